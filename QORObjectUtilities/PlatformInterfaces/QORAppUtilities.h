@@ -1,0 +1,125 @@
+// The application utility library: out-handlers, the application environment, assertion reports,
+// debug switches, text files, debug output and profiler comments.
+#pragma once
+
+#include <cstdio>
+
+#include "ZYMUnicodeString.h"
+#include "ZYMVar.h"
+
+// Designates a caller's handle so that a service can store an object into it. It holds the
+// address of the handle and the assignment that stores into it; it is bound when both are present.
+// For a handle of a specific interface the assignment casts, so the handle may end up empty.
+class QORUtHandlerOut {
+ public:
+  using Assignment = void (*)(void* target, const ZYMBaseUnknown_var& value);
+
+  QORUtHandlerOut() noexcept = default;  // designates nothing
+  QORUtHandlerOut(void* target, Assignment assignment) noexcept
+      : target_(target), assignment_(assignment) {}
+  template <class I>
+  QORUtHandlerOut(ZYMVar<I>& handle) noexcept  // NOLINT: any handle of the caller's
+      : target_(&handle), assignment_(&AssignTo<I>), reader_(&ReadFrom<I>) {}
+
+  bool IsBound() const noexcept { return target_ != nullptr && assignment_ != nullptr; }
+  void* GetTarget() const noexcept { return target_; }
+  Assignment GetAssignment() const noexcept { return assignment_; }
+
+  // Stores value into the designated handle and returns a copy of value. Does nothing but return
+  // the copy when the out-handler is not bound.
+  ZYMBaseUnknown_var operator=(const ZYMBaseUnknown_var& value) const {  // NOLINT: platform convention
+    if (IsBound()) assignment_(target_, value);
+    return value;
+  }
+  // The handle that the out-handler designates now, or an empty handle.
+  ZYMBaseUnknown_var GetHandler() const {
+    if (!target_ || !reader_) return ZYMBaseUnknown_var();
+    return reader_(target_);
+  }
+
+ private:
+  using Reader = ZYMBaseUnknown_var (*)(void* target);
+  template <class I>
+  static void AssignTo(void* target, const ZYMBaseUnknown_var& value) {
+    *static_cast<ZYMVar<I>*>(target) = value;
+  }
+  template <class I>
+  static ZYMBaseUnknown_var ReadFrom(void* target) {
+    const ZYMVar<I>& handle = *static_cast<ZYMVar<I>*>(target);
+    return ZYMBaseUnknown_var(handle.get() ? static_cast<ZYMBaseUnknown*>(handle.get()) : nullptr);
+  }
+
+  void* target_ = nullptr;
+  Assignment assignment_ = nullptr;
+  Reader reader_ = nullptr;
+};
+
+// True when a debugger is attached to the process (asked of the operating system).
+bool QORUtIsDebuggerPresent();
+
+// The running application.
+class QORAppEnvironment {
+ public:
+  static QORAppEnvironment* Get();
+  bool IsRunningInTestMode() const;
+};
+
+// Reports a failed check: the expression, a message, the source file and line. Returns.
+void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression,
+                        const ZYMUnicodeString& message, const char* file, int line);
+
+// Nonzero in a development stage of the application.
+int QORGetZYMDevelopmentStage();
+
+// The runtime's standard assertion failure (the hard assertion). It reports the expression and
+// then raises the platform error "ZYMAssertionFailure", unless a hard-assertion sink is installed.
+void ZYMAssertionFailure(const char* expression, const char* file, int line);
+
+// A named debug switch of the application. Its value can be read at once; it changes only through
+// the utility library (QORUtSetDebugVariable, or the environment variable QOR_DEBUG_SWITCHES).
+class QORUtDebugVariableBool {
+ public:
+  QORUtDebugVariableBool(const char* name, bool defaultValue, const char* file, int line);
+  ~QORUtDebugVariableBool();
+  QORUtDebugVariableBool(const QORUtDebugVariableBool&) = delete;
+  QORUtDebugVariableBool& operator=(const QORUtDebugVariableBool&) = delete;
+  operator bool() const noexcept;  // NOLINT: platform convention
+  const char* GetName() const noexcept;
+
+ private:
+  struct Slot;
+  Slot* slot_;
+};
+
+// A text file. Each WriteLine appends its line and the line feed with one write, so lines of
+// concurrent appenders never interleave.
+class QORUtTextFile {
+ public:
+  QORUtTextFile() = default;
+  ~QORUtTextFile();
+  QORUtTextFile(const QORUtTextFile&) = delete;
+  QORUtTextFile& operator=(const QORUtTextFile&) = delete;
+  // mode as for fopen; "a" or "ab" appends. True when the file is open.
+  bool Open(const ZYMUnicodeString& path, const char* mode);
+  bool WriteLine(const ZYMUnicodeString& line);
+  void Close();
+  bool IsOpen() const noexcept { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+// Writes text to the debug output.
+void QORUtOutputDebugString(const char* text);
+
+// A profiler comment range, open while the object lives.
+class QORUtVsProfileCommentHelper {
+ public:
+  explicit QORUtVsProfileCommentHelper(const char* comment);
+  ~QORUtVsProfileCommentHelper();
+  QORUtVsProfileCommentHelper(const QORUtVsProfileCommentHelper&) = delete;
+  QORUtVsProfileCommentHelper& operator=(const QORUtVsProfileCommentHelper&) = delete;
+
+ private:
+  const char* comment_;
+};

@@ -1,0 +1,60 @@
+// Platform errors. They travel as exceptions of type ZYMError::ThrowSmartPtr, a shared handle on the
+// error, so that a catch block can inspect, flush or raise the same error again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class ZYMError {
+ public:
+  class ThrowSmartPtr {
+   public:
+    explicit ThrowSmartPtr(std::shared_ptr<ZYMError> error) noexcept : error_(std::move(error)) {}
+    ZYMError* operator->() const noexcept { return error_.get(); }
+    ZYMError* get() const noexcept { return error_.get(); }
+    const std::shared_ptr<ZYMError>& shared() const noexcept { return error_; }
+
+   private:
+    std::shared_ptr<ZYMError> error_;
+  };
+
+  // id: a stable identifier such as "ZYMErrorNullVar"; message: text for people.
+  ZYMError(std::string id, std::string message);
+  virtual ~ZYMError();
+  const char* GetId() const noexcept { return id_.c_str(); }
+  const char* GetMessage() const noexcept { return message_.c_str(); }
+  // True once a catch block has handled the error (see Flush).
+  bool IsFlushed() const noexcept { return flushed_; }
+  void MarkFlushed() noexcept { flushed_ = true; }
+
+ private:
+  std::string id_;
+  std::string message_;
+  bool flushed_ = false;
+};
+
+// Raises a new platform error.
+[[noreturn]] void ZYMThrowError(const char* id, const char* message);
+// Raises the error of a call through an empty handle.
+[[noreturn]] void ZYMThrowErrorNullVar(const char* interfaceName);
+
+// Exception-handling context of the platform: turns a caught error into its ZYMError.
+class ZYMXHContextCxx {
+ public:
+  static ZYMError* CatchBlockProlog(ZYMXHContextCxx* context, int flags,
+                                    ZYMError::ThrowSmartPtr& caught);
+};
+
+// Marks a caught error as handled; nothing is raised.
+void Flush(ZYMError* error);
+
+// Compatibility context of the geometric modeler, in force while the object lives.
+class KEPTkCompatCtx {
+ public:
+  KEPTkCompatCtx();
+  ~KEPTkCompatCtx() noexcept(false);
+  KEPTkCompatCtx(const KEPTkCompatCtx&) = delete;
+  KEPTkCompatCtx& operator=(const KEPTkCompatCtx&) = delete;
+  // Raises the caught error again.
+  [[noreturn]] static void Rethrow(ZYMError::ThrowSmartPtr& caught);
+};

@@ -1,0 +1,42 @@
+// A feature of the feature modeler (a spec object).
+#pragma once
+
+#include "ZYMLists.h"
+#include "ZYMUnicodeString.h"
+#include "ZYMVar.h"
+
+class ZYMIContainer;
+class ZYMISpecObject;
+using ZYMISpecObject_var = ZYMVar<ZYMISpecObject>;
+
+// A pointing record: one link from a feature of another document that points at this feature.
+class ZYMSpecPointing {
+ public:
+  virtual ~ZYMSpecPointing() = default;
+  virtual ZYMBaseUnknown* GetPointingObject() const = 0;  // no reference
+};
+using ZYMListPtrZYMSpecPointing = ZYMListPtr<ZYMSpecPointing>;
+using ZYMListValZYMISpecObject_var = ZYMListVal<ZYMISpecObject_var>;
+
+class ZYMISpecObject : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  // The container that holds the feature, or an empty handle.
+  virtual ZYMVar<ZYMIContainer> GetFeatContainer() = 0;
+  // The feature whose component attribute holds this one, with a new reference; or null.
+  virtual ZYMISpecObject* GetFather() = 0;
+  virtual ZYMUnicodeString GetDisplayName() = 0;
+  // Nonzero when the feature's type is typeName or derives from it.
+  virtual int IsSubTypeOf(const ZYMUnicodeString& typeName) = 0;
+  // Appends the feature's pointing records to records.
+  virtual HRESULT GetPointing(ZYMListPtrZYMSpecPointing& records) = 0;
+  // Notice that element survives the clearing of a component list about to be rewritten.
+  virtual void KeepElement(const ZYMISpecObject_var& element) = 0;
+  // Runs the feature type's update procedure; it may raise a platform error.
+  virtual HRESULT Update(const ZYMBaseUnknown_var& selector) = 0;
+  virtual bool IsUpToDate(const ZYMBaseUnknown_var& selector) = 0;
+  virtual void SetUpToDate(bool upToDate) = 0;
+};
+
+extern const IID IID_ZYMISpecObject;

@@ -1,0 +1,134 @@
+// The smaller interfaces of the feature modeler: containers, parts, aliases, descendants, UUIDs,
+// linkable and life-cycle objects, and the shape modeler's attribute interface.
+#pragma once
+
+#include "ZYMISpecAttrKey.h"
+#include "ZYMISpecObject.h"
+#include "ZYMLists.h"
+#include "ZYMUnicodeString.h"
+#include "ZYMVar.h"
+
+// A container of features (a document's feature container).
+class ZYMIContainer : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  // Appends to members every member that offers the named interface, each with a reference.
+  virtual HRESULT ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknown_ptr& members) = 0;
+};
+using ZYMIContainer_var = ZYMVar<ZYMIContainer>;
+extern const IID IID_ZYMIContainer;
+
+class ZYMIPrtPart;
+// The container of a part document.
+class ZYMIPrtContainer : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  virtual ZYMVar<ZYMIPrtPart> GetPart() = 0;  // the document's part, or an empty handle
+};
+using ZYMIPrtContainer_var = ZYMVar<ZYMIPrtContainer>;
+extern const IID IID_ZYMIPrtContainer;
+
+// The part: the root feature of a document; its identity is the document's model.
+class ZYMIPrtPart : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+};
+using ZYMIPrtPart_var = ZYMVar<ZYMIPrtPart>;
+extern const IID IID_ZYMIPrtPart;
+
+class ZYMIAlias : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  virtual ZYMUnicodeString GetAlias() = 0;
+  virtual void SetAlias(const ZYMUnicodeString& alias) = 0;
+};
+using ZYMIAlias_var = ZYMVar<ZYMIAlias>;
+extern const IID IID_ZYMIAlias;
+
+// The features below a feature through its component attributes, at any depth.
+class ZYMIDescendants : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  virtual void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) = 0;
+};
+using ZYMIDescendants_var = ZYMVar<ZYMIDescendants>;
+extern const IID IID_ZYMIDescendants;
+
+// A UUID, owned by the object it identifies.
+class ZYMUuid {
+ public:
+  std::uint8_t bytes[16];
+  // Writes the UUID as zero-terminated text (36 characters and the zero) into buffer, which must
+  // hold at least 37 bytes. flags 0: lower-case hexadecimal in 8-4-4-4-12 groups.
+  void UUID_to_chaine(char* buffer, unsigned int flags) const;
+};
+
+class ZYMIUuid : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  virtual const ZYMUuid* GetUuid() = 0;  // not reference counted; owned by the object, or null
+};
+using ZYMIUuid_var = ZYMVar<ZYMIUuid>;
+extern const IID IID_ZYMIUuid;
+
+// An object outside the feature modeler that features can link to.
+class ZYMILinkableObject : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  virtual ZYMUnicodeString GetIdentifier() = 0;
+};
+using ZYMILinkableObject_var = ZYMVar<ZYMILinkableObject>;
+extern const IID IID_ZYMILinkableObject;
+
+// Removal of an object from its document.
+class LifeCycleObject : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  virtual void remove(int flags) = 0;
+};
+using LifeCycleObject_var = ZYMVar<LifeCycleObject>;
+extern const IID IID_LifeCycleObject;
+
+// The shape modeler's own access to the feature-valued attributes of its features. Negative
+// results mean failure.
+class ZYMIGSMAttributes : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  // index 0 sets a single value or appends to a list; n >= 1 replaces element n.
+  virtual HRESULT SetFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int index) = 0;
+  virtual HRESULT Clear(ZYMISpecAttrKey* key) = 0;
+  virtual HRESULT RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) = 0;
+};
+using ZYMIGSMAttributes_var = ZYMVar<ZYMIGSMAttributes>;
+extern const IID IID_ZYMIGSMAttributes;
+
+// Instantiates a start-up of the catalog into a destination container.
+class ZYMOsmSUHandler {
+ public:
+  // startupType: the start-up's type name; clientId: reserved; catalogName: the catalog holding it.
+  ZYMOsmSUHandler(const ZYMUnicodeString& startupType, const ZYMUnicodeString& clientId,
+                  const ZYMUnicodeString& catalogName);
+  ~ZYMOsmSUHandler();
+  ZYMOsmSUHandler(const ZYMOsmSUHandler&) = delete;
+  ZYMOsmSUHandler& operator=(const ZYMOsmSUHandler&) = delete;
+
+  // Creates a feature of the start-up's type in destination (a container, or a feature whose
+  // container is used). instance receives it. An empty name gets the type's next numbered name.
+  HRESULT Instanciate(ZYMISpecObject_var& instance, ZYMBaseUnknown* destination,
+                      const ZYMUnicodeString& name);
+
+ private:
+  ZYMUnicodeString startupType_;
+  ZYMUnicodeString clientId_;
+  ZYMUnicodeString catalogName_;
+};
+
+// The first member of container that offers interfaceId, with a new reference; or null.
+ZYMBaseUnknown* ZYMSpecGetFirstObject(ZYMIContainer* container, const IID& interfaceId);

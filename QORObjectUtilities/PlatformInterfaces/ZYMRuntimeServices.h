@@ -1,0 +1,50 @@
+// Services of the object-model runtime: environment, file paths, stack traces, the system log.
+#pragma once
+
+#include "ZYMTypes.h"
+#include "ZYMUnicodeString.h"
+
+// The value of an environment variable, empty when it is unset. The runtime defines ZYMTemp as the
+// system's temporary folder when the process environment lacks it or has it empty.
+ZYMUnicodeString ZYMGetEnv(const char* name);
+
+// A file-system path. Both '/' and '\' separate folders.
+class ZYMFilePath {
+ public:
+  ZYMFilePath() = default;
+  explicit ZYMFilePath(const ZYMUnicodeString& path);
+  // Creates the folder and its missing parents. S_OK when the folder exists afterwards.
+  HRESULT CreateRecursiveDirectory() const;
+  // The path of name inside this folder.
+  ZYMFilePath operator+(const char* name) const;
+  const ZYMUnicodeString& GetPath() const noexcept { return path_; }
+  const char* ConvertToChar() const noexcept { return path_.ConvertToChar(); }
+  operator const ZYMUnicodeString&() const noexcept { return path_; }  // NOLINT: platform convention
+
+ private:
+  ZYMUnicodeString path_;
+};
+
+// A captured call stack: frame 0 is the capturing function.
+class ZYMBasicStackTrace {
+ public:
+  virtual ~ZYMBasicStackTrace();
+  int GetDepth() const noexcept { return depth_; }
+  // Writes the text of frame index, zero-terminated, into buffer of size bytes (truncated).
+  void Read(int index, char* buffer, int size) const;
+
+ protected:
+  static constexpr int kMaxFrames = 64;
+  void* frames_[kMaxFrames] = {};
+  int depth_ = 0;
+};
+
+class ZYMStackTrace : public ZYMBasicStackTrace {
+ public:
+  ZYMStackTrace() = default;
+  // Captures the calling stack.
+  void GetTrace();
+};
+
+// Records a report in the system log; returns.
+void ZYMSysLogAbend(const char* report);

@@ -1,0 +1,51 @@
+// Basic value types of the platform: result codes, interface identifiers, type codes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+using HRESULT = std::int32_t;
+using ULONG = std::uint32_t;
+
+// Result codes. Success codes are zero or positive, failure codes negative.
+inline constexpr HRESULT S_OK = 0;                                    // done
+inline constexpr HRESULT S_FALSE = 1;                                 // done, nothing had to change
+inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);    // operation not offered
+inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);  // interface not offered
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);       // the operation failed
+inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);  // call out of place
+inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);  // no memory
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);  // bad or missing argument
+
+inline constexpr bool ZYMSucceeded(HRESULT hr) noexcept { return hr >= 0; }
+inline constexpr bool ZYMFailed(HRESULT hr) noexcept { return hr < 0; }
+
+// A 128-bit interface identifier.
+struct _GUID {
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
+};
+using IID = _GUID;
+
+inline bool operator==(const _GUID& a, const _GUID& b) noexcept {
+  return std::memcmp(&a, &b, sizeof(_GUID)) == 0;
+}
+inline bool operator!=(const _GUID& a, const _GUID& b) noexcept { return !(a == b); }
+
+// Type codes of attributes. Only tk_list (25) and tk_component (26) carry a meaning that callers
+// rely on; the others name the value types of the feature modeler.
+enum TCKind : std::int32_t {
+  tk_null = 0,
+  tk_boolean = 8,
+  tk_long = 3,
+  tk_double = 7,
+  tk_octet = 10,
+  tk_string = 18,
+  tk_specobject = 14,
+  tk_list = 25,
+  tk_component = 26,
+  tk_external = 27,
+  tk_attrref = 28,
+};

@@ -1,0 +1,84 @@
+// Building models on the embedded feature modeler: documents, start-ups, features, attributes.
+//
+//   using namespace qor::embedded;
+//   DefineStartup({.type = "Pad", .catalog = "PartDesign", .supertype = "MechanicalFeature",
+//                  .attributes = {{"Length", tk_double}, {"Profile", tk_specobject}}});
+//   Document doc = CreateDocument("Part1");
+//   ZYMISpecObject_var pad = CreateFeature(doc, "Pad");   // named "Pad.1"
+//
+// Features are ordinary platform objects: use them through their interfaces or the library.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ZYMISpecAttrAccess.h"
+#include "ZYMISpecObject.h"
+#include "ZYMModelInterfaces.h"
+
+namespace qor::embedded {
+
+// The implementation class from which every feature's class derives: IsA reports the feature's
+// type, IsAKindOf sees its supertypes and then this class. Extensions registered for this class
+// name reach every feature.
+inline constexpr const char* kFeatureClassName = "ZYMEmbeddedFeature";
+
+// One attribute of a start-up's schema, or one added to a feature at run time.
+struct AttributeSpec {
+  std::string name;
+  TCKind type = tk_long;         // tk_list for a list attribute
+  TCKind elementType = tk_null;  // for lists: the element type (tk_component: owned elements)
+  int kind = 0;                  // access kind: 1 and 2 select the access-check methods
+};
+
+// The update procedure of a feature type. It may raise a platform error (ZYMThrowError).
+using UpdateProcedure = std::function<HRESULT(ZYMISpecObject* feature)>;
+
+// A start-up: a feature type of a catalog.
+struct StartupSpec {
+  std::string type;                      // the type name, also the class reported by IsA
+  std::string catalog;                   // the catalog that holds it ("" is the default catalog)
+  std::string supertype;                 // a type already defined, or "" (type tests see supertypes)
+  std::vector<AttributeSpec> attributes;  // attributes every instance starts with
+  bool shapeModeler = false;             // instances offer ZYMIGSMAttributes
+  UpdateProcedure update;                // run by the update request; none: always succeeds
+};
+
+// Adds or replaces a start-up in the catalog. Supertypes must be defined first.
+void DefineStartup(const StartupSpec& startup);
+// True when the catalog holds the type.
+bool HasStartup(const std::string& type, const std::string& catalog = "");
+
+// A document: its feature container and its part (the root feature, of type "Part").
+// The handles keep the document alive; the part is a member of the container.
+struct Document {
+  ZYMIContainer_var container;
+  ZYMISpecObject_var part;
+};
+
+// Creates a document whose part is named partName. The part holds one feature set (type
+// "FeatureSet", offering "QORIMoFeatureSet") in its component list "FeatureSets".
+Document CreateDocument(const std::string& partName = "Part1");
+
+// Creates a feature of a defined type in the document, through ZYMOsmSUHandler::Instanciate.
+// An empty name gives the type's next numbered name ("Pad.1", "Pad.2", ...). Raises a platform
+// error when the type is not in the catalog.
+ZYMISpecObject_var CreateFeature(const Document& document, const std::string& type,
+                                 const std::string& name = "", const std::string& catalog = "");
+
+// Adds an attribute to one feature at run time. E_INVALIDARG when the name is taken or the
+// feature is not one of the embedded modeler's.
+HRESULT AddAttribute(ZYMBaseUnknown* feature, const AttributeSpec& attribute);
+
+// Marks a feature as pointed at by a feature of another document (its pointing records).
+HRESULT AddPointingRecord(ZYMBaseUnknown* feature, ZYMBaseUnknown* pointingObject);
+
+// The features that feature owns through its component attributes, in attribute order and then
+// element order (one level, not the descendants below them).
+ZYMListValZYMBaseUnknown_var GetComponentChildren(ZYMBaseUnknown* feature);
+
+// A linkable external object (ZYMILinkableObject) with an identifier, outside any document.
+ZYMILinkableObject_var CreateExternalObject(const std::string& identifier);
+
+}  // namespace qor::embedded

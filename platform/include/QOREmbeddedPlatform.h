@@ -1,0 +1,65 @@
+// Settings and observation points of the embedded platform: what a host would configure, and what
+// tests and tools need to watch. Everything here can also be set by the environment variables
+// named beside it, read once when the platform first needs the setting.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ZYMObjectImpl.h"
+
+namespace qor::embedded {
+
+// --- Application environment -------------------------------------------------------------------
+
+// Test mode of the application (QORAppEnvironment::IsRunningInTestMode). Environment: QOR_TEST_MODE=1.
+void SetTestMode(bool on);
+// Development stage (QORGetZYMDevelopmentStage). Environment: QOR_DEVELOPMENT_STAGE=<int>.
+void SetDevelopmentStage(int stage);
+// How many times the application was asked whether it runs in test mode (for tests of callers).
+int TestModeQueries();
+// Debugger test. By default the operating system answers (TracerPid of /proc/self/status).
+// Environment: QOR_DEBUGGER=0 or 1 overrides the operating system's answer.
+void OverrideDebuggerPresent(int answer);  // 0 or 1; -1 asks the operating system again
+int DebuggerQueries();
+
+// --- Reports -----------------------------------------------------------------------------------
+
+// One report of a failed check (QORUtAssertFailure) or of a hard assertion (ZYMAssertionFailure).
+struct AssertionReport {
+  bool hard;  // true for the runtime's hard assertion
+  std::string expression;
+  std::string message;  // empty for a hard assertion
+  std::string file;
+  int line;
+};
+// Reports go to standard error unless a sink is installed. An installed hard-assertion sink also
+// stops the hard assertion from raising its platform error. An empty function removes the sink.
+void SetAssertionSink(std::function<void(const AssertionReport&)> sink);
+// The system log (ZYMSysLogAbend): standard error unless a sink is installed.
+void SetSystemLogSink(std::function<void(const std::string& report)> sink);
+// The debug output (QORUtOutputDebugString): standard error unless a sink is installed.
+void SetDebugOutputSink(std::function<void(const std::string& text)> sink);
+// Profiler comments (QORUtVsProfileCommentHelper): recorded only while a sink is installed.
+// open is true when a range opens, false when it closes.
+void SetProfilerSink(std::function<void(const std::string& comment, bool open)> sink);
+
+// --- Debug switches ----------------------------------------------------------------------------
+
+// Sets a debug switch by name, whether or not it is registered yet.
+// Environment: QOR_DEBUG_SWITCHES="Enable ::Describe=1;Enable SM Describe=0".
+void SetDebugSwitch(const std::string& name, bool value);
+bool GetDebugSwitch(const std::string& name);
+
+// --- Geometric modeler -------------------------------------------------------------------------
+
+// Compatibility contexts (KEPTkCompatCtx) created so far, and alive now.
+int CompatContextsCreated();
+int CompatContextsAlive();
+
+// --- Reference audit ---------------------------------------------------------------------------
+
+// The process's live objects and outstanding references (see ZYMGetRuntimeCounts).
+inline ZYMRuntimeCounts Counts() { return ZYMGetRuntimeCounts(); }
+
+}  // namespace qor::embedded
