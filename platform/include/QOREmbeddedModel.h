@@ -25,8 +25,9 @@ namespace qor::embedded {
 inline constexpr const char* kFeatureClassName = "ZYMEmbeddedFeature";
 
 // One attribute of a start-up's schema, or one added to a feature at run time.
+// Every member has a default, so designated initializers may leave any of them out.
 struct AttributeSpec {
-  std::string name;
+  std::string name{};
   TCKind type = tk_long;         // tk_list for a list attribute
   TCKind elementType = tk_null;  // for lists: the element type (tk_component: owned elements)
   int kind = 0;                  // access kind: 1 and 2 select the access-check methods
@@ -35,14 +36,14 @@ struct AttributeSpec {
 // The update procedure of a feature type. It may raise a platform error (ZYMThrowError).
 using UpdateProcedure = std::function<HRESULT(ZYMISpecObject* feature)>;
 
-// A start-up: a feature type of a catalog.
+// A start-up: a feature type of a catalog. Every member has a default (see AttributeSpec).
 struct StartupSpec {
-  std::string type;                      // the type name, also the class reported by IsA
-  std::string catalog;                   // the catalog that holds it ("" is the default catalog)
-  std::string supertype;                 // a type already defined, or "" (type tests see supertypes)
-  std::vector<AttributeSpec> attributes;  // attributes every instance starts with
-  bool shapeModeler = false;             // instances offer ZYMIGSMAttributes
-  UpdateProcedure update;                // run by the update request; none: always succeeds
+  std::string type{};                      // the type name, also the class reported by IsA
+  std::string catalog{};                   // the catalog that holds it ("" is the default catalog)
+  std::string supertype{};                 // a type already defined, or "" (type tests see supertypes)
+  std::vector<AttributeSpec> attributes{};  // attributes every instance starts with
+  bool shapeModeler = false;               // instances offer ZYMIGSMAttributes
+  UpdateProcedure update{};                // run by the update request; none: always succeeds
 };
 
 // Adds or replaces a start-up in the catalog. Supertypes must be defined first.

@@ -33,9 +33,11 @@ struct AssertionReport {
   std::string file;
   int line;
 };
-// Reports go to standard error unless a sink is installed. An installed hard-assertion sink also
-// stops the hard assertion from raising its platform error. An empty function removes the sink.
+// Reports go to standard error unless a sink is installed. An empty function removes the sink.
 void SetAssertionSink(std::function<void(const AssertionReport&)> sink);
+// After its report the hard assertion raises the platform error "ZYMAssertionFailure" (the
+// default), or returns when raising is off. Environment: QOR_HARD_ASSERT_RAISES=0.
+void SetHardAssertionRaises(bool raises);
 // The system log (ZYMSysLogAbend): standard error unless a sink is installed.
 void SetSystemLogSink(std::function<void(const std::string& report)> sink);
 // The debug output (QORUtOutputDebugString): standard error unless a sink is installed.

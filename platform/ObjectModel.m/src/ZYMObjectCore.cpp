@@ -4,6 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -15,9 +16,11 @@ namespace {
 std::atomic<long long> g_liveObjects{0};
 std::atomic<long long> g_references{0};
 
+// Factories by implementation class name, then by interface. Lookups take a shared lock and
+// allocate nothing, so casts that miss (the common case) stay cheap.
 struct ExtensionRegistry {
   std::shared_mutex lock;
-  std::map<std::pair<std::string, std::string>, ZYMExtensionFactory, std::less<>> factories;
+  std::map<std::string, std::vector<std::pair<IID, ZYMExtensionFactory>>, std::less<>> factories;
   std::atomic<int> size{0};
 };
 
@@ -26,18 +29,24 @@ ExtensionRegistry& Registry() {
   return *registry;
 }
 
-std::string IidKey(const IID& iid) { return std::string(reinterpret_cast<const char*>(&iid), sizeof iid); }
-
 ZYMExtensionFactory FindFactory(const ZYMMetaClass* meta, const IID& iid) {
   ExtensionRegistry& registry = Registry();
   if (registry.size.load(std::memory_order_acquire) == 0) return nullptr;
-  const std::string iidKey = IidKey(iid);
   std::shared_lock<std::shared_mutex> lock(registry.lock);
   for (; meta; meta = meta->GetBaseMetaClass()) {
-    auto found = registry.factories.find(std::make_pair(std::string(meta->GetClassName()), iidKey));
-    if (found != registry.factories.end()) return found->second;
+    auto found = registry.factories.find(std::string_view(meta->GetClassName()));
+    if (found == registry.factories.end()) continue;
+    for (const auto& [registeredIid, factory] : found->second) {
+      if (registeredIid == iid) return factory;
+    }
   }
   return nullptr;
+}
+
+void CountFactories(ExtensionRegistry& registry) {
+  int count = 0;
+  for (const auto& [name, entries] : registry.factories) count += static_cast<int>(entries.size());
+  registry.size.store(count, std::memory_order_release);
 }
 
 }  // namespace
@@ -60,15 +69,24 @@ ULONG ZYMGetRefCount(const ZYMBaseUnknown* object) {
 void ZYMRegisterExtension(const char* implementationClassName, const IID& iid, ZYMExtensionFactory factory) {
   ExtensionRegistry& registry = Registry();
   std::unique_lock<std::shared_mutex> lock(registry.lock);
-  registry.factories[std::make_pair(std::string(implementationClassName), IidKey(iid))] = factory;
-  registry.size.store(static_cast<int>(registry.factories.size()), std::memory_order_release);
+  auto& entries = registry.factories[implementationClassName];
+  for (auto& [registeredIid, registered] : entries) {
+    if (registeredIid == iid) {
+      registered = factory;
+      return;
+    }
+  }
+  entries.emplace_back(iid, factory);
+  CountFactories(registry);
 }
 
 void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid) {
   ExtensionRegistry& registry = Registry();
   std::unique_lock<std::shared_mutex> lock(registry.lock);
-  registry.factories.erase(std::make_pair(std::string(implementationClassName), IidKey(iid)));
-  registry.size.store(static_cast<int>(registry.factories.size()), std::memory_order_release);
+  auto found = registry.factories.find(std::string_view(implementationClassName));
+  if (found == registry.factories.end()) return;
+  std::erase_if(found->second, [&](const auto& entry) { return entry.first == iid; });
+  CountFactories(registry);
 }
 
 ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta) noexcept : meta_(meta) {

@@ -1,0 +1,14 @@
+// Receives the display name of each fatherless feature that
+// QORUtSpecManagement::GetFatherlessFeatureCount counts. Derive from it and implement Gather.
+#pragma once
+
+#include "QORSpecUtilitiesExport.h"
+#include "ZYMUnicodeString.h"
+
+class QOR_SPEC_EXPORT QORUtGatherFatherless {
+ public:
+  QORUtGatherFatherless() = default;
+  virtual ~QORUtGatherFatherless();
+  // Called once per counted feature, in the container's member order, after it is counted.
+  virtual void Gather(const ZYMUnicodeString& displayName) = 0;
+};

@@ -1,0 +1,67 @@
+// The cross-model guard: a feature-valued attribute must not point into another model (the part
+// of another document). A refusal appends one JSON line to the event log and, in a development
+// stage, sends a report with the calling stack to the system log.
+#include <string>
+
+#include "EventLogLine.h"
+#include "FeatureSteps.h"
+#include "QORAppUtilities.h"
+#include "ZYMRuntimeServices.h"
+
+namespace qor::spec {
+namespace {
+
+
+void AppendToEventLog(const std::string& line) {
+  const std::string folder = EventLogFolder(ZYMGetEnv("VRN_ODT_OUT").View(), ZYMGetEnv("QOR_TEST_NAME").View(),
+                                            ZYMGetEnv("ZYMTemp").View());
+  const ZYMFilePath folderPath{ZYMUnicodeString(folder)};
+  (void)folderPath.CreateRecursiveDirectory();  // a failure shows as a failed Open below
+  const ZYMFilePath filePath = folderPath + "evts.log";
+  QORUtTextFile file;
+  if (file.Open(filePath.GetPath(), "ab")) {
+    file.WriteLine(ZYMUnicodeString(line));
+    file.Close();
+  }
+}
+
+void ReportToSystemLog() {
+  ZYMStackTrace trace;
+  trace.GetTrace();
+  ZYMUnicodeString report;
+  report.Append("Feature from different model is not allowed in attribute setting\n");
+  report.Append("Here is the stack trace:\n");
+  const int depth = trace.GetDepth();
+  // Frames 0 to 2 are the guard's own.
+  for (int frame = 3; frame < depth; ++frame) {
+    char buffer[1024];
+    buffer[0] = '\0';
+    trace.Read(frame, buffer, sizeof buffer);
+    report.Append(buffer);
+    report.Append("\n");
+  }
+  ZYMSysLogAbend(report.ConvertToChar());
+}
+
+}  // namespace
+
+bool IsCrossModelReference(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value) {
+  ZYMISpecObject_var target(feature);
+  ZYMISpecObject_var stored(value);
+  if (!target || !stored) return false;
+  ZYMIPrtContainer_var targetContainer(target->GetFeatContainer());
+  ZYMIPrtContainer_var storedContainer(stored->GetFeatContainer());
+  if (!targetContainer || !storedContainer) return false;
+  ZYMIPrtPart_var targetPart(targetContainer->GetPart());
+  ZYMIPrtPart_var storedPart(storedContainer->GetPart());
+  if (!targetPart || !storedPart) return false;
+  if (ZYMBaseUnknown_var::equal_to(targetPart, storedPart)) return false;
+
+  ZYMUnicodeString alias;
+  if (ZYMIAlias_var aliased(feature); aliased) alias = aliased->GetAlias();
+  AppendToEventLog(CrossModelEventLine(name.View(), alias.View()));
+  if (QORGetZYMDevelopmentStage()) ReportToSystemLog();
+  return true;
+}
+
+}  // namespace qor::spec

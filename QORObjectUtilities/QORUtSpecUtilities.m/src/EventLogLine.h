@@ -1,0 +1,20 @@
+// The event line of a refused cross-model store, and the folder of the event log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qor::spec {
+
+// Appends text to out as the inside of a JSON string: quote, backslash and the control characters
+// U+0000 to U+001F are escaped, and bytes that are not valid UTF-8 become U+FFFD, so that the
+// line stays one valid JSON object whatever the text holds.
+void AppendJsonStringContent(std::string& out, std::string_view text);
+
+// {"error":"Setting a feature from a different model into the attribute <name> of <alias>"}
+std::string CrossModelEventLine(std::string_view attributeName, std::string_view alias);
+
+// The folder of the event log for these environment values (see the library's README).
+std::string EventLogFolder(std::string_view testOutput, std::string_view testName, std::string_view temporaryFolder);
+
+}  // namespace qor::spec

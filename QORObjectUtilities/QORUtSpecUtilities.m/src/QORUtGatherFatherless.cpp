@@ -1,0 +1,3 @@
+#include "QORUtGatherFatherless.h"
+
+QORUtGatherFatherless::~QORUtGatherFatherless() = default;

@@ -1,0 +1,52 @@
+// Feature-valued attributes: reads of the single value, of one element, of the whole list.
+#include <memory>
+
+#include "FeatureSteps.h"
+#include "QORUtSpecAccess.h"
+#include "SpecAccessGuards.h"
+
+namespace qor::spec {
+
+HRESULT GetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const QORUtHandlerOut& out, int position) {
+  ReadGuard(feature, name);
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) {
+    ZYMBaseUnknown_var stored = (out = ZYMBaseUnknown_var());
+    return E_INVALIDARG;
+  }
+  auto read = ZYMISpecObject_var::Adopt(attributes->GetSpecObject(name.ConvertToChar(), position));
+  ZYMBaseUnknown_var wrapped(read.get());
+  ZYMBaseUnknown_var stored = (out = wrapped);
+  // Given back in reverse order: the store's copy, the wrapping handle, the read's reference, the
+  // attribute access.
+  return S_OK;
+}
+
+}  // namespace qor::spec
+
+HRESULT QORUtSpecAccess::GetFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                    const QORUtHandlerOut& out) {
+  if (!out.IsBound()) return E_INVALIDARG;
+  return qor::spec::GetFeatureAt(feature, name, out, 0);
+}
+
+HRESULT QORUtSpecAccess::GetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
+                                       const QORUtHandlerOut& out) {
+  if (!out.IsBound()) return E_INVALIDARG;
+  if (qor::spec::IsUnreachableIndex(index)) {
+    ZYMBaseUnknown_var stored = (out = ZYMBaseUnknown_var());
+    return E_INVALIDARG;
+  }
+  return qor::spec::GetFeatureAt(feature, name, out, index + 1);
+}
+
+HRESULT QORUtSpecAccess::GetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                       ZYMListValZYMBaseUnknown_var& list) {
+  qor::spec::ReadGuard(feature, name);
+  list.RemoveAll(1);
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) return E_INVALIDARG;
+  std::unique_ptr<ZYMListValZYMBaseUnknown_var> read(attributes->GetListSpecObject(name.ConvertToChar(), 0));
+  if (read) list = *read;
+  return S_OK;
+}

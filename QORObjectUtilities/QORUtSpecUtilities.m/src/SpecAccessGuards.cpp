@@ -1,0 +1,74 @@
+#include "SpecAccessGuards.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "QORAppUtilities.h"
+#include "QORIUtSpecAccessCheck.h"
+#include "ZYMISpecAttrAccess.h"
+
+namespace qor::spec {
+namespace {
+
+// The source file that reports name, as the host's tools know it.
+constexpr const char* kSourcePath = "QORObjectUtilities\\QORUtSpecUtilities.m\\src\\QORUtSpecAccess";
+
+enum class Access { kGetting, kSetting };
+
+// The gate: -1 until computed, then 0 or 1. std::call_once leaves it uncomputed when the
+// computation throws, so the next read guard computes it again.
+std::atomic<int> g_gate{-1};
+std::once_flag g_gateOnce;
+
+bool GateIsOpen() {
+  const int gate = g_gate.load(std::memory_order_acquire);
+  if (gate >= 0) return gate != 0;
+  std::call_once(g_gateOnce, [] {
+    // Test mode is asked only when no debugger is attached.
+    const bool open = QORUtIsDebuggerPresent() || QORAppEnvironment::Get()->IsRunningInTestMode();
+    g_gate.store(open ? 1 : 0, std::memory_order_release);
+  });
+  return g_gate.load(std::memory_order_acquire) != 0;
+}
+
+void Check(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access) {
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) return;
+  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  if (!key) return;
+  const int kind = attributes->GetAttrKind(key);
+  QORIUtSpecAccessCheck_var check(feature);
+  if (!check) return;
+
+  bool ok = true;
+  if (kind == 1) {
+    ok = access == Access::kSetting ? check->CheckSetting1() : check->CheckGetting1();
+  } else if (kind == 2) {
+    ok = access == Access::kSetting ? check->CheckSetting2() : check->CheckGetting2();
+  }
+  if (!ok) {
+    if (access == Access::kSetting) {
+      QORUtAssertFailure(false, "ok", "Incorrect Setting of parameter", kSourcePath, __LINE__);
+      if (QORGetZYMDevelopmentStage()) {
+        ZYMAssertionFailure("(\"Incorrect Setting of parameter\", ok)", kSourcePath, __LINE__);
+      }
+    } else {
+      QORUtAssertFailure(false, "ok", "Incorrect Getting of parameter", kSourcePath, __LINE__);
+      if (QORGetZYMDevelopmentStage()) {
+        ZYMAssertionFailure("(\"Incorrect Getting of parameter\", ok)", kSourcePath, __LINE__);
+      }
+    }
+  }
+  // The handles go in reverse order of their making: check, key, attribute access.
+}
+
+}  // namespace
+
+void ReadGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  if (!GateIsOpen()) return;
+  Check(feature, name, Access::kGetting);
+}
+
+void WriteGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) { Check(feature, name, Access::kSetting); }
+
+}  // namespace qor::spec

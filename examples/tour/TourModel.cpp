@@ -1,0 +1,75 @@
+#include "TourModel.h"
+
+#include "QORIUtSpecAccessCheck.h"
+#include "QORUtSpecAccess.h"
+#include "ZYMObjectImpl.h"
+
+namespace tour {
+namespace {
+
+using qor::embedded::AttributeSpec;
+using qor::embedded::DefineStartup;
+
+// A hole refuses writes of its kind-1 attributes (its diameter) while it is locked. The check is
+// an extension of the "TourHole" class: the feature type does not derive from the interface.
+class HoleAccessCheck : public ZYMExtension<QORIUtSpecAccessCheck> {
+ public:
+  explicit HoleAccessCheck(ZYMBaseUnknown* hole) : ZYMExtension(hole, ZYMImplementationMeta("HoleAccessCheck")) {}
+
+  bool CheckSetting1() override {
+    bool locked = false;
+    QORUtSpecAccess::GetBool(Implementation(), "Locked", &locked);
+    return !locked;
+  }
+  bool CheckGetting1() override { return true; }
+  bool CheckSetting2() override { return true; }
+  bool CheckGetting2() override { return true; }
+  void Reserved1() override {}
+  void Reserved3() override {}
+  void Reserved5() override {}
+  void Reserved7() override {}
+};
+
+void DefineStartups() {
+  DefineStartup({.type = "MechanicalFeature", .catalog = "", .supertype = "", .attributes = {}});
+  DefineStartup({.type = "TourSketch",
+                 .catalog = "Tour",
+                 .supertype = "",
+                 .attributes = {{"Plane", tk_string}, {"Closed", tk_long}}});
+  DefineStartup({.type = "TourPad",
+                 .catalog = "Tour",
+                 .supertype = "MechanicalFeature",
+                 .attributes = {{"Length", tk_double}, {"Reversed", tk_long}, {"Profile", tk_specobject}}});
+  DefineStartup({.type = "TourHole",
+                 .catalog = "Tour",
+                 .supertype = "MechanicalFeature",
+                 .attributes = {{"Diameter", tk_double, tk_null, 1}, {"Locked", tk_long}, {"Label", tk_string}}});
+  DefineStartup({.type = "TourPatternOfHoles",
+                 .catalog = "Tour",
+                 .supertype = "MechanicalFeature",
+                 .attributes = {{"Instances", tk_list, tk_specobject}}});
+  DefineStartup({.type = "TourSurface",
+                 .catalog = "Tour",
+                 .supertype = "MechanicalFeature",
+                 .attributes = {{"Support", tk_specobject}},
+                 .shapeModeler = true});
+  ZYMRegisterExtension("TourHole", IID_QORIUtSpecAccessCheck, [](ZYMBaseUnknown* hole) -> ZYMBaseUnknown* {
+    return static_cast<QORIUtSpecAccessCheck*>(new HoleAccessCheck(hole));
+  });
+}
+
+}  // namespace
+
+Model BuildModel() {
+  DefineStartups();
+  Model model;
+  model.part = qor::embedded::CreateDocument("Part1");
+  model.sketch = qor::embedded::CreateFeature(model.part, "TourSketch", "", "Tour");
+  model.pad = qor::embedded::CreateFeature(model.part, "TourPad", "", "Tour");
+  model.hole = qor::embedded::CreateFeature(model.part, "TourHole", "", "Tour");
+  model.pattern = qor::embedded::CreateFeature(model.part, "TourPatternOfHoles", "", "Tour");
+  model.surface = qor::embedded::CreateFeature(model.part, "TourSurface", "", "Tour");
+  return model;
+}
+
+}  // namespace tour

@@ -1,0 +1,22 @@
+// Debug output and profiler comments. Debug output goes to the installed sink or, as it stands,
+// to standard error; profiler comments are recorded only while a profiler sink is installed.
+#include <string>
+
+#include "QORAppUtilities.h"
+#include "QORReportChannels.h"
+#include "QORWholeWrite.h"
+
+void QORUtOutputDebugString(const char* text) {
+  if (!text) return;
+  qor::embedded::detail::DebugOutputChannel().Deliver([text] { qor::embedded::detail::WriteToStandardError(text); },
+                                                      text);
+}
+
+QORUtVsProfileCommentHelper::QORUtVsProfileCommentHelper(const char* comment) : comment_(comment ? comment : "") {
+  // The string is made only when there is a sink to receive it: no cost otherwise.
+  qor::embedded::detail::ProfilerChannel().Deliver([] {}, comment_, true);
+}
+
+QORUtVsProfileCommentHelper::~QORUtVsProfileCommentHelper() {
+  qor::embedded::detail::ProfilerChannel().Deliver([] {}, comment_, false);
+}

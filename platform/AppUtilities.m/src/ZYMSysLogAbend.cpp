@@ -1,0 +1,19 @@
+// The system log. Without a sink a report goes to standard error as
+//   [QOR system log] <report>
+// ending with a line feed, in one write.
+#include <string>
+
+#include "QORReportChannels.h"
+#include "QORWholeWrite.h"
+#include "ZYMRuntimeServices.h"
+
+void ZYMSysLogAbend(const char* report) {
+  const std::string text = report ? report : "";
+  qor::embedded::detail::SystemLogChannel().Deliver(
+      [&text] {
+        std::string entry = "[QOR system log] " + text;
+        if (entry.back() != '\n') entry += '\n';
+        qor::embedded::detail::WriteToStandardError(entry);
+      },
+      text);
+}

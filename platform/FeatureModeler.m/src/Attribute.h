@@ -1,0 +1,95 @@
+// One attribute of one feature. It is also the attribute's key: the key object lives inside the
+// feature, shares the feature's reference count (holding a key keeps the feature alive), and is
+// created with the attribute, so a key lookup allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "QOREmbeddedModel.h"
+#include "ZYMISpecAttrKey.h"
+#include "ZYMModelInterfaces.h"
+#include "ZYMUnicodeString.h"
+
+namespace qor::embedded::detail {
+
+class Feature;
+
+// A value of an attribute-reference attribute: a feature and the name of one of its attributes.
+struct AttributeReference {
+  Feature* feature = nullptr;  // a link, not a reference: the target's reverse index knows it
+  std::string name;
+};
+
+// What an attribute holds, whether single or a list.
+enum class ValueKind : std::uint8_t {
+  kBoolean,    // stored as 0 or 1
+  kInteger,
+  kReal,
+  kString,
+  kOctets,     // always a byte list
+  kFeature,    // a link to a feature
+  kComponent,  // a link to a feature that this feature owns
+  kExternal,   // a strong reference to a linkable object
+  kAttrRef,    // a link to a feature plus an attribute name
+};
+
+// The storage of a value: one alternative per kind, single or list. The alternative is fixed when
+// the attribute is created and never changes.
+using AttributeValue =
+    std::variant<int, double, ZYMUnicodeString, Feature*, ZYMILinkableObject_var, AttributeReference,
+                 std::vector<int>, std::vector<double>, std::vector<ZYMUnicodeString>,
+                 std::vector<std::uint8_t>, std::vector<Feature*>, std::vector<ZYMILinkableObject_var>,
+                 std::vector<AttributeReference>>;
+
+class Attribute final : public ZYMISpecAttrKey {
+ public:
+  // spec outlives the attribute: it sits in the feature's start-up or in the feature itself.
+  Attribute(Feature* owner, const AttributeSpec* spec);
+  Attribute(const Attribute&) = delete;
+  Attribute& operator=(const Attribute&) = delete;
+  ~Attribute() override;
+
+  // The key's base operations: its own identity, the feature's reference count.
+  HRESULT QueryInterface(const IID& iid, void** out) override;
+  HRESULT QueryInterface(const char* interfaceName, void** out) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  const ZYMMetaClass* GetMetaObject() const override;
+  const char* IsA() const override;
+  int IsAKindOf(const char* className) const override;
+  ZYMBaseUnknown* GetImpl(int flag = 0) const override;
+
+  TCKind GetType() const override { return spec_->type; }
+  TCKind GetListType() const override { return IsList() ? spec_->elementType : spec_->type; }
+  const char* GetName() const override { return spec_->name.c_str(); }
+
+  // The meta class shared by every key: a key is recognised by it.
+  static const ZYMMetaClass* KeyMeta();
+
+  Feature* Owner() const noexcept { return owner_; }
+  int AccessKind() const noexcept { return spec_->kind; }
+  ValueKind Kind() const noexcept { return kind_; }
+  bool IsList() const noexcept { return spec_->type == tk_list; }
+  // Feature-valued kinds: their targets know this attribute through their reverse index.
+  bool Links() const noexcept {
+    return kind_ == ValueKind::kFeature || kind_ == ValueKind::kComponent || kind_ == ValueKind::kAttrRef;
+  }
+  bool IsComponent() const noexcept { return kind_ == ValueKind::kComponent; }
+
+  // Puts the empty value of the attribute's kind in place and marks it unassigned. Does not
+  // touch links: callers drop them first.
+  void ResetStorage();
+
+  bool assigned = false;
+  AttributeValue value;
+
+ private:
+  Feature* owner_;
+  const AttributeSpec* spec_;
+  ValueKind kind_;
+};
+
+}  // namespace qor::embedded::detail

@@ -1,0 +1,96 @@
+#include "Document.h"
+
+#include <utility>
+
+namespace qor::embedded::detail {
+
+Document::Document() : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedContainer")) {}
+
+// Two passes, so that the cost stays linear in the links: first every member drops its outgoing
+// links (its targets' reverse indices shrink by one entry each), then the links that features
+// of other documents still hold to members are dropped.
+Document::~Document() {
+  for (auto& member : members_) {
+    if (member) member->SetMembership(nullptr, 0);
+  }
+  part_ = nullptr;
+  for (auto& member : members_) {
+    if (member) member->DropOutgoingLinks();
+  }
+  for (auto& member : members_) {
+    if (member) member->UnlinkAll();
+  }
+  // Releasing may free members; move the handles out first so that no member sees a half-cleared
+  // vector.
+  std::vector<ZYMVar<Feature>> leaving = std::move(members_);
+  leaving.clear();
+}
+
+Document* Document::From(ZYMBaseUnknown* object) {
+  return object ? dynamic_cast<Document*>(object->GetImpl(0)) : nullptr;
+}
+
+HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknown_ptr& members) {
+  if (!interfaceName) return E_INVALIDARG;
+  const ZYMMetaClass* meta = QueryMetaObject(interfaceName);
+  if (!meta || !meta->GetIID()) return S_OK;
+  const IID& iid = *meta->GetIID();
+  members.Reserve(members._length() + static_cast<unsigned int>(liveMembers_));
+  for (auto& member : members_) {
+    if (!member) continue;
+    void* out = nullptr;
+    member->QueryInterface(iid, &out);
+    // Every interface begins with the base operations, so its pointer is a ZYMBaseUnknown.
+    if (out) members.Append(static_cast<ZYMBaseUnknown*>(out));
+  }
+  return S_OK;
+}
+
+ZYMVar<ZYMIPrtPart> Document::GetPart() {
+  return part_ ? ZYMVar<ZYMIPrtPart>(static_cast<ZYMIPrtPart*>(part_)) : ZYMVar<ZYMIPrtPart>();
+}
+
+void Document::AddMember(Feature* feature) {
+  feature->SetMembership(this, members_.size());
+  members_.push_back(Feature::Retain(feature));
+  ++liveMembers_;
+}
+
+void Document::RemoveMember(Feature* feature) {
+  if (feature->DocumentOf() != this) return;
+  const std::size_t index = feature->MemberIndex();
+  if (feature == part_) part_ = nullptr;
+  feature->SetMembership(nullptr, 0);
+  ZYMVar<Feature> leaving = std::move(members_[index]);
+  --liveMembers_;
+  if (members_.size() > 64 && liveMembers_ < members_.size() / 2) Compact();
+  leaving.Reset();
+}
+
+void Document::Compact() {
+  std::size_t next = 0;
+  for (auto& member : members_) {
+    if (!member) continue;
+    member->SetMembership(this, next);
+    if (&members_[next] != &member) members_[next] = std::move(member);
+    ++next;
+  }
+  members_.resize(next);
+}
+
+ZYMBaseUnknown* Document::FirstMember(const IID& iid) {
+  for (auto& member : members_) {
+    if (!member) continue;
+    void* out = nullptr;
+    member->QueryInterface(iid, &out);
+    if (out) return static_cast<ZYMBaseUnknown*>(out);
+  }
+  return nullptr;
+}
+
+std::string Document::NextName(const std::string& type) {
+  const int number = ++nameCounters_[type];
+  return type + "." + std::to_string(number);
+}
+
+}  // namespace qor::embedded::detail

@@ -1,0 +1,50 @@
+// A document of the embedded modeler: the feature container and, through it, the part.
+//
+// The container holds each member with a strong reference and is held by nobody inside the model,
+// so there is no cycle: when its last outside reference goes, it drops every member (clearing
+// their back-pointers and links) and what nobody else holds is freed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Feature.h"
+#include "ZYMModelInterfaces.h"
+#include "ZYMObjectImpl.h"
+
+namespace qor::embedded::detail {
+
+class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer> {
+ public:
+  Document();
+  ~Document() override;
+
+  // The embedded document behind object, or null.
+  static Document* From(ZYMBaseUnknown* object);
+
+  HRESULT ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknown_ptr& members) override;
+  ZYMVar<ZYMIPrtPart> GetPart() override;
+
+  // Takes a reference on feature, which must belong to no document.
+  void AddMember(Feature* feature);
+  // Gives the member's reference back; the feature may die here.
+  void RemoveMember(Feature* feature);
+  void SetPart(Feature* part) noexcept { part_ = part; }
+  // The first member that offers iid, with a new reference; or null.
+  ZYMBaseUnknown* FirstMember(const IID& iid);
+  // The next automatic name of type in this document: "Type.1", "Type.2", ...
+  std::string NextName(const std::string& type);
+
+ private:
+  void Compact();
+
+  // Members in the order they joined; empty handles mark members that left.
+  std::vector<ZYMVar<Feature>> members_;
+  std::size_t liveMembers_ = 0;
+  Feature* part_ = nullptr;  // a member
+  std::unordered_map<std::string, int> nameCounters_;
+};
+
+}  // namespace qor::embedded::detail

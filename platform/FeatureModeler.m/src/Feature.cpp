@@ -1,0 +1,239 @@
+// The feature's identity, its spec-object operations, aliases, UUIDs, keys and the attributes
+// added at run time.
+#include "Feature.h"
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+#include "Document.h"
+
+namespace qor::embedded::detail {
+
+struct Feature::Extras {
+  std::deque<AttributeSpec> specs;  // stable: attributes point at their spec
+  AttributeIndex index;             // views into specs[i].name -> position in attributes_
+};
+
+class Feature::PointingRecord final : public ZYMSpecPointing {
+ public:
+  explicit PointingRecord(Feature* pointing) : pointing_(pointing) {}
+  ZYMBaseUnknown* GetPointingObject() const override { return static_cast<ZYMISpecObject*>(pointing_); }
+  Feature* Pointing() const noexcept { return pointing_; }
+
+ private:
+  Feature* pointing_;  // no reference: the record is dropped when the pointing feature goes
+};
+
+namespace {
+
+// A version 4 (random) UUID.
+ZYMUuid RandomUuid() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  ZYMUuid uuid{};
+  for (int half = 0; half < 2; ++half) {
+    std::uint64_t bits = generator();
+    for (int i = 0; i < 8; ++i) uuid.bytes[half * 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
+  uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);  // version 4
+  uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  return uuid;
+}
+
+}  // namespace
+
+Feature::Feature(std::shared_ptr<const Startup> startup, std::string name, Role role)
+    : ZYMImplementation(startup->meta),
+      startup_(std::move(startup)),
+      name_(std::move(name)),
+      alias_(name_),
+      role_(role),
+      uuid_(RandomUuid()) {
+  for (const AttributeSpec& spec : startup_->spec.attributes) attributes_.emplace_back(this, &spec);
+}
+
+// A feature that still has links here was never in a document or outlived it; its links go now.
+Feature::~Feature() { UnlinkAll(); }
+
+Feature* Feature::From(ZYMBaseUnknown* object) {
+  return object ? dynamic_cast<Feature*>(object->GetImpl(0)) : nullptr;
+}
+
+ZYMVar<Feature> Feature::Retain(Feature* feature) {
+  if (!feature) return {};
+  feature->AddRef();
+  return ZYMVar<Feature>::Adopt(feature);
+}
+
+bool Feature::OffersInterface(const IID& iid) const {
+  if (iid == IID_ZYMIGSMAttributes) return startup_->spec.shapeModeler;
+  if (iid == IID_ZYMIPrtPart || iid == IID_ZYMIDescendants) return role_ == Role::kPart;
+  if (iid == IID_QORIMoFeatureSet) return startup_->isFeatureSet;
+  return true;
+}
+
+// --- Attributes and keys ---------------------------------------------------------------------
+
+Attribute* Feature::Find(std::string_view name) {
+  const AttributeIndex& schema = startup_->index;
+  if (auto found = schema.find(name); found != schema.end()) return &attributes_[static_cast<std::size_t>(found->second)];
+  if (extras_) {
+    if (auto found = extras_->index.find(name); found != extras_->index.end()) {
+      return &attributes_[static_cast<std::size_t>(found->second)];
+    }
+  }
+  return nullptr;
+}
+
+Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
+  if (!key) return nullptr;
+  if (key->GetMetaObject() == Attribute::KeyMeta()) {
+    auto* attribute = static_cast<Attribute*>(key);
+    if (attribute->Owner() == this) return attribute;
+  }
+  return Find(key->GetName());
+}
+
+HRESULT Feature::AddAttribute(const AttributeSpec& attribute) {
+  if (!IsValidAttribute(attribute) || Find(std::string_view(attribute.name))) return E_INVALIDARG;
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  const AttributeSpec& spec = extras_->specs.emplace_back(attribute);
+  extras_->index.emplace(spec.name, static_cast<int>(attributes_.size()));
+  attributes_.emplace_back(this, &spec);
+  return S_OK;
+}
+
+ZYMISpecAttrKey* Feature::GetAttrKey(const char* name) {
+  Attribute* attribute = Find(name);
+  if (!attribute) return nullptr;
+  attribute->AddRef();
+  return attribute;
+}
+
+int Feature::GetAttrKind(ZYMISpecAttrKey* key) {
+  const Attribute* attribute = Resolve(key);
+  return attribute ? attribute->AccessKind() : 0;
+}
+
+bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
+  const Attribute* attribute = Resolve(key);
+  return attribute && attribute->assigned;
+}
+
+// --- ZYMISpecObject ----------------------------------------------------------------------------
+
+ZYMVar<ZYMIContainer> Feature::GetFeatContainer() {
+  return document_ ? ZYMVar<ZYMIContainer>(static_cast<ZYMIContainer*>(document_)) : ZYMVar<ZYMIContainer>();
+}
+
+ZYMISpecObject* Feature::GetFather() {
+  if (!father_) return nullptr;
+  father_->AddRef();
+  return father_;
+}
+
+ZYMUnicodeString Feature::GetDisplayName() { return ZYMUnicodeString(name_); }
+
+int Feature::IsSubTypeOf(const ZYMUnicodeString& typeName) {
+  return ClassMeta()->IsAKindOf(typeName.CastToCharPtr()) ? 1 : 0;
+}
+
+HRESULT Feature::GetPointing(ZYMListPtrZYMSpecPointing& records) {
+  for (const auto& record : pointedBy_) records.Append(record.get());
+  return S_OK;
+}
+
+HRESULT Feature::AddPointingRecord(Feature* pointing) {
+  if (!pointing) return E_INVALIDARG;
+  pointedBy_.push_back(std::make_unique<PointingRecord>(pointing));
+  pointing->pointsAt_.push_back(this);
+  return S_OK;
+}
+
+// Both directions of every pointing record that names or holds this feature.
+void Feature::DropPointing() {
+  for (const auto& record : pointedBy_) {
+    auto& targets = record->Pointing()->pointsAt_;
+    if (auto found = std::find(targets.begin(), targets.end(), this); found != targets.end()) targets.erase(found);
+  }
+  pointedBy_.clear();
+  for (Feature* target : pointsAt_) {
+    auto& records = target->pointedBy_;
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [this](const auto& record) { return record->Pointing() == this; }),
+                  records.end());
+  }
+  pointsAt_.clear();
+}
+
+void Feature::KeepElement(const ZYMISpecObject_var& element) {
+  Feature* kept = From(element.get());
+  // Only an element that this feature owns can survive one of its clearings.
+  if (!kept || kept->father_ != this) return;
+  if (std::find(kept_.begin(), kept_.end(), kept) == kept_.end()) kept_.push_back(kept);
+}
+
+HRESULT Feature::Update(const ZYMBaseUnknown_var&) {
+  // The start-up stays alive for the call even if its type is redefined meanwhile.
+  std::shared_ptr<const Startup> startup = startup_;
+  ZYMVar<Feature> self = Retain(this);
+  HRESULT result = S_OK;
+  if (startup->spec.update) result = startup->spec.update(static_cast<ZYMISpecObject*>(this));
+  if (ZYMSucceeded(result)) upToDate_ = true;
+  return result;
+}
+
+bool Feature::IsUpToDate(const ZYMBaseUnknown_var&) { return upToDate_; }
+void Feature::SetUpToDate(bool upToDate) { upToDate_ = upToDate; }
+
+// --- ZYMIAlias, LifeCycleObject ------------------------------------------------------------------
+
+ZYMUnicodeString Feature::GetAlias() { return ZYMUnicodeString(alias_); }
+void Feature::SetAlias(const ZYMUnicodeString& alias) { alias_ = alias.Str(); }
+
+void Feature::remove(int) {
+  ZYMVar<Feature> self = Retain(this);  // the document's reference may be the last one
+  RemoveFromModel();
+}
+
+// --- ZYMIDescendants and component children ----------------------------------------------------
+
+std::vector<Feature*> Feature::ComponentChildren() {
+  std::vector<Feature*> children;
+  auto add = [&children](Feature* child) {
+    if (child && std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+  };
+  for (Attribute& attribute : attributes_) {
+    if (!attribute.IsComponent()) continue;
+    if (attribute.IsList()) {
+      for (Feature* child : std::get<std::vector<Feature*>>(attribute.value)) add(child);
+    } else {
+      add(std::get<Feature*>(attribute.value));
+    }
+  }
+  return children;
+}
+
+void Feature::GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) {
+  const ZYMMetaClass* meta = interfaceName ? QueryMetaObject(interfaceName) : nullptr;
+  if (!meta || !meta->GetIID()) return;
+  const IID& iid = *meta->GetIID();
+  // Depth first, each descendant before its own children. Ownership has no cycles, so every
+  // descendant is reached once through its one father.
+  std::vector<Feature*> pending = ComponentChildren();
+  std::reverse(pending.begin(), pending.end());
+  while (!pending.empty()) {
+    Feature* next = pending.back();
+    pending.pop_back();
+    void* out = nullptr;
+    next->QueryInterface(iid, &out);
+    if (out) {
+      ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out));
+      descendants.Append(ZYMISpecObject_var(static_cast<ZYMISpecObject*>(next)));
+    }
+    std::vector<Feature*> children = next->ComponentChildren();
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+}
+
+}  // namespace qor::embedded::detail

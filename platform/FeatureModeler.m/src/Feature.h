@@ -1,0 +1,199 @@
+// The embedded modeler's feature: one implementation class for every feature type. Its class
+// (IsA) is its start-up's type, whose meta chain ends in kFeatureClassName.
+//
+// Ownership: the document holds each member with a strong reference. Everything a feature keeps
+// about other features (links of feature-valued attributes, the reverse index, the father, kept
+// elements, pointing records) is a raw pointer without a reference, kept consistent in both
+// directions, so a feature that leaves its document (or dies) first drops every link to and from
+// it and nothing is left pointing at it.
+//
+// Threading: a document and its features are used by one thread at a time. Features of different
+// documents that link to each other count as one document for this rule.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Attribute.h"
+#include "QORIMoFeatureSet.h"
+#include "ReferrerIndex.h"
+#include "StartupCatalog.h"
+#include "ZYMISpecAttrAccess.h"
+#include "ZYMISpecObject.h"
+#include "ZYMModelInterfaces.h"
+#include "ZYMObjectImpl.h"
+
+namespace qor::embedded::detail {
+
+class Document;
+
+class Feature final
+    : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIAlias, ZYMIUuid, LifeCycleObject,
+                               ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet> {
+ public:
+  // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
+  enum class Role { kFeature, kPart };
+
+  Feature(std::shared_ptr<const Startup> startup, std::string name, Role role);
+  ~Feature() override;
+
+  // The embedded feature behind object (any of its interfaces), or null.
+  static Feature* From(ZYMBaseUnknown* object);
+  // A new reference on feature as a handle.
+  static ZYMVar<Feature> Retain(Feature* feature);
+
+  // --- ZYMISpecObject ---
+  ZYMVar<ZYMIContainer> GetFeatContainer() override;
+  ZYMISpecObject* GetFather() override;
+  ZYMUnicodeString GetDisplayName() override;
+  int IsSubTypeOf(const ZYMUnicodeString& typeName) override;
+  HRESULT GetPointing(ZYMListPtrZYMSpecPointing& records) override;
+  void KeepElement(const ZYMISpecObject_var& element) override;
+  HRESULT Update(const ZYMBaseUnknown_var& selector) override;
+  bool IsUpToDate(const ZYMBaseUnknown_var& selector) override;
+  void SetUpToDate(bool upToDate) override;
+
+  // --- ZYMISpecAttrAccess: keys and scalars ---
+  ZYMISpecAttrKey* GetAttrKey(const char* name) override;
+  int GetAttrKind(ZYMISpecAttrKey* key) override;
+  bool IsValueAssigned(ZYMISpecAttrKey* key) override;
+  bool GetBoolean(const char* name, int position) override;
+  int GetInteger(const char* name, int position) override;
+  double GetReal(const char* name, int position) override;
+  ZYMUnicodeString GetString(const char* name, int position) override;
+  HRESULT SetInteger(const char* name, int value, int position) override;
+  HRESULT SetReal(const char* name, double value, int position) override;
+  HRESULT SetString(const char* name, const ZYMUnicodeString& value, int position) override;
+
+  // --- ZYMISpecAttrAccess: lists ---
+  ZYMRawCollint* GetListInteger(const char* name) override;
+  ZYMRawColldouble* GetListReal(const char* name) override;
+  ZYMListValZYMUnicodeString* GetListString(const char* name) override;
+  HRESULT SetListInteger(const char* name, const ZYMRawCollint& values) override;
+  HRESULT SetListReal(const char* name, const ZYMRawColldouble& values) override;
+  HRESULT SetListString(const char* name, const ZYMListValZYMUnicodeString& values) override;
+  _SEQUENCE_octet* GetListOctet(ZYMISpecAttrKey* key) override;
+  HRESULT SetListOctet(ZYMISpecAttrKey* key, const _SEQUENCE_octet& value) override;
+  int GetListSize(const char* name) override;
+  int GetListSize(ZYMISpecAttrKey* key) override;
+  HRESULT RemoveListElement(const char* name, int position) override;
+  HRESULT RemoveListElement(ZYMISpecAttrKey* key, int position) override;
+  HRESULT RemoveAllListElements(const char* name) override;
+
+  // --- ZYMISpecAttrAccess: feature values ---
+  ZYMISpecObject* GetSpecObject(const char* name, int position) override;
+  ZYMListValZYMBaseUnknown_var* GetListSpecObject(const char* name, int flags) override;
+  ZYMListValZYMBaseUnknown_var* GetListSpecObject(ZYMISpecAttrKey* key, int flags) override;
+  HRESULT SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position,
+                        bool keepPrevious) override;
+  HRESULT Unset(const char* name) override;
+  HRESULT Unset(ZYMISpecAttrKey* key) override;
+  HRESULT RemoveSpecObject(const char* name, const ZYMISpecObject_var& value) override;
+  HRESULT InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) override;
+  int MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) override;
+
+  // --- ZYMISpecAttrAccess: external objects, attribute references, referrers ---
+  HRESULT SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value, int position,
+                            bool keepPrevious) override;
+  HRESULT GetExternalObject(ZYMISpecAttrKey* key, int flags, ZYMBaseUnknown** out, int position) override;
+  HRESULT UnsetExternalLink(ZYMISpecAttrKey* key, int flags) override;
+  HRESULT SetAttributeReference(const char* name, const ZYMISpecObject_var& value,
+                                const char* valueAttributeName, int position) override;
+  const char* GetAttributeReference(const char* name, ZYMISpecObject_var& out, int position) override;
+  ZYMListValZYMBaseUnknown_var* ListReferrers(const IID& interfaceId, int flags, int depth) override;
+
+  // --- ZYMIAlias, ZYMIUuid, LifeCycleObject ---
+  ZYMUnicodeString GetAlias() override;
+  void SetAlias(const ZYMUnicodeString& alias) override;
+  const ZYMUuid* GetUuid() override { return &uuid_; }
+  void remove(int flags) override;
+
+  // --- ZYMIGSMAttributes ---
+  HRESULT SetFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int index) override;
+  HRESULT Clear(ZYMISpecAttrKey* key) override;
+  HRESULT RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) override;
+
+  // --- ZYMIDescendants ---
+  void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) override;
+
+  // --- Modeler-internal ---
+  const std::string& Name() const noexcept { return name_; }
+  const Startup& StartupOf() const noexcept { return *startup_; }
+  Document* DocumentOf() const noexcept { return document_; }
+  Feature* Father() const noexcept { return father_; }
+  std::size_t MemberIndex() const noexcept { return memberIndex_; }
+  void SetMembership(Document* document, std::size_t memberIndex) noexcept {
+    document_ = document;
+    memberIndex_ = memberIndex;
+  }
+
+  Attribute* Find(std::string_view name);
+  Attribute* Find(const char* name) { return name ? Find(std::string_view(name)) : nullptr; }
+  // The attribute that key designates on this feature: the key itself when it is one of this
+  // feature's, else the attribute of the key's name.
+  Attribute* Resolve(ZYMISpecAttrKey* key);
+  // E_INVALIDARG when the name is taken or the description malformed.
+  HRESULT AddAttribute(const AttributeSpec& attribute);
+  HRESULT AddPointingRecord(Feature* pointing);
+  // Distinct owned features, in attribute order and then element order.
+  std::vector<Feature*> ComponentChildren();
+  // Drops every link to and from this feature and every external reference it holds; component
+  // elements only lose their father. The document teardown's step for each member.
+  void UnlinkAll();
+  // Drops this feature's outgoing links and external references only (teardown, first pass).
+  void DropOutgoingLinks();
+
+ protected:
+  bool OffersInterface(const IID& iid) const override;
+
+ private:
+  struct Extras;  // attributes added at run time
+  class PointingRecord;
+
+  // Value writes of the link kinds, shared by the by-name, by-key and shape-modeler entries.
+  HRESULT WriteFeature(Attribute* attribute, Feature* value, int position);
+  HRESULT InsertFeature(Attribute* attribute, Feature* value, int position);
+  HRESULT RemoveFirst(Attribute* attribute, Feature* value);
+  HRESULT RemoveAt(Attribute* attribute, int position);
+  HRESULT ClearAttribute(Attribute* attribute);
+  ZYMListValZYMBaseUnknown_var* ListFeatures(Attribute* attribute);
+  // E_INVALIDARG when value may not become an element of attribute (a component would make a
+  // feature its own ancestor, or already has another father).
+  HRESULT CheckOwnership(const Attribute* attribute, const Feature* value) const;
+
+  // Link bookkeeping: the target's reverse index and father.
+  void Link(Attribute* attribute, Feature* target);
+  void Unlink(Attribute* attribute, Feature* target);
+  // Removes every value of attribute that is target (the target is going away); no bookkeeping
+  // on the target's side.
+  static void DropValuesOf(Attribute* attribute, Feature* target);
+  // Drops every outgoing link of one attribute and empties it; returns the distinct targets.
+  std::vector<Feature*> EmptyLinks(Attribute* attribute);
+  void DropIncomingLinks();
+  void DropPointing();
+  void RemoveFromModel();
+
+  std::shared_ptr<const Startup> startup_;
+  std::string name_;
+  std::string alias_;
+  Role role_;
+  bool upToDate_ = false;
+  ZYMUuid uuid_;
+  std::deque<Attribute> attributes_;  // schema attributes first, then those added at run time
+  std::unique_ptr<Extras> extras_;
+
+  Document* document_ = nullptr;  // no reference: the document holds this feature
+  std::size_t memberIndex_ = 0;
+  Feature* father_ = nullptr;     // the owner whose component attributes hold this feature
+  int ownedSlots_ = 0;            // how many of the father's component values are this feature
+  ReferrerIndex referrers_;
+  std::vector<Feature*> kept_;    // elements noticed by KeepElement since the last clearing
+  std::vector<std::unique_ptr<PointingRecord>> pointedBy_;
+  std::vector<Feature*> pointsAt_;  // features whose pointing records name this one
+};
+
+}  // namespace qor::embedded::detail

@@ -1,0 +1,412 @@
+// Feature-valued attributes: links, the reverse index, component ownership, clearing, removal.
+//
+// A link is one value of a feature, component or attribute-reference attribute. Each link is
+// known at both ends: the value in the referrer's attribute and one count in the target's reverse
+// index (plus the father relation for components). Every change below keeps the two ends equal,
+// so a feature that goes away can drop exactly the links that name it.
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "Document.h"
+#include "Feature.h"
+#include "ValueStorage.h"
+
+namespace qor::embedded::detail {
+namespace {
+
+bool HoldsFeatures(const Attribute& attribute) {
+  return attribute.Kind() == ValueKind::kFeature || attribute.Kind() == ValueKind::kComponent;
+}
+
+void EraseOne(std::vector<Feature*>& list, Feature* feature) {
+  if (auto found = std::find(list.begin(), list.end(), feature); found != list.end()) list.erase(found);
+}
+
+ZYMISpecObject* AsSpecObject(Feature* feature) { return feature; }
+
+}  // namespace
+
+// --- Bookkeeping -------------------------------------------------------------------------------
+
+void Feature::Link(Attribute* attribute, Feature* target) {
+  if (!target) return;
+  target->referrers_.Add(attribute);
+  if (attribute->IsComponent()) {
+    target->father_ = this;
+    ++target->ownedSlots_;
+  }
+}
+
+void Feature::Unlink(Attribute* attribute, Feature* target) {
+  if (!target) return;
+  target->referrers_.Remove(attribute);
+  if (attribute->IsComponent() && target->father_ == this && --target->ownedSlots_ == 0) {
+    target->father_ = nullptr;
+    EraseOne(kept_, target);
+  }
+}
+
+HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value) const {
+  if (!attribute->IsComponent() || !value) return S_OK;
+  if (value == this) return E_INVALIDARG;
+  // One father per feature: an element owned elsewhere must be taken out there first.
+  if (value->father_ && value->father_ != this) return E_INVALIDARG;
+  for (const Feature* ancestor = father_; ancestor; ancestor = ancestor->father_) {
+    if (ancestor == value) return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+void Feature::DropValuesOf(Attribute* attribute, Feature* target) {
+  Feature* owner = attribute->Owner();
+  if (attribute->IsComponent()) EraseOne(owner->kept_, target);
+  if (attribute->Kind() == ValueKind::kAttrRef) {
+    if (!attribute->IsList()) {
+      attribute->ResetStorage();
+      return;
+    }
+    auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [target](const AttributeReference& item) { return item.feature == target; }),
+               list.end());
+    return;
+  }
+  if (!attribute->IsList()) {
+    attribute->ResetStorage();
+    return;
+  }
+  auto& list = std::get<std::vector<Feature*>>(attribute->value);
+  list.erase(std::remove(list.begin(), list.end(), target), list.end());
+}
+
+std::vector<Feature*> Feature::EmptyLinks(Attribute* attribute) {
+  std::vector<Feature*> distinct;
+  auto drop = [&](Feature* target) {
+    if (!target) return;
+    Unlink(attribute, target);
+    // The last occurrence leaves the count at zero: each target is collected once.
+    if (target->referrers_.Count(attribute) == 0) distinct.push_back(target);
+  };
+  if (attribute->Kind() == ValueKind::kAttrRef) {
+    if (attribute->IsList()) {
+      for (const AttributeReference& item : std::get<std::vector<AttributeReference>>(attribute->value)) {
+        drop(item.feature);
+      }
+    } else {
+      drop(std::get<AttributeReference>(attribute->value).feature);
+    }
+  } else if (attribute->IsList()) {
+    for (Feature* target : std::get<std::vector<Feature*>>(attribute->value)) drop(target);
+  } else {
+    drop(std::get<Feature*>(attribute->value));
+  }
+  attribute->ResetStorage();
+  return distinct;
+}
+
+void Feature::DropOutgoingLinks() {
+  for (Attribute& attribute : attributes_) {
+    if (attribute.Links()) {
+      EmptyLinks(&attribute);
+    } else if (attribute.Kind() == ValueKind::kExternal) {
+      attribute.ResetStorage();  // gives the external objects' references back
+    }
+  }
+  kept_.clear();
+}
+
+void Feature::DropIncomingLinks() {
+  const std::vector<ReferrerIndex::Entry> entries = referrers_.Entries();
+  referrers_.Clear();
+  for (const ReferrerIndex::Entry& entry : entries) DropValuesOf(entry.attribute, this);
+  father_ = nullptr;
+  ownedSlots_ = 0;
+}
+
+void Feature::UnlinkAll() {
+  DropOutgoingLinks();
+  DropIncomingLinks();
+  DropPointing();
+}
+
+// Life-cycle removal: the feature's links in both directions go, its component elements are
+// removed in turn, and it leaves its document, which gives its reference back.
+void Feature::RemoveFromModel() {
+  std::vector<ZYMVar<Feature>> children;
+  for (Feature* child : ComponentChildren()) children.push_back(Retain(child));
+  UnlinkAll();
+  if (document_) document_->RemoveMember(this);
+  for (auto& child : children) child->remove(0);
+}
+
+// --- Writes shared by the by-name, by-key and shape-modeler entries ------------------------------
+
+HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position) {
+  if (HRESULT refused = CheckOwnership(attribute, value); ZYMFailed(refused)) return refused;
+  if (!attribute->IsList()) {
+    if (!IsSinglePosition(position)) return E_INVALIDARG;
+    Feature*& slot = std::get<Feature*>(attribute->value);
+    Feature* previous = slot;
+    // Link before unlinking, so that rewriting the same element keeps it owned throughout.
+    Link(attribute, value);
+    slot = value;
+    attribute->assigned = value != nullptr;
+    Unlink(attribute, previous);
+    return S_OK;
+  }
+  auto& list = std::get<std::vector<Feature*>>(attribute->value);
+  if (position == 0) {
+    list.push_back(value);
+    Link(attribute, value);
+  } else if (position >= 1 && position <= SizeOf(list)) {
+    Feature*& slot = list[static_cast<std::size_t>(position - 1)];
+    Feature* previous = slot;
+    Link(attribute, value);
+    slot = value;
+    Unlink(attribute, previous);
+  } else {
+    return E_INVALIDARG;
+  }
+  attribute->assigned = true;
+  return S_OK;
+}
+
+HRESULT Feature::InsertFeature(Attribute* attribute, Feature* value, int position) {
+  if (!attribute->IsList()) return E_INVALIDARG;
+  auto& list = std::get<std::vector<Feature*>>(attribute->value);
+  if (position < 1 || position > SizeOf(list) + 1) return E_INVALIDARG;
+  if (HRESULT refused = CheckOwnership(attribute, value); ZYMFailed(refused)) return refused;
+  list.insert(list.begin() + (position - 1), value);
+  Link(attribute, value);
+  attribute->assigned = true;
+  return S_OK;
+}
+
+HRESULT Feature::RemoveFirst(Attribute* attribute, Feature* value) {
+  if (attribute->Kind() == ValueKind::kAttrRef) {
+    if (!value) return E_FAIL;
+    if (!attribute->IsList()) {
+      if (std::get<AttributeReference>(attribute->value).feature != value) return E_FAIL;
+      attribute->ResetStorage();
+    } else {
+      auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
+      auto found = std::find_if(list.begin(), list.end(),
+                                [value](const AttributeReference& item) { return item.feature == value; });
+      if (found == list.end()) return E_FAIL;
+      list.erase(found);
+    }
+    Unlink(attribute, value);
+    return S_OK;
+  }
+  if (!attribute->IsList()) {
+    Feature*& slot = std::get<Feature*>(attribute->value);
+    if (!attribute->assigned || slot != value) return E_FAIL;
+    slot = nullptr;
+    attribute->assigned = false;
+  } else {
+    auto& list = std::get<std::vector<Feature*>>(attribute->value);
+    auto found = std::find(list.begin(), list.end(), value);
+    if (found == list.end()) return E_FAIL;
+    list.erase(found);
+  }
+  Unlink(attribute, value);
+  return S_OK;
+}
+
+HRESULT Feature::RemoveAt(Attribute* attribute, int position) {
+  if (!attribute->Links()) return ErasePlainAt(*attribute, position);
+  Feature* removed = nullptr;
+  if (!attribute->IsList()) {
+    if (!IsSinglePosition(position) || !attribute->assigned) return E_INVALIDARG;
+    removed = attribute->Kind() == ValueKind::kAttrRef ? std::get<AttributeReference>(attribute->value).feature
+                                                      : std::get<Feature*>(attribute->value);
+    attribute->ResetStorage();
+  } else if (attribute->Kind() == ValueKind::kAttrRef) {
+    auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
+    if (position < 1 || position > SizeOf(list)) return E_INVALIDARG;
+    removed = list[static_cast<std::size_t>(position - 1)].feature;
+    list.erase(list.begin() + (position - 1));
+  } else {
+    auto& list = std::get<std::vector<Feature*>>(attribute->value);
+    if (position < 1 || position > SizeOf(list)) return E_INVALIDARG;
+    removed = list[static_cast<std::size_t>(position - 1)];
+    list.erase(list.begin() + (position - 1));
+  }
+  Unlink(attribute, removed);
+  return S_OK;
+}
+
+// Clearing a component attribute removes its elements from the model, except the elements
+// noticed by KeepElement since the last clearing, which only lose their father.
+HRESULT Feature::ClearAttribute(Attribute* attribute) {
+  if (!attribute->Links()) {
+    attribute->ResetStorage();
+    return S_OK;
+  }
+  if (!attribute->IsComponent()) {
+    EmptyLinks(attribute);
+    return S_OK;
+  }
+  const std::vector<Feature*> kept = std::move(kept_);
+  kept_.clear();
+  std::vector<ZYMVar<Feature>> leaving;
+  for (Feature* element : EmptyLinks(attribute)) {
+    if (element->father_ == this) continue;  // still owned through another attribute
+    if (std::find(kept.begin(), kept.end(), element) != kept.end()) continue;
+    leaving.push_back(Retain(element));
+  }
+  for (auto& element : leaving) element->remove(0);
+  return S_OK;
+}
+
+ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
+  if (!attribute || !HoldsFeatures(*attribute)) return nullptr;
+  auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
+  auto append = [&list](Feature* feature) {
+    list->Append(feature ? ZYMBaseUnknown_var(AsSpecObject(feature)) : ZYMBaseUnknown_var());
+  };
+  if (!attribute->IsList()) {
+    if (attribute->assigned) append(std::get<Feature*>(attribute->value));
+  } else {
+    const auto& stored = std::get<std::vector<Feature*>>(attribute->value);
+    list->Reserve(SizeOf(stored));
+    for (Feature* feature : stored) append(feature);
+  }
+  return list.release();
+}
+
+// --- ZYMISpecAttrAccess ------------------------------------------------------------------------
+
+ZYMISpecObject* Feature::GetSpecObject(const char* name, int position) {
+  const Attribute* attribute = Find(name);
+  if (!attribute || !HoldsFeatures(*attribute)) return nullptr;
+  Feature* const* value = ReadAt<Feature*>(*attribute, position);
+  if (!value || !*value) return nullptr;
+  (*value)->AddRef();
+  return *value;
+}
+
+ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(const char* name, int) { return ListFeatures(Find(name)); }
+
+ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(ZYMISpecAttrKey* key, int) {
+  return ListFeatures(Resolve(key));
+}
+
+HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position, bool) {
+  Attribute* attribute = Find(name);
+  if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
+  Feature* target = From(value.get());
+  if (value && !target) return E_INVALIDARG;  // not a feature of this modeler
+  return WriteFeature(attribute, target, position);
+}
+
+HRESULT Feature::Unset(const char* name) {
+  Attribute* attribute = Find(name);
+  return attribute ? ClearAttribute(attribute) : E_INVALIDARG;
+}
+
+HRESULT Feature::Unset(ZYMISpecAttrKey* key) {
+  Attribute* attribute = Resolve(key);
+  return attribute ? ClearAttribute(attribute) : E_INVALIDARG;
+}
+
+HRESULT Feature::RemoveAllListElements(const char* name) { return Unset(name); }
+
+HRESULT Feature::RemoveSpecObject(const char* name, const ZYMISpecObject_var& value) {
+  Attribute* attribute = Find(name);
+  if (!attribute || !attribute->Links()) return E_INVALIDARG;
+  Feature* target = From(value.get());
+  if (value && !target) return E_FAIL;  // not ours, so not in the attribute
+  return RemoveFirst(attribute, target);
+}
+
+HRESULT Feature::InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) {
+  Attribute* attribute = Resolve(key);
+  if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
+  Feature* target = From(value.get());
+  if (value && !target) return E_INVALIDARG;
+  return InsertFeature(attribute, target, position);
+}
+
+int Feature::MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) {
+  Attribute* attribute = Resolve(key);
+  if (!attribute || !HoldsFeatures(*attribute) || !attribute->IsList()) return 0;
+  Feature* target = From(value.get());
+  if (!target) return 0;
+  auto& list = std::get<std::vector<Feature*>>(attribute->value);
+  if (position < 1 || position > SizeOf(list)) return 0;
+  auto found = std::find(list.begin(), list.end(), target);
+  if (found == list.end()) return 0;
+  const auto from = found - list.begin();
+  const auto to = static_cast<std::ptrdiff_t>(position - 1);
+  // The links do not change: the same values, in another order.
+  if (from < to) {
+    std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+  } else if (from > to) {
+    std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+  }
+  return position;
+}
+
+HRESULT Feature::RemoveListElement(const char* name, int position) {
+  Attribute* attribute = Find(name);
+  return attribute ? RemoveAt(attribute, position) : E_INVALIDARG;
+}
+
+HRESULT Feature::RemoveListElement(ZYMISpecAttrKey* key, int position) {
+  Attribute* attribute = Resolve(key);
+  return attribute ? RemoveAt(attribute, position) : E_INVALIDARG;
+}
+
+ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int, int) {
+  if (referrers_.Empty()) return nullptr;
+  // One referrer may link through several attributes: each is listed once, in index order.
+  std::vector<Feature*> distinct;
+  std::unordered_set<Feature*> seen;
+  const bool large = referrers_.Entries().size() > 16;
+  for (const ReferrerIndex::Entry& entry : referrers_.Entries()) {
+    Feature* referrer = entry.attribute->Owner();
+    const bool fresh = large ? seen.insert(referrer).second
+                             : std::find(distinct.begin(), distinct.end(), referrer) == distinct.end();
+    if (fresh) distinct.push_back(referrer);
+  }
+  auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
+  list->Reserve(static_cast<int>(distinct.size()));
+  for (Feature* referrer : distinct) {
+    void* out = nullptr;
+    referrer->QueryInterface(interfaceId, &out);
+    if (out) list->Append(ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out)));
+  }
+  if (list->Size() == 0) return nullptr;
+  return list.release();
+}
+
+// --- ZYMIGSMAttributes: the same writes through the key -------------------------------------------
+
+HRESULT Feature::SetFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int index) {
+  Attribute* attribute = Resolve(key);
+  if (!attribute) return E_FAIL;
+  if (!HoldsFeatures(*attribute)) return E_INVALIDARG;
+  Feature* target = From(value.get());
+  if (value && !target) return E_INVALIDARG;
+  return WriteFeature(attribute, target, index);
+}
+
+HRESULT Feature::Clear(ZYMISpecAttrKey* key) {
+  Attribute* attribute = Resolve(key);
+  return attribute ? ClearAttribute(attribute) : E_FAIL;
+}
+
+HRESULT Feature::RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) {
+  Attribute* attribute = Resolve(key);
+  if (!attribute) return E_FAIL;
+  if (!attribute->Links()) return E_INVALIDARG;
+  Feature* target = From(value.get());
+  if (value && !target) return E_FAIL;
+  return RemoveFirst(attribute, target);
+}
+
+}  // namespace qor::embedded::detail

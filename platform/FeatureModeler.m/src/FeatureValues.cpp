@@ -1,0 +1,152 @@
+// Scalar and list values of a feature: booleans, integers, reals, strings, their lists, octet
+// lists. Reads of a missing attribute, of another kind or out of range give the zero value;
+// writes of that sort are refused with E_INVALIDARG. Scalar reads and writes allocate nothing.
+#include <cstdint>
+#include <vector>
+
+#include "Feature.h"
+#include "ValueStorage.h"
+
+namespace qor::embedded::detail {
+namespace {
+
+bool IsIntegral(const Attribute& attribute) {
+  return attribute.Kind() == ValueKind::kInteger || attribute.Kind() == ValueKind::kBoolean;
+}
+
+// Booleans are kept as 0 and 1 whatever integer was written.
+int Normalized(const Attribute& attribute, int value) {
+  return attribute.Kind() == ValueKind::kBoolean ? (value != 0 ? 1 : 0) : value;
+}
+
+template <class List, class T>
+List* NewListOf(const Attribute& attribute) {
+  auto* list = new List();
+  if (!attribute.IsList()) {
+    if (attribute.assigned) list->Append(std::get<T>(attribute.value));
+    return list;
+  }
+  const auto& stored = std::get<std::vector<T>>(attribute.value);
+  list->Reserve(SizeOf(stored));
+  for (const T& item : stored) list->Append(item);
+  return list;
+}
+
+template <class T, class List>
+HRESULT StoreList(Attribute& attribute, const List& values) {
+  std::vector<T> stored;
+  stored.reserve(static_cast<std::size_t>(values.Size()));
+  for (const auto& item : values) stored.push_back(item);
+  std::get<std::vector<T>>(attribute.value) = std::move(stored);
+  attribute.assigned = true;
+  return S_OK;
+}
+
+}  // namespace
+
+bool Feature::GetBoolean(const char* name, int position) { return GetInteger(name, position) != 0; }
+
+int Feature::GetInteger(const char* name, int position) {
+  const Attribute* attribute = Find(name);
+  if (!attribute || !IsIntegral(*attribute)) return 0;
+  const int* value = ReadAt<int>(*attribute, position);
+  return value ? *value : 0;
+}
+
+double Feature::GetReal(const char* name, int position) {
+  const Attribute* attribute = Find(name);
+  if (!attribute || attribute->Kind() != ValueKind::kReal) return 0.0;
+  const double* value = ReadAt<double>(*attribute, position);
+  return value ? *value : 0.0;
+}
+
+ZYMUnicodeString Feature::GetString(const char* name, int position) {
+  const Attribute* attribute = Find(name);
+  if (!attribute || attribute->Kind() != ValueKind::kString) return {};
+  const ZYMUnicodeString* value = ReadAt<ZYMUnicodeString>(*attribute, position);
+  return value ? *value : ZYMUnicodeString();
+}
+
+HRESULT Feature::SetInteger(const char* name, int value, int position) {
+  Attribute* attribute = Find(name);
+  if (!attribute || !IsIntegral(*attribute)) return E_INVALIDARG;
+  return StoreAt<int>(*attribute, Normalized(*attribute, value), position);
+}
+
+HRESULT Feature::SetReal(const char* name, double value, int position) {
+  Attribute* attribute = Find(name);
+  if (!attribute || attribute->Kind() != ValueKind::kReal) return E_INVALIDARG;
+  return StoreAt<double>(*attribute, value, position);
+}
+
+HRESULT Feature::SetString(const char* name, const ZYMUnicodeString& value, int position) {
+  Attribute* attribute = Find(name);
+  if (!attribute || attribute->Kind() != ValueKind::kString) return E_INVALIDARG;
+  return StoreAt<ZYMUnicodeString>(*attribute, value, position);
+}
+
+ZYMRawCollint* Feature::GetListInteger(const char* name) {
+  const Attribute* attribute = Find(name);
+  if (!attribute || !IsIntegral(*attribute)) return nullptr;
+  return NewListOf<ZYMRawCollint, int>(*attribute);
+}
+
+ZYMRawColldouble* Feature::GetListReal(const char* name) {
+  const Attribute* attribute = Find(name);
+  if (!attribute || attribute->Kind() != ValueKind::kReal) return nullptr;
+  return NewListOf<ZYMRawColldouble, double>(*attribute);
+}
+
+ZYMListValZYMUnicodeString* Feature::GetListString(const char* name) {
+  const Attribute* attribute = Find(name);
+  if (!attribute || attribute->Kind() != ValueKind::kString) return nullptr;
+  return NewListOf<ZYMListValZYMUnicodeString, ZYMUnicodeString>(*attribute);
+}
+
+HRESULT Feature::SetListInteger(const char* name, const ZYMRawCollint& values) {
+  Attribute* attribute = Find(name);
+  if (!attribute || !IsIntegral(*attribute) || !attribute->IsList()) return E_INVALIDARG;
+  HRESULT result = StoreList<int>(*attribute, values);
+  if (attribute->Kind() == ValueKind::kBoolean) {
+    for (int& item : std::get<std::vector<int>>(attribute->value)) item = Normalized(*attribute, item);
+  }
+  return result;
+}
+
+HRESULT Feature::SetListReal(const char* name, const ZYMRawColldouble& values) {
+  Attribute* attribute = Find(name);
+  if (!attribute || attribute->Kind() != ValueKind::kReal || !attribute->IsList()) return E_INVALIDARG;
+  return StoreList<double>(*attribute, values);
+}
+
+HRESULT Feature::SetListString(const char* name, const ZYMListValZYMUnicodeString& values) {
+  Attribute* attribute = Find(name);
+  if (!attribute || attribute->Kind() != ValueKind::kString || !attribute->IsList()) return E_INVALIDARG;
+  return StoreList<ZYMUnicodeString>(*attribute, values);
+}
+
+_SEQUENCE_octet* Feature::GetListOctet(ZYMISpecAttrKey* key) {
+  const Attribute* attribute = Resolve(key);
+  if (!attribute || attribute->Kind() != ValueKind::kOctets) return nullptr;
+  return new _SEQUENCE_octet(std::get<std::vector<std::uint8_t>>(attribute->value));
+}
+
+HRESULT Feature::SetListOctet(ZYMISpecAttrKey* key, const _SEQUENCE_octet& value) {
+  Attribute* attribute = Resolve(key);
+  if (!attribute || attribute->Kind() != ValueKind::kOctets) return E_INVALIDARG;
+  std::get<std::vector<std::uint8_t>>(attribute->value) = value.Bytes();
+  attribute->assigned = true;
+  return S_OK;
+}
+
+int Feature::GetListSize(const char* name) {
+  const Attribute* attribute = Find(name);
+  return attribute ? ValueCount(*attribute) : 0;
+}
+
+int Feature::GetListSize(ZYMISpecAttrKey* key) {
+  const Attribute* attribute = Resolve(key);
+  return attribute ? ValueCount(*attribute) : 0;
+}
+
+}  // namespace qor::embedded::detail

@@ -1,0 +1,132 @@
+// The process-wide start-up catalog. Documents used from different threads instantiate start-ups
+// concurrently, so the catalog sits behind a reader-writer lock.
+#include "StartupCatalog.h"
+
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <utility>
+
+#include "ZYMError.h"
+#include "ZYMObjectImpl.h"
+
+namespace qor::embedded::detail {
+namespace {
+
+bool IsValueType(TCKind type) {
+  switch (type) {
+    case tk_boolean:
+    case tk_long:
+    case tk_double:
+    case tk_octet:
+    case tk_string:
+    case tk_specobject:
+    case tk_component:
+    case tk_external:
+    case tk_attrref:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Catalog {
+  std::shared_mutex lock;
+  // Keyed by catalog name, then type name.
+  std::map<std::string, std::map<std::string, std::shared_ptr<const Startup>, std::less<>>, std::less<>>
+      startups;
+};
+
+Catalog& TheCatalog();
+
+[[noreturn]] void RaiseBadStartup(const std::string& message) {
+  ZYMThrowError("ZYMErrorBadStartup", message.c_str());
+}
+
+// The meta class of a type already defined in any catalog, or null. Meta classes are named after
+// their type, so one type name has one supertype across catalogs.
+const ZYMMetaClass* FindTypeMeta(Catalog& catalog, std::string_view type) {
+  for (auto& [name, types] : catalog.startups) {
+    auto found = types.find(type);
+    if (found != types.end()) return found->second->meta;
+  }
+  return nullptr;
+}
+
+void Define(Catalog& catalog, const StartupSpec& spec) {
+  if (spec.type.empty()) RaiseBadStartup("a start-up needs a type name");
+  auto startup = std::make_shared<Startup>();
+  startup->spec = spec;
+  for (std::size_t i = 0; i < startup->spec.attributes.size(); ++i) {
+    const AttributeSpec& attribute = startup->spec.attributes[i];
+    if (!IsValidAttribute(attribute)) {
+      RaiseBadStartup("start-up " + spec.type + ": attribute \"" + attribute.name + "\" is malformed");
+    }
+    if (!startup->index.emplace(attribute.name, static_cast<int>(i)).second) {
+      RaiseBadStartup("start-up " + spec.type + ": attribute \"" + attribute.name + "\" appears twice");
+    }
+  }
+
+  std::unique_lock<std::shared_mutex> guard(catalog.lock);
+  const ZYMMetaClass* base = ZYMImplementationMeta(kFeatureClassName, static_cast<const ZYMMetaClass*>(nullptr));
+  if (!spec.supertype.empty()) {
+    base = FindTypeMeta(catalog, spec.supertype);
+    if (!base) RaiseBadStartup("start-up " + spec.type + ": supertype " + spec.supertype + " is not defined");
+  }
+  if (const ZYMMetaClass* existing = FindTypeMeta(catalog, spec.type)) {
+    if (existing->GetBaseMetaClass() != base) {
+      RaiseBadStartup("start-up " + spec.type + ": a type keeps the supertype it was first defined with");
+    }
+  }
+  startup->meta = ZYMImplementationMeta(spec.type.c_str(), base);
+  if (startup->meta->GetBaseMetaClass() != base) {
+    RaiseBadStartup("start-up " + spec.type + ": the name is taken by another implementation class");
+  }
+  startup->isFeatureSet = startup->meta->IsAKindOf(kFeatureSetType);
+  catalog.startups[spec.catalog][spec.type] = std::move(startup);
+}
+
+Catalog& TheCatalog() {
+  static Catalog* catalog = [] {
+    auto* fresh = new Catalog();  // lives as long as the process: features keep start-ups
+    Define(*fresh, {.type = kPartType,
+                    .catalog = "",
+                    .supertype = "",
+                    .attributes = {{kFeatureSetsAttribute, tk_list, tk_component}}});
+    Define(*fresh, {.type = kFeatureSetType,
+                    .catalog = "",
+                    .supertype = "",
+                    .attributes = {{kFeaturesAttribute, tk_list, tk_component}}});
+    return fresh;
+  }();
+  return *catalog;
+}
+
+}  // namespace
+
+bool IsValidAttribute(const AttributeSpec& attribute) {
+  if (attribute.name.empty()) return false;
+  if (attribute.type == tk_list) return IsValueType(attribute.elementType);
+  return IsValueType(attribute.type);
+}
+
+std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_view catalogName) {
+  Catalog& catalog = TheCatalog();
+  std::shared_lock<std::shared_mutex> guard(catalog.lock);
+  auto types = catalog.startups.find(catalogName);
+  if (types == catalog.startups.end()) return nullptr;
+  auto found = types->second.find(type);
+  return found == types->second.end() ? nullptr : found->second;
+}
+
+}  // namespace qor::embedded::detail
+
+namespace qor::embedded {
+
+void DefineStartup(const StartupSpec& startup) { detail::Define(detail::TheCatalog(), startup); }
+
+bool HasStartup(const std::string& type, const std::string& catalog) {
+  return detail::FindStartup(type, catalog) != nullptr;
+}
+
+}  // namespace qor::embedded

@@ -1,0 +1,38 @@
+// The start-up catalog: feature types with their attribute schemas, supertypes and update
+// procedures. A start-up is immutable once defined; redefining a type installs a new start-up and
+// features made before keep the one they were made from.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "QOREmbeddedModel.h"
+#include "ZYMMetaClass.h"
+
+namespace qor::embedded::detail {
+
+// Finds an attribute's schema position by name without building a string.
+using AttributeIndex = std::unordered_map<std::string_view, int>;
+
+struct Startup {
+  StartupSpec spec;
+  const ZYMMetaClass* meta = nullptr;  // type -> supertype -> ... -> kFeatureClassName
+  AttributeIndex index;                 // views into spec.attributes[i].name
+  bool isFeatureSet = false;            // instances offer QORIMoFeatureSet
+};
+
+// The start-up of type in catalog, or null.
+std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_view catalog);
+
+// True when attribute is a well-formed attribute description (known type codes, a list has an
+// element type that is not itself a list, a name is given).
+bool IsValidAttribute(const AttributeSpec& attribute);
+
+inline constexpr const char* kPartType = "Part";
+inline constexpr const char* kFeatureSetType = "FeatureSet";
+inline constexpr const char* kFeatureSetsAttribute = "FeatureSets";
+inline constexpr const char* kFeaturesAttribute = "Features";
+
+}  // namespace qor::embedded::detail

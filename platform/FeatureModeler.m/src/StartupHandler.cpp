@@ -1,0 +1,49 @@
+// Instantiation of start-ups into documents, and the container query shared by callers.
+#include "Document.h"
+#include "Feature.h"
+#include "StartupCatalog.h"
+#include "ZYMModelInterfaces.h"
+
+using qor::embedded::detail::Document;
+using qor::embedded::detail::Feature;
+
+ZYMOsmSUHandler::ZYMOsmSUHandler(const ZYMUnicodeString& startupType, const ZYMUnicodeString& clientId,
+                                 const ZYMUnicodeString& catalogName)
+    : startupType_(startupType), clientId_(clientId), catalogName_(catalogName) {}
+
+ZYMOsmSUHandler::~ZYMOsmSUHandler() = default;
+
+// E_INVALIDARG: destination null, not an embedded container, or a feature outside any document.
+// E_FAIL: the catalog does not hold the start-up. instance is changed only on success.
+HRESULT ZYMOsmSUHandler::Instanciate(ZYMISpecObject_var& instance, ZYMBaseUnknown* destination,
+                                     const ZYMUnicodeString& name) {
+  Document* document = Document::From(destination);
+  if (!document) {
+    if (Feature* feature = Feature::From(destination)) document = feature->DocumentOf();
+  }
+  if (!document) return E_INVALIDARG;
+  std::shared_ptr<const qor::embedded::detail::Startup> startup =
+      qor::embedded::detail::FindStartup(startupType_.View(), catalogName_.View());
+  if (!startup) return E_FAIL;
+  std::string featureName = name.IsEmpty() ? document->NextName(startup->spec.type) : name.Str();
+  ZYMVar<Feature> feature = ZYMCreate<Feature>(std::move(startup), std::move(featureName), Feature::Role::kFeature);
+  document->AddMember(feature.get());
+  instance = ZYMISpecObject_var(static_cast<ZYMISpecObject*>(feature.get()));
+  return S_OK;
+}
+
+ZYMBaseUnknown* ZYMSpecGetFirstObject(ZYMIContainer* container, const IID& interfaceId) {
+  if (!container) return nullptr;
+  if (Document* document = Document::From(container)) return document->FirstMember(interfaceId);
+  // Another container: its member listing, by the interface's registered name.
+  const ZYMMetaClass* meta = ZYMFillDictionary::Find(interfaceId);
+  if (!meta) return nullptr;
+  _SEQUENCE_ZYMBaseUnknown_ptr members;
+  container->ListMembers(meta->GetClassName(), members);
+  ZYMBaseUnknown* first = nullptr;
+  for (unsigned int i = 0; i < members._length(); ++i) {
+    ZYMBaseUnknown_var member = ZYMBaseUnknown_var::Adopt(members[i]);
+    if (!first && member) first = member.Detach();
+  }
+  return first;
+}

@@ -1,0 +1,71 @@
+// A controller builds its tree from the root object when it is made and answers which of its
+// elements show an object.
+#include "NavigController.h"
+
+#include <memory>
+
+namespace qor::embedded::navigation {
+
+namespace {
+
+const ZYMMetaClass* ControllerMeta() {
+  static const ZYMMetaClass* const meta = ZYMImplementationMeta("ZYMEmbeddedNavigController");
+  return meta;
+}
+
+const ZYMMetaClass* ContainerMeta() {
+  static const ZYMMetaClass* const meta = ZYMImplementationMeta("ZYMEmbeddedNavigContainer");
+  return meta;
+}
+
+}  // namespace
+
+NavigContainer::NavigContainer(ZYMBaseUnknown* root) : ZYMImplementation(ContainerMeta()) {
+  AddReference(root);
+}
+
+NavigController::NavigController(ZYMBaseUnknown* root)
+    : ZYMImplementation(ControllerMeta()),
+      root_(NavigElement::CreateTreeNode(root)),
+      container_(ZYMCreate<NavigContainer>(root)) {
+  root_->SetExpansionState(1);
+  root_->ClearRequests();  // the controller's own set-up is no request of a caller
+}
+
+NavigController* NavigController::From(ZYMNavigController* controller) {
+  return dynamic_cast<NavigController*>(controller);
+}
+
+ZYMListValZYMBaseUnknown_var* NavigController::GetAssociatedElements(
+    const ZYMBaseUnknown_var& object) {
+  if (!object) return nullptr;
+  auto elements = std::make_unique<ZYMListValZYMBaseUnknown_var>();
+  for (const ZYMVar<NavigElement>& node : NodesShowing(object.get())) {
+    elements->Append(ZYMBaseUnknown_var(node->Identity()));
+  }
+  for (const ExtraElement& extra : extraElements_) {
+    if (ZYMBaseUnknown_var::equal_to(extra.object.get(), object.get())) {
+      elements->Append(extra.element);
+    }
+  }
+  if (elements->Size() == 0) return nullptr;
+  return elements.release();
+}
+
+void NavigController::AddAssociatedElement(ZYMBaseUnknown* object, ZYMBaseUnknown* element) {
+  extraElements_.push_back({ZYMBaseUnknown_var(object), ZYMBaseUnknown_var(element)});
+}
+
+std::vector<ZYMVar<NavigElement>> NavigController::NodesShowing(ZYMBaseUnknown* object) const {
+  std::vector<ZYMVar<NavigElement>> nodes;
+  root_->Walk([&](NavigElement& node, int) {
+    if (ZYMBaseUnknown_var::equal_to(node.Object(), object)) {
+      node.AddRef();
+      nodes.push_back(ZYMVar<NavigElement>::Adopt(&node));
+    }
+    return true;
+  });
+  return nodes;
+}
+
+}  // namespace qor::embedded::navigation

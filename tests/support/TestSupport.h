@@ -1,0 +1,44 @@
+// Shared test support: the reference audit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "QOREmbeddedPlatform.h"
+
+namespace qor::test {
+
+// Checks that the code run between construction and Verify() (or destruction) left the runtime's
+// live objects and references as it found them.
+class ReferenceAudit {
+ public:
+  ReferenceAudit() : before_(ZYMGetRuntimeCounts()) {}
+  ::testing::AssertionResult Balanced() const {
+    const ZYMRuntimeCounts after = ZYMGetRuntimeCounts();
+    if (after == before_) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "live objects " << before_.liveObjects << " -> " << after.liveObjects << ", references "
+           << before_.references << " -> " << after.references;
+  }
+
+ private:
+  ZYMRuntimeCounts before_;
+};
+
+// Runs body and checks that it balanced every count, also when it throws.
+template <class Body>
+::testing::AssertionResult LeavesCountsBalanced(Body&& body) {
+  ReferenceAudit audit;
+  try {
+    body();
+  } catch (...) {
+    ::testing::AssertionResult balanced = audit.Balanced();
+    if (!balanced) return balanced << " (after an exception)";
+    throw;
+  }
+  return audit.Balanced();
+}
+
+}  // namespace qor::test
+
+// EXPECT_BALANCED(statement): the statement leaves every reference count as it found it.
+#define EXPECT_BALANCED(...) EXPECT_TRUE(::qor::test::LeavesCountsBalanced([&] { __VA_ARGS__; }))

@@ -1,0 +1,257 @@
+// Documents, the start-up catalog and instantiation of the embedded feature modeler.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QOREmbeddedModel.h"
+#include "TestSupport.h"
+#include "ZYMModelInterfaces.h"
+
+namespace {
+
+using namespace qor::embedded;
+
+// Every test checks, once its own objects are gone, that the runtime's counts are back.
+class DocumentTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DefineStartup({.type = "DocMechanical"});
+    DefineStartup({.type = "DocPad",
+                   .supertype = "DocMechanical",
+                   .attributes = {{"Length", tk_double}},
+                   .shapeModeler = true});
+    DefineStartup({.type = "DocHole", .catalog = "DocCatalog"});
+  }
+  ~DocumentTest() override { EXPECT_TRUE(audit_.Balanced()); }
+
+ private:
+  qor::test::ReferenceAudit audit_;
+};
+
+template <class I>
+bool Offers(ZYMBaseUnknown* object) {
+  return static_cast<bool>(ZYMVar<I>(object));
+}
+
+bool OffersByName(ZYMBaseUnknown* object, const char* interfaceName) {
+  void* out = nullptr;
+  object->QueryInterface(interfaceName, &out);
+  ZYMBaseUnknown_var held = ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out));
+  return static_cast<bool>(held);
+}
+
+bool Same(ZYMBaseUnknown* a, ZYMBaseUnknown* b) { return ZYMBaseUnknown_var::equal_to(a, b); }
+
+ZYMISpecObject_var Instanciate(const char* type, ZYMBaseUnknown* destination, HRESULT* result,
+                               const char* catalog = "", const char* name = "") {
+  ZYMOsmSUHandler handler(type, "", catalog);
+  ZYMISpecObject_var instance;
+  *result = handler.Instanciate(instance, destination, name);
+  return instance;
+}
+
+TEST_F(DocumentTest, PartIsTheContainersPartAndOwnsOneFeatureSet) {
+  Document doc = CreateDocument("Body");
+  ZYMIPrtContainer_var prtContainer(doc.container);
+  ASSERT_TRUE(prtContainer);
+  EXPECT_TRUE(Same(prtContainer->GetPart(), doc.part));
+  EXPECT_EQ(doc.part->GetDisplayName(), "Body");
+  EXPECT_STREQ(doc.part->IsA(), "Part");
+  EXPECT_TRUE(doc.part->IsAKindOf(kFeatureClassName));
+  EXPECT_TRUE(Offers<ZYMIPrtPart>(doc.part));
+  EXPECT_TRUE(Offers<ZYMIDescendants>(doc.part));
+  EXPECT_TRUE(Same(doc.part->GetFeatContainer(), doc.container));
+  EXPECT_EQ(doc.part->GetFather(), nullptr);
+
+  ZYMListValZYMBaseUnknown_var children = GetComponentChildren(doc.part);
+  ASSERT_EQ(children.Size(), 1);
+  EXPECT_TRUE(OffersByName(children[1], "QORIMoFeatureSet"));
+  ASSERT_NE(QueryMetaObject("QORIMoFeatureSet"), nullptr);
+  ZYMISpecObject_var featureSet(children[1]);
+  EXPECT_STREQ(featureSet->IsA(), "FeatureSet");
+  EXPECT_TRUE(Same(ZYMISpecObject_var::Adopt(featureSet->GetFather()), doc.part));
+  EXPECT_FALSE(Offers<ZYMIPrtPart>(featureSet));
+  EXPECT_FALSE(OffersByName(doc.part, "QORIMoFeatureSet"));
+
+  ZYMListValZYMISpecObject_var sets;
+  ZYMIDescendants_var(doc.part)->GetAllChildren("QORIMoFeatureSet", sets);
+  ASSERT_EQ(sets.Size(), 1);
+  EXPECT_TRUE(Same(sets[1], featureSet));
+}
+
+TEST_F(DocumentTest, ContainerListsMembersByInterfaceInCreationOrder) {
+  Document doc = CreateDocument();
+  ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
+  ZYMISpecObject_var plain = CreateFeature(doc, "DocMechanical");
+
+  _SEQUENCE_ZYMBaseUnknown_ptr all;
+  ASSERT_EQ(doc.container->ListMembers("ZYMBaseUnknown", all), S_OK);
+  ASSERT_EQ(all._length(), 4u);  // part, feature set, pad, plain
+  EXPECT_TRUE(Same(all[0], doc.part));
+  EXPECT_TRUE(Same(all[2], pad));
+  EXPECT_TRUE(Same(all[3], plain));
+  for (unsigned int i = 0; i < all._length(); ++i) ZYMBaseUnknown_var::Adopt(all[i]);
+
+  _SEQUENCE_ZYMBaseUnknown_ptr shapeFeatures;
+  doc.container->ListMembers("ZYMIGSMAttributes", shapeFeatures);
+  ASSERT_EQ(shapeFeatures._length(), 1u);
+  EXPECT_TRUE(Same(ZYMBaseUnknown_var::Adopt(shapeFeatures[0]), pad));
+
+  _SEQUENCE_ZYMBaseUnknown_ptr none;
+  EXPECT_EQ(doc.container->ListMembers("NoSuchInterface", none), S_OK);
+  EXPECT_EQ(none._length(), 0u);
+  EXPECT_EQ(doc.container->ListMembers(nullptr, none), E_INVALIDARG);
+
+  ZYMBaseUnknown_var first = ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(doc.container, IID_ZYMIPrtPart));
+  EXPECT_TRUE(Same(first, doc.part));
+  EXPECT_EQ(ZYMSpecGetFirstObject(nullptr, IID_ZYMIPrtPart), nullptr);
+}
+
+TEST_F(DocumentTest, DocumentsAreDistinctModels) {
+  Document first = CreateDocument("Part1");
+  Document second = CreateDocument("Part1");
+  EXPECT_FALSE(Same(first.container, second.container));
+  EXPECT_FALSE(Same(first.part, second.part));
+  EXPECT_FALSE(Same(ZYMIPrtContainer_var(first.container)->GetPart(), ZYMIPrtContainer_var(second.container)->GetPart()));
+}
+
+TEST_F(DocumentTest, InstanciateNamesByTypeAndNumbersPerDocument) {
+  Document doc = CreateDocument();
+  Document other = CreateDocument();
+  HRESULT result = E_FAIL;
+  ZYMISpecObject_var pad1 = Instanciate("DocPad", doc.container, &result);
+  EXPECT_EQ(result, S_OK);
+  ZYMISpecObject_var pad2 = Instanciate("DocPad", doc.part, &result);  // a feature: its container
+  EXPECT_EQ(result, S_OK);
+  ZYMISpecObject_var named = Instanciate("DocPad", doc.container, &result, "", "Extrusion");
+  ZYMISpecObject_var elsewhere = Instanciate("DocPad", other.container, &result);
+  EXPECT_EQ(pad1->GetDisplayName(), "DocPad.1");
+  EXPECT_EQ(pad2->GetDisplayName(), "DocPad.2");
+  EXPECT_EQ(named->GetDisplayName(), "Extrusion");
+  EXPECT_EQ(elsewhere->GetDisplayName(), "DocPad.1");
+  EXPECT_TRUE(Same(pad2->GetFeatContainer(), doc.container));
+  EXPECT_TRUE(Same(elsewhere->GetFeatContainer(), other.container));
+  EXPECT_EQ(ZYMIAlias_var(named)->GetAlias(), "Extrusion");
+}
+
+TEST_F(DocumentTest, InstanciateRefusesBadRequestsAndLeavesTheHandle) {
+  Document doc = CreateDocument();
+  ZYMILinkableObject_var notAContainer = CreateExternalObject("outside");
+  struct Case {
+    const char* type;
+    const char* catalog;
+    ZYMBaseUnknown* destination;
+    HRESULT expected;
+  } cases[] = {
+      {"NoSuchType", "", doc.container, E_FAIL},
+      {"DocHole", "", doc.container, E_FAIL},  // defined in another catalog
+      {"DocPad", "", nullptr, E_INVALIDARG},
+      {"DocPad", "", notAContainer, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ZYMISpecObject_var instance(doc.part);
+    ZYMOsmSUHandler handler(c.type, "", c.catalog);
+    EXPECT_EQ(handler.Instanciate(instance, c.destination, ""), c.expected);
+    EXPECT_TRUE(Same(instance, doc.part));
+  }
+  HRESULT result = E_FAIL;
+  EXPECT_TRUE(Instanciate("DocHole", doc.container, &result, "DocCatalog"));
+  EXPECT_EQ(result, S_OK);
+  EXPECT_TRUE(HasStartup("DocHole", "DocCatalog"));
+  EXPECT_FALSE(HasStartup("DocHole"));
+}
+
+TEST_F(DocumentTest, FeatureClassFollowsTheTypeChain) {
+  Document doc = CreateDocument();
+  ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
+  EXPECT_STREQ(pad->IsA(), "DocPad");
+  EXPECT_TRUE(pad->IsAKindOf("DocMechanical"));
+  EXPECT_TRUE(pad->IsAKindOf(kFeatureClassName));
+  EXPECT_FALSE(pad->IsAKindOf("Part"));
+  EXPECT_TRUE(pad->IsSubTypeOf("DocPad"));
+  EXPECT_TRUE(pad->IsSubTypeOf("DocMechanical"));
+  EXPECT_FALSE(pad->IsSubTypeOf("DocHole"));
+  EXPECT_STREQ(ZYMISpecAttrAccess_var(pad)->IsA(), "DocPad");
+  EXPECT_TRUE(Offers<ZYMIGSMAttributes>(pad));
+  ZYMISpecObject_var plain = CreateFeature(doc, "DocMechanical");
+  EXPECT_FALSE(Offers<ZYMIGSMAttributes>(plain));
+  EXPECT_FALSE(Offers<ZYMIDescendants>(plain));
+  for (ZYMBaseUnknown* feature : {static_cast<ZYMBaseUnknown*>(pad), static_cast<ZYMBaseUnknown*>(plain)}) {
+    EXPECT_TRUE(Offers<ZYMISpecAttrAccess>(feature));
+    EXPECT_TRUE(Offers<ZYMIAlias>(feature));
+    EXPECT_TRUE(Offers<ZYMIUuid>(feature));
+    EXPECT_TRUE(Offers<LifeCycleObject>(feature));
+  }
+}
+
+TEST_F(DocumentTest, BadStartupsAreRefusedWithAPlatformError) {
+  EXPECT_THROW(DefineStartup({.type = "DocOrphan", .supertype = "NotDefinedYet"}), ZYMError::ThrowSmartPtr);
+  EXPECT_THROW(DefineStartup({.type = "DocTwice", .attributes = {{"A", tk_long}, {"A", tk_double}}}),
+               ZYMError::ThrowSmartPtr);
+  EXPECT_THROW(DefineStartup({.type = "DocBadList", .attributes = {{"L", tk_list}}}), ZYMError::ThrowSmartPtr);
+  EXPECT_THROW(DefineStartup({.type = "DocPad"}), ZYMError::ThrowSmartPtr);  // its supertype is fixed
+  EXPECT_FALSE(HasStartup("DocOrphan"));
+  Document doc = CreateDocument();
+  EXPECT_THROW(CreateFeature(doc, "NoSuchType"), ZYMError::ThrowSmartPtr);
+}
+
+TEST_F(DocumentTest, RedefinedStartupAppliesToNewFeaturesOnly) {
+  DefineStartup({.type = "DocEvolving", .attributes = {{"Old", tk_long}}});
+  Document doc = CreateDocument();
+  ZYMISpecAttrAccess_var before(CreateFeature(doc, "DocEvolving"));
+  DefineStartup({.type = "DocEvolving", .attributes = {{"New", tk_long}}});
+  ZYMISpecAttrAccess_var after(CreateFeature(doc, "DocEvolving"));
+  EXPECT_EQ(before->SetInteger("Old", 1, 0), S_OK);
+  EXPECT_EQ(before->SetInteger("New", 1, 0), E_INVALIDARG);
+  EXPECT_EQ(after->SetInteger("New", 1, 0), S_OK);
+  EXPECT_EQ(after->SetInteger("Old", 1, 0), E_INVALIDARG);
+}
+
+TEST_F(DocumentTest, FeatureOutlivingItsDocumentHasNoContainer) {
+  ZYMISpecObject_var survivor;
+  {
+    Document doc = CreateDocument();
+    survivor = CreateFeature(doc, "DocPad");
+  }
+  EXPECT_FALSE(survivor->GetFeatContainer());
+  EXPECT_EQ(ZYMISpecAttrAccess_var(survivor)->SetReal("Length", 2.5, 0), S_OK);
+  EXPECT_EQ(ZYMISpecAttrAccess_var(survivor)->GetReal("Length", 0), 2.5);
+}
+
+TEST_F(DocumentTest, UuidIsRandomVersionFourText) {
+  Document doc = CreateDocument();
+  ZYMISpecObject_var a = CreateFeature(doc, "DocPad");
+  ZYMISpecObject_var b = CreateFeature(doc, "DocPad");
+  const ZYMUuid* uuid = ZYMIUuid_var(a)->GetUuid();
+  ASSERT_NE(uuid, nullptr);
+  char text[48];
+  uuid->UUID_to_chaine(text, 0);
+  const std::string value = text;
+  ASSERT_EQ(value.size(), 36u);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      EXPECT_EQ(value[i], '-');
+    } else {
+      EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(value[i])) && !std::isupper(static_cast<unsigned char>(value[i])))
+          << value;
+    }
+  }
+  EXPECT_EQ(value[14], '4');
+  EXPECT_NE(std::string("89ab").find(value[19]), std::string::npos);
+  char other[48];
+  ZYMIUuid_var(b)->GetUuid()->UUID_to_chaine(other, 0);
+  EXPECT_NE(value, std::string(other));
+}
+
+TEST_F(DocumentTest, AliasStartsAsTheNameAndChangesAlone) {
+  Document doc = CreateDocument();
+  ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
+  ZYMIAlias_var alias(pad);
+  EXPECT_EQ(alias->GetAlias(), "DocPad.1");
+  alias->SetAlias("Main pad");
+  EXPECT_EQ(alias->GetAlias(), "Main pad");
+  EXPECT_EQ(pad->GetDisplayName(), "DocPad.1");
+}
+
+}  // namespace
