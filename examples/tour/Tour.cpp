@@ -5,6 +5,7 @@
 #include "QOREmbeddedPlatform.h"
 #include "TourModel.h"
 #include "TourOutput.h"
+#include "TourFeatures.h"
 #include "TourScalars.h"
 
 int main() {
@@ -16,6 +17,7 @@ int main() {
   tour::Show(out, "Part1 holds a sketch, a pad, a hole, a pattern of holes and a shape-modeler surface.");
 
   tour::TourScalars(out, model);
+  tour::TourFeatures(out, model);
 
   const ZYMRuntimeCounts counts = qor::embedded::Counts();
   out << "\nDone. Platform objects alive while the model is held: " << counts.liveObjects << ".\n";

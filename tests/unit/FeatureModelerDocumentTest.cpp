@@ -90,7 +90,7 @@ TEST_F(DocumentTest, ContainerListsMembersByInterfaceInCreationOrder) {
   EXPECT_TRUE(Same(all[0], doc.part));
   EXPECT_TRUE(Same(all[2], pad));
   EXPECT_TRUE(Same(all[3], plain));
-  for (unsigned int i = 0; i < all._length(); ++i) ZYMBaseUnknown_var::Adopt(all[i]);
+  for (unsigned int i = 0; i < all._length(); ++i) ZYMBaseUnknown_var released = ZYMBaseUnknown_var::Adopt(all[i]);
 
   _SEQUENCE_ZYMBaseUnknown_ptr shapeFeatures;
   doc.container->ListMembers("ZYMIGSMAttributes", shapeFeatures);

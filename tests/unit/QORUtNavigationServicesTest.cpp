@@ -92,9 +92,11 @@ class ScriptedContainer final : public ZYMImplementation<ZYMINavigContainer> {
  public:
   ScriptedContainer() : ZYMImplementation(ZYMImplementationMeta("NavigationServicesContainer")) {}
   ZYMListValZYMBaseUnknown_var* GetReferenceList() override {
+    if (onRead) onRead();
     return nullList ? nullptr : &references;
   }
   bool nullList = false;
+  std::function<void()> onRead;
   ZYMListValZYMBaseUnknown_var references;
 };
 
@@ -167,16 +169,17 @@ TEST_F(NavigationServices, GetAllReferenceListsEveryContainerReferenceOnceInCont
   AddNavigReference(first, nullptr);
   AddNullControllerEntry();
   Scripted();  // no container
-  Scripted()->container = ZYMCreate<ScriptedContainer>();
-  Scripted()->container = ZYMCreate<ScriptedContainer>();
+  ZYMVar<ScriptedController> withDuplicate = Scripted();
+  withDuplicate->container = ZYMCreate<ScriptedContainer>();
+  withDuplicate->container->references = {ZYMBaseUnknown_var(), stranger->Handle()};
   ZYMVar<ScriptedController> withNullList = Scripted();
   withNullList->container = ZYMCreate<ScriptedContainer>();
   withNullList->container->nullList = true;
   const auto second = Show(body);
   AddNavigReference(second, part->Base());
 
-  ZYMListValZYMBaseUnknown_var references{pad->Handle()};
-  EXPECT_BALANCED(EXPECT_EQ(QORUtNavigationServices::GetAllReference(references), S_OK));
+  ZYMListValZYMBaseUnknown_var references = Stale();
+  EXPECT_EQ(QORUtNavigationServices::GetAllReference(references), S_OK);
   ASSERT_EQ(references.Size(), 3);
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(references[1], part->Base()));
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(references[2], stranger->Base()));
@@ -208,8 +211,7 @@ TEST_F(NavigationServices, TreeNodesComeFromEveryControllerInControllerOrder) {
   const auto second = Show(body);
 
   ZYMListValZYMBaseUnknown_var nodes = Stale();
-  EXPECT_BALANCED(
-      EXPECT_EQ(QORUtNavigationServices::GetAllTreeNodesForObject(pad->Handle(), nodes), S_OK));
+  EXPECT_EQ(QORUtNavigationServices::GetAllTreeNodesForObject(pad->Handle(), nodes), S_OK);
   ASSERT_EQ(nodes.Size(), 2);
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(nodes[1], NodeOf(first, pad)));
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(nodes[2], NodeOf(second, pad)));
@@ -249,7 +251,7 @@ TEST_F(NavigationServices, OnlySelectableElementsOfATreeNodeClassAreTreeNodes) {
     const auto tree = Show(part);
     AddAssociatedElement(tree, stranger->Base(), c.make(stranger->Base()));
     ZYMListValZYMBaseUnknown_var nodes;
-    EXPECT_BALANCED(QORUtNavigationServices::GetAllTreeNodesForObject(stranger->Handle(), nodes));
+    QORUtNavigationServices::GetAllTreeNodesForObject(stranger->Handle(), nodes);
     EXPECT_EQ(nodes.Size(), c.isTreeNode ? 1 : 0);
   }
 }
@@ -258,10 +260,8 @@ TEST_F(NavigationServices, ChildrenAndIdentificatorsComeFromTheObjectItself) {
   const ZYMVar<ScriptedController> controller = Scripted();
   ZYMListValZYMBaseUnknown_var children = Stale();
   ZYMListValZYMUnicodeString identificators{"stale"};
-  EXPECT_BALANCED({
-    EXPECT_EQ(QORUtNavigationServices::GetChildren(part->Handle(), children), S_OK);
-    EXPECT_EQ(QORUtNavigationServices::GetIdentificators(part->Handle(), identificators), S_OK);
-  });
+  EXPECT_EQ(QORUtNavigationServices::GetChildren(part->Handle(), children), S_OK);
+  EXPECT_EQ(QORUtNavigationServices::GetIdentificators(part->Handle(), identificators), S_OK);
   ASSERT_EQ(children.Size(), 1);
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(children[1], body->Base()));
   EXPECT_THAT(identificators, ElementsAre("Part1", "TestObject"));
@@ -292,10 +292,8 @@ TEST_F(NavigationServices, ChildrenAndIdentificatorsAreEmptyWhenTheObjectCannotT
     const ZYMBaseUnknown_var handle = c.emptyHandle ? ZYMBaseUnknown_var() : object->Handle();
     ZYMListValZYMBaseUnknown_var children = Stale();
     ZYMListValZYMUnicodeString identificators{"stale"};
-    EXPECT_BALANCED({
-      EXPECT_EQ(QORUtNavigationServices::GetChildren(handle, children), S_OK);
-      EXPECT_EQ(QORUtNavigationServices::GetIdentificators(handle, identificators), S_OK);
-    });
+    EXPECT_EQ(QORUtNavigationServices::GetChildren(handle, children), S_OK);
+    EXPECT_EQ(QORUtNavigationServices::GetIdentificators(handle, identificators), S_OK);
     EXPECT_EQ(children.Size(), 0);
     EXPECT_EQ(identificators.Size(), 0);
   }
@@ -408,16 +406,16 @@ TEST_F(NavigationServices, AWalkEndsEarlyWhenControllersLeaveTheListMeanwhile) {
   EXPECT_BALANCED(EXPECT_EQ(QORUtNavigationServices::Select(pad->Handle(), 1), S_OK));
   EXPECT_EQ(leaving->asked, 0);
 
-  ScriptedContainer* container = (first->container = ZYMCreate<ScriptedContainer>()).get();
-  container->references.Append(part->Handle());
-  first->onAsk = nullptr;
   RegisterNavigController(leaving.get());
-  ZYMListValZYMBaseUnknown_var references;
-  // GetAllReference reads the list the same way; a container can end the list too.
+  first->container = ZYMCreate<ScriptedContainer>();
+  first->container->references.Append(part->Handle());
+  first->container->onRead = [&] { UnregisterNavigController(leaving.get()); };
   leaving->container = ZYMCreate<ScriptedContainer>();
   leaving->container->references.Append(body->Handle());
+  ZYMListValZYMBaseUnknown_var references;
   EXPECT_EQ(QORUtNavigationServices::GetAllReference(references), S_OK);
-  EXPECT_EQ(references.Size(), 2);
+  ASSERT_EQ(references.Size(), 1);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(references[1], part->Base()));
 }
 
 TEST_F(NavigationServices, APlatformErrorDuringAWalkPassesToTheCallerWithEveryReferenceBack) {
@@ -489,7 +487,8 @@ TEST_F(NavigationServices, UpdateFailsOnlyForAnEmptyHandle) {
 // --- Reference audit ---------------------------------------------------------------------------
 
 // Every service, on an object shown by two trees among odd controllers and elements, on an
-// object shown nowhere, on an empty handle, and without any controller.
+// object shown nowhere, on objects without navigation interfaces or lists, on an empty handle,
+// with the controllers and without any.
 TEST_F(NavigationServices, EveryServiceLeavesEveryReferenceCountAsItFoundIt) {
   const std::function<void(const ZYMBaseUnknown_var&)> services[] = {
       [](const ZYMBaseUnknown_var&) {
@@ -530,15 +529,21 @@ TEST_F(NavigationServices, EveryServiceLeavesEveryReferenceCountAsItFoundIt) {
   scripted->container = ZYMCreate<ScriptedContainer>();
   scripted->container->references.Append(pad->Handle());
   Show(body);
+  const ZYMVar<TestObject> mute = TestObject::Make("Mute");
+  mute->navigable = false;
+  mute->redrawable = false;
+  const ZYMVar<TestObject> withNullLists = TestObject::Make("Blank");
+  withNullLists->nullChildList = true;
+  withNullLists->nullIdentificators = true;
+  const ZYMBaseUnknown_var objects[] = {pad->Handle(), stranger->Handle(), mute->Handle(),
+                                        withNullLists->Handle(), ZYMBaseUnknown_var()};
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "controllers" : "no controller");
     if (round == 1) ClearNavigControllers();
     for (std::size_t index = 0; index < std::size(services); ++index) {
       SCOPED_TRACE(index);
-      EXPECT_BALANCED(services[index](pad->Handle()));
-      EXPECT_BALANCED(services[index](stranger->Handle()));
-      EXPECT_BALANCED(services[index](ZYMBaseUnknown_var()));
+      for (const ZYMBaseUnknown_var& object : objects) EXPECT_BALANCED(services[index](object));
     }
   }
 }
