@@ -76,7 +76,7 @@ int QORGetZYMDevelopmentStage();
 void ZYMAssertionFailure(const char* expression, const char* file, int line);
 
 // A named debug switch of the application. Its value can be read at once; it changes only through
-// the utility library (QORUtSetDebugVariable, or the environment variable QOR_DEBUG_SWITCHES).
+// the utility library (qor::embedded::SetDebugSwitch, or the environment variable QOR_DEBUG_SWITCHES).
 class QORUtDebugVariableBool {
  public:
   QORUtDebugVariableBool(const char* name, bool defaultValue, const char* file, int line);

@@ -264,7 +264,7 @@ TEST_F(NavigationServices, ChildrenAndIdentificatorsComeFromTheObjectItself) {
   EXPECT_EQ(QORUtNavigationServices::GetIdentificators(part->Handle(), identificators), S_OK);
   ASSERT_EQ(children.Size(), 1);
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(children[1], body->Base()));
-  EXPECT_THAT(identificators, ElementsAre("Part1", "TestObject"));
+  EXPECT_TRUE(identificators == (ZYMListValZYMUnicodeString{"Part1", "TestObject"}));
   EXPECT_EQ(controller->asked, 0);
 }
 
@@ -403,7 +403,7 @@ TEST_F(NavigationServices, AWalkEndsEarlyWhenControllersLeaveTheListMeanwhile) {
   const ZYMVar<ScriptedController> first = Scripted();
   const ZYMVar<ScriptedController> leaving = Scripted();
   first->onAsk = [&] { UnregisterNavigController(leaving.get()); };
-  EXPECT_BALANCED(EXPECT_EQ(QORUtNavigationServices::Select(pad->Handle(), 1), S_OK));
+  EXPECT_EQ(QORUtNavigationServices::Select(pad->Handle(), 1), S_OK);
   EXPECT_EQ(leaving->asked, 0);
 
   RegisterNavigController(leaving.get());

@@ -163,7 +163,7 @@ HRESULT QORUtNavigationServices::UpdateAllTreeNodesForObject(const ZYMBaseUnknow
   ZYMListValZYMBaseUnknown_var treeNodes;
   if (ZYMFailed(GetAllTreeNodesForObject(object, treeNodes))) return E_FAIL;
   for (int position = 1; position <= treeNodes.Size(); ++position) {
-    const ZYMINavigElement_var element(treeNodes[position]);
+    const ZYMINavigElement_var element(ZYMVar<ZYMINavigElement>::Adopt(ZYMINavigElement_var(treeNodes[position]).Detach()));  ZYMINavigElement_var(element).Detach();
     if (!!element) element->UpdateElement();
   }
   return S_OK;

@@ -1,0 +1,73 @@
+// An application feature type that vets its own attributes.
+//
+// The feature type "Gauge" keeps its calibrated range in two attributes of access kind 1. Writes
+// are correct only while the gauge is not sealed. The check is given to the type as an extension
+// of its class: the platform's feature class does not derive from QORIUtSpecAccessCheck, the
+// application registers the interface for "Gauge", and every Gauge answers a cast to it.
+//
+// A refused write is reported as an assertion failure; the write still happens. This example
+// prints the reports and shows the values.
+#include <iostream>
+
+#include "QOREmbeddedModel.h"
+#include "QOREmbeddedPlatform.h"
+#include "QORIUtSpecAccessCheck.h"
+#include "QORUtSpecAccess.h"
+#include "ZYMObjectImpl.h"
+
+namespace {
+
+class GaugeAccessCheck : public ZYMExtension<QORIUtSpecAccessCheck> {
+ public:
+  explicit GaugeAccessCheck(ZYMBaseUnknown* gauge)
+      : ZYMExtension(gauge, ZYMImplementationMeta("GaugeAccessCheck")) {}
+
+  // Writes of the range (kind 1) are correct while the gauge is not sealed.
+  bool CheckSetting1() override {
+    bool sealed = false;
+    QORUtSpecAccess::GetBool(Implementation(), "Sealed", &sealed);
+    return !sealed;
+  }
+  bool CheckGetting1() override { return true; }
+  bool CheckSetting2() override { return true; }
+  bool CheckGetting2() override { return true; }
+  void Reserved1() override {}
+  void Reserved3() override {}
+  void Reserved5() override {}
+  void Reserved7() override {}
+};
+
+}  // namespace
+
+int main() {
+  using namespace qor::embedded;
+  DefineStartup({.type = "Gauge",
+                 .catalog = "Instruments",
+                 .supertype = "",
+                 .attributes = {{"Minimum", tk_double, tk_null, 1}, {"Maximum", tk_double, tk_null, 1}, {"Sealed", tk_long}}});
+  ZYMRegisterExtension("Gauge", IID_QORIUtSpecAccessCheck, [](ZYMBaseUnknown* gauge) -> ZYMBaseUnknown* {
+    return static_cast<QORIUtSpecAccessCheck*>(new GaugeAccessCheck(gauge));
+  });
+  SetAssertionSink([](const AssertionReport& report) {
+    std::cout << "  refused: " << report.message << " (" << report.file << ":" << report.line << ")\n";
+  });
+
+  Document document = CreateDocument("Bench");
+  ZYMISpecObject_var gauge = CreateFeature(document, "Gauge", "PressureGauge", "Instruments");
+
+  std::cout << "Calibrating the open gauge:\n";
+  QORUtSpecAccess::SetDouble(gauge, "Minimum", 0.0);
+  QORUtSpecAccess::SetDouble(gauge, "Maximum", 16.0);
+
+  std::cout << "Sealing it, then writing the maximum again:\n";
+  QORUtSpecAccess::SetBool(gauge, "Sealed", true);
+  const HRESULT written = QORUtSpecAccess::SetDouble(gauge, "Maximum", 25.0);
+
+  double maximum = 0;
+  QORUtSpecAccess::GetDouble(gauge, "Maximum", &maximum);
+  std::cout << "The write returned " << (written == S_OK ? "S_OK" : "an error") << " and Maximum is now " << maximum
+            << ": the check reports, it does not block.\n";
+  SetAssertionSink({});
+  ZYMUnregisterExtension("Gauge", IID_QORIUtSpecAccessCheck);
+  return maximum == 25.0 ? 0 : 1;
+}
