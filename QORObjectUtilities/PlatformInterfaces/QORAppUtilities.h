@@ -72,7 +72,8 @@ void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression,
 int QORGetZYMDevelopmentStage();
 
 // The runtime's standard assertion failure (the hard assertion). It reports the expression and
-// then raises the platform error "ZYMAssertionFailure", unless a hard-assertion sink is installed.
+// then raises the platform error "ZYMAssertionFailure", unless raising is turned off
+// (qor::embedded::SetHardAssertionRaises, QOR_HARD_ASSERT_RAISES=0).
 void ZYMAssertionFailure(const char* expression, const char* file, int line);
 
 // A named debug switch of the application. Its value can be read at once; it changes only through
