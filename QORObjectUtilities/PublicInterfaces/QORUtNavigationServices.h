@@ -25,18 +25,15 @@ class QOR_SPEC_EXPORT QORUtNavigationServices {
   // shown by two controllers gives two nodes. A tree node is an associated element offering
   // ZYMINavigModify whose implementation is a kind of "QORUiGRNode_node". Always S_OK; for an
   // empty object handle `treeNodes` is left as it was.
-  static HRESULT GetAllTreeNodesForObject(const ZYMBaseUnknown_var& object,
-                                          ZYMListValZYMBaseUnknown_var& treeNodes);
+  static HRESULT GetAllTreeNodesForObject(const ZYMBaseUnknown_var& object, ZYMListValZYMBaseUnknown_var& treeNodes);
 
   // Empties `children` and fills it with the object's navigation children, in order; nothing for
   // an empty handle or an object without ZYMINavigateObject. Always S_OK.
-  static HRESULT GetChildren(const ZYMBaseUnknown_var& object,
-                             ZYMListValZYMBaseUnknown_var& children);
+  static HRESULT GetChildren(const ZYMBaseUnknown_var& object, ZYMListValZYMBaseUnknown_var& children);
 
   // Empties `identificators` and fills it with the object's identificator strings, in order;
   // nothing for an empty handle or an object without ZYMINavigateObject. Always S_OK.
-  static HRESULT GetIdentificators(const ZYMBaseUnknown_var& object,
-                                   ZYMListValZYMUnicodeString& identificators);
+  static HRESULT GetIdentificators(const ZYMBaseUnknown_var& object, ZYMListValZYMUnicodeString& identificators);
 
   // --- Actions on every element that shows the object, in every controller. ------------------
   // Expands each element (ZYMIGraphNode) that is not expanded yet and asks its node controller

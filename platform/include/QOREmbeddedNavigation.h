@@ -79,12 +79,12 @@ HRESULT AddNavigReference(ZYMNavigController* controller, ZYMBaseUnknown* object
 // What an element offers. A tree node offers every interface and has a class that derives from
 // "QORUiGRNode_node"; other shapes make elements that a lookup of tree nodes must leave out.
 struct NavigElementShape {
-  bool treeNodeClass = false;      // class "ZYMEmbeddedTreeNode" (a "QORUiGRNode_node"), or
-                                   // "ZYMEmbeddedNavigElement" (not one)
-  bool selectable = true;          // ZYMINavigModify
-  bool expandable = true;          // ZYMIGraphNode
-  bool hasNodeController = true;   // ZYMINavigNodeCtrl
-  bool updatable = true;           // ZYMINavigElement
+  bool treeNodeClass = false;     // class "ZYMEmbeddedTreeNode" (a "QORUiGRNode_node"), or
+                                  // "ZYMEmbeddedNavigElement" (not one)
+  bool selectable = true;         // ZYMINavigModify
+  bool expandable = true;         // ZYMIGraphNode
+  bool hasNodeController = true;  // ZYMINavigNodeCtrl
+  bool updatable = true;          // ZYMINavigElement
 };
 
 // Creates an element that shows object outside any tree's hierarchy: it has no parent and no
@@ -94,8 +94,7 @@ ZYMBaseUnknown_var CreateNavigElement(ZYMBaseUnknown* object, const NavigElement
 // Makes controller list element among the elements associated with object, after the tree's own
 // nodes, in the order added. element may be any object, or null (a null entry in the list).
 // E_INVALIDARG when controller is not one of this framework's or object is null.
-HRESULT AddAssociatedElement(ZYMNavigController* controller, ZYMBaseUnknown* object,
-                             ZYMBaseUnknown* element);
+HRESULT AddAssociatedElement(ZYMNavigController* controller, ZYMBaseUnknown* object, ZYMBaseUnknown* element);
 
 // --- Looking at a tree --------------------------------------------------------------------------
 

@@ -39,8 +39,7 @@ class TestObject final : public ZYMImplementation<ZYMINavigateObject> {
 
  private:
   explicit TestObject(std::string objectName)
-      : ZYMImplementation(ZYMImplementationMeta("NavigationTreeTestObject")),
-        name(std::move(objectName)) {}
+      : ZYMImplementation(ZYMImplementationMeta("NavigationTreeTestObject")), name(std::move(objectName)) {}
 };
 
 class NavigationTree : public ::testing::Test {
@@ -146,9 +145,8 @@ TEST_F(NavigationTree, ElementsRecordEveryRequestInOrder) {
   ZYMINavigNodeCtrl_var(node)->RequestExpansion(1);
   ZYMINavigModify_var(node)->RequestSelection(-2);
   ZYMINavigElement_var(node)->UpdateElement();
-  EXPECT_THAT(ElementRequests(node),
-              ElementsAre("GetExpansionState", "SetExpansionState(1)", "RequestExpansion(1)",
-                          "RequestSelection(-2)", "UpdateElement"));
+  EXPECT_THAT(ElementRequests(node), ElementsAre("GetExpansionState", "SetExpansionState(1)", "RequestExpansion(1)",
+                                                 "RequestSelection(-2)", "UpdateElement"));
   EXPECT_TRUE(InspectNavigElement(node).selected);  // every mode but 0 selects
 
   ClearRecordedRequests(node);
@@ -163,8 +161,7 @@ TEST_F(NavigationTree, UpdateFollowsTheChildrenAndKeepsTheNodesOfThoseStillThere
   ZYMINavigModify_var(NodeOf(tree, pad))->RequestSelection(1);
   const ZYMBaseUnknown_var sketchNode = NodeOf(tree, sketch);
 
-  part->children = {ZYMBaseUnknown_var(TestObject::Make("Pocket.1")->Base()),
-                    ZYMBaseUnknown_var(body->Base())};
+  part->children = {ZYMBaseUnknown_var(TestObject::Make("Pocket.1")->Base()), ZYMBaseUnknown_var(body->Base())};
   body->name = "Body.2";
   pad->Add(TestObject::Make("Edge.1"));
   ZYMINavigElement_var(NodeOf(tree, part))->UpdateElement();
@@ -274,21 +271,37 @@ TEST_F(NavigationTree, LooseElementsOfferWhatTheirShapeSays) {
   const ShapeCase cases[] = {
       {"plain element", {}, true, true, true, true, false},
       {"tree node class",
-       {.treeNodeClass = true, .selectable = true, .expandable = true, .hasNodeController = true,
-        .updatable = true},
-       true, true, true, true, true},
+       {.treeNodeClass = true, .selectable = true, .expandable = true, .hasNodeController = true, .updatable = true},
+       true,
+       true,
+       true,
+       true,
+       true},
       {"selection only",
-       {.treeNodeClass = false, .selectable = true, .expandable = false,
-        .hasNodeController = false, .updatable = false},
-       true, false, false, false, false},
+       {.treeNodeClass = false,
+        .selectable = true,
+        .expandable = false,
+        .hasNodeController = false,
+        .updatable = false},
+       true,
+       false,
+       false,
+       false,
+       false},
       {"no node controller",
-       {.treeNodeClass = true, .selectable = true, .expandable = true, .hasNodeController = false,
-        .updatable = true},
-       true, true, false, true, true},
+       {.treeNodeClass = true, .selectable = true, .expandable = true, .hasNodeController = false, .updatable = true},
+       true,
+       true,
+       false,
+       true,
+       true},
       {"not selectable",
-       {.treeNodeClass = true, .selectable = false, .expandable = true, .hasNodeController = true,
-        .updatable = true},
-       false, true, true, true, true},
+       {.treeNodeClass = true, .selectable = false, .expandable = true, .hasNodeController = true, .updatable = true},
+       false,
+       true,
+       true,
+       true,
+       true},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,8 +320,8 @@ TEST_F(NavigationTree, TreeNodesAreOfAClassDerivedFromTheTreeNodeClass) {
   const ZYMBaseUnknown_var node = NodeOf(tree, pad);
   EXPECT_STREQ(node->IsA(), "ZYMEmbeddedTreeNode");
   EXPECT_TRUE(node->GetImpl(0)->IsAKindOf("QORUiGRNode_node"));
-  EXPECT_TRUE(!!ZYMINavigModify_var(node) && !!ZYMIGraphNode_var(node) &&
-              !!ZYMINavigNodeCtrl_var(node) && !!ZYMINavigElement_var(node));
+  EXPECT_TRUE(!!ZYMINavigModify_var(node) && !!ZYMIGraphNode_var(node) && !!ZYMINavigNodeCtrl_var(node) &&
+              !!ZYMINavigElement_var(node));
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"
 #include "QORUtNavigationServices.h"
 #include "TestSupport.h"
+#include "ZYMISpecAttrAccess.h"
 #include "ZYMNavigationInterfaces.h"
 
 using namespace qor::embedded;
@@ -58,11 +61,8 @@ class TestObject final : public ZYMImplementation<ZYMINavigateObject, ZYMIRedraw
 
  private:
   explicit TestObject(std::string objectName)
-      : ZYMImplementation(ZYMImplementationMeta("NavigationServicesTestObject")),
-        name(std::move(objectName)) {}
-  bool OffersInterface(const IID& iid) const override {
-    return iid == IID_ZYMINavigateObject ? navigable : redrawable;
-  }
+      : ZYMImplementation(ZYMImplementationMeta("NavigationServicesTestObject")), name(std::move(objectName)) {}
+  bool OffersInterface(const IID& iid) const override { return iid == IID_ZYMINavigateObject ? navigable : redrawable; }
   HRESULT Record(const char* request) {
     redraws.emplace_back(request);
     return S_OK;
@@ -117,6 +117,45 @@ class ScriptedController final : public ZYMImplementation<ZYMNavigController> {
   ZYMListValZYMBaseUnknown_var elements;
   ZYMVar<ScriptedContainer> container;
 };
+
+// Every service, called on one object (with output lists of its own).
+using Service = std::function<void(const ZYMBaseUnknown_var&)>;
+const std::vector<std::pair<const char*, Service>>& EveryService() {
+  using S = QORUtNavigationServices;
+  static const std::vector<std::pair<const char*, Service>> services = {
+      {"GetAllReference",
+       [](const ZYMBaseUnknown_var&) {
+         ZYMListValZYMBaseUnknown_var out;
+         S::GetAllReference(out);
+       }},
+      {"GetAllTreeNodesForObject",
+       [](const ZYMBaseUnknown_var& o) {
+         ZYMListValZYMBaseUnknown_var out;
+         S::GetAllTreeNodesForObject(o, out);
+       }},
+      {"GetChildren",
+       [](const ZYMBaseUnknown_var& o) {
+         ZYMListValZYMBaseUnknown_var out;
+         S::GetChildren(o, out);
+       }},
+      {"GetIdentificators",
+       [](const ZYMBaseUnknown_var& o) {
+         ZYMListValZYMUnicodeString out;
+         S::GetIdentificators(o, out);
+       }},
+      {"Expand", [](const ZYMBaseUnknown_var& o) { S::Expand(o); }},
+      {"Collapse", [](const ZYMBaseUnknown_var& o) { S::Collapse(o); }},
+      {"Select", [](const ZYMBaseUnknown_var& o) { S::Select(o, 1); }},
+      {"Redraw", [](const ZYMBaseUnknown_var& o) { S::Redraw(o); }},
+      {"RedrawParent", [](const ZYMBaseUnknown_var& o) { S::RedrawParent(o); }},
+      {"RedrawNodeVisu", [](const ZYMBaseUnknown_var& o) { S::RedrawNodeVisu(o); }},
+      {"RedrawChildren", [](const ZYMBaseUnknown_var& o) { S::RedrawChildren(o); }},
+      {"RedrawChildrenVisu", [](const ZYMBaseUnknown_var& o) { S::RedrawChildrenVisu(o); }},
+      {"RedrawNodeAndChildrenVisu", [](const ZYMBaseUnknown_var& o) { S::RedrawNodeAndChildrenVisu(o); }},
+      {"UpdateAllTreeNodesForObject", [](const ZYMBaseUnknown_var& o) { S::UpdateAllTreeNodesForObject(o); }},
+  };
+  return services;
+}
 
 NavigElementShape PlainElementShape() { return NavigElementShape{}; }
 NavigElementShape TreeNodeShape(bool selectable, bool hasNodeController, bool updatable) {
@@ -188,8 +227,8 @@ TEST_F(NavigationServices, GetAllReferenceListsEveryContainerReferenceOnceInCont
 
 TEST_F(NavigationServices, WithoutControllersTheLookupsFindNothing) {
   const std::function<void()> setups[] = {
-      [] {},                                 // the framework has no controller list
-      [] { AddNullControllerEntry(); },      // a list of a null entry
+      [] {},                                              // the framework has no controller list
+      [] { AddNullControllerEntry(); },                   // a list of a null entry
       [this] { UnregisterNavigController(Show(part)); },  // a list emptied
   };
   for (const auto& setup : setups) {
@@ -235,13 +274,10 @@ TEST_F(NavigationServices, OnlySelectableElementsOfATreeNodeClassAreTreeNodes) {
   };
   const Case cases[] = {
       {"element of a tree node class",
-       [](ZYMBaseUnknown* o) { return CreateNavigElement(o, TreeNodeShape(true, true, true)); },
-       true},
-      {"element of another class",
-       [](ZYMBaseUnknown* o) { return CreateNavigElement(o, PlainElementShape()); }, false},
+       [](ZYMBaseUnknown* o) { return CreateNavigElement(o, TreeNodeShape(true, true, true)); }, true},
+      {"element of another class", [](ZYMBaseUnknown* o) { return CreateNavigElement(o, PlainElementShape()); }, false},
       {"tree node class without selection",
-       [](ZYMBaseUnknown* o) { return CreateNavigElement(o, TreeNodeShape(false, true, true)); },
-       false},
+       [](ZYMBaseUnknown* o) { return CreateNavigElement(o, TreeNodeShape(false, true, true)); }, false},
       {"no implementation object", [](ZYMBaseUnknown*) { return OddElement::Make(); }, false},
       {"null entry", [](ZYMBaseUnknown*) { return ZYMBaseUnknown_var(); }, false},
   };
@@ -303,8 +339,7 @@ TEST_F(NavigationServices, ChildrenAndIdentificatorsAreEmptyWhenTheObjectCannotT
 
 TEST_F(NavigationServices, ExpandAsksTheStateAndExpandsOnlyWhatIsCollapsed) {
   const auto tree = Show(part);
-  const ZYMBaseUnknown_var withoutNodeController =
-      CreateNavigElement(body->Base(), TreeNodeShape(true, false, true));
+  const ZYMBaseUnknown_var withoutNodeController = CreateNavigElement(body->Base(), TreeNodeShape(true, false, true));
   AddAssociatedElement(tree, body->Base(), withoutNodeController);
   const ZYMBaseUnknown_var expandedNode = NodeOf(tree, part);
 
@@ -313,8 +348,7 @@ TEST_F(NavigationServices, ExpandAsksTheStateAndExpandsOnlyWhatIsCollapsed) {
 
   EXPECT_THAT(ElementRequests(NodeOf(tree, body)),
               ElementsAre("GetExpansionState", "SetExpansionState(1)", "RequestExpansion(1)"));
-  EXPECT_THAT(ElementRequests(withoutNodeController),
-              ElementsAre("GetExpansionState", "SetExpansionState(1)"));
+  EXPECT_THAT(ElementRequests(withoutNodeController), ElementsAre("GetExpansionState", "SetExpansionState(1)"));
   EXPECT_TRUE(InspectNavigElement(withoutNodeController).expanded);
   EXPECT_THAT(ElementRequests(expandedNode), ElementsAre("GetExpansionState"));
   EXPECT_EQ(RenderNavigTree(tree),
@@ -325,8 +359,8 @@ TEST_F(NavigationServices, ExpandAsksTheStateAndExpandsOnlyWhatIsCollapsed) {
 
 TEST_F(NavigationServices, CollapseWritesTheCollapsedStateWhateverTheStateWas) {
   const auto tree = Show(part);
-  EXPECT_EQ(QORUtNavigationServices::Collapse(part->Handle()), S_OK);    // expanded
-  EXPECT_EQ(QORUtNavigationServices::Collapse(body->Handle()), S_OK);    // already collapsed
+  EXPECT_EQ(QORUtNavigationServices::Collapse(part->Handle()), S_OK);  // expanded
+  EXPECT_EQ(QORUtNavigationServices::Collapse(body->Handle()), S_OK);  // already collapsed
   EXPECT_THAT(ElementRequests(NodeOf(tree, part)), ElementsAre("SetExpansionState(0)"));
   EXPECT_THAT(ElementRequests(NodeOf(tree, body)), ElementsAre("SetExpansionState(0)"));
   EXPECT_EQ(RenderNavigTree(tree), "[+] Part1\n");
@@ -356,9 +390,8 @@ TEST_F(NavigationServices, WalkActionsReachEveryElementWhileUpdateReachesOnlyTre
   QORUtNavigationServices::Select(pad->Handle(), 3);
   EXPECT_EQ(QORUtNavigationServices::UpdateAllTreeNodesForObject(pad->Handle()), S_OK);
 
-  const auto walked = ElementsAre("GetExpansionState", "SetExpansionState(1)",
-                                  "RequestExpansion(1)", "SetExpansionState(0)",
-                                  "RequestSelection(3)");
+  const auto walked = ElementsAre("GetExpansionState", "SetExpansionState(1)", "RequestExpansion(1)",
+                                  "SetExpansionState(0)", "RequestSelection(3)");
   EXPECT_THAT(ElementRequests(plain), walked);
   std::vector<std::string> nodeRequests = ElementRequests(NodeOf(tree, pad));
   ASSERT_EQ(nodeRequests.size(), 6u);
@@ -441,7 +474,8 @@ TEST_F(NavigationServices, EachRedrawServiceMakesItsRequestsInOrder) {
       {"RedrawNodeVisu", &QORUtNavigationServices::RedrawNodeVisu, {"RedrawNodeVisu"}},
       {"RedrawChildren", &QORUtNavigationServices::RedrawChildren, {"RedrawChildren"}},
       {"RedrawChildrenVisu", &QORUtNavigationServices::RedrawChildrenVisu, {"RedrawChildrenVisu"}},
-      {"RedrawNodeAndChildrenVisu", &QORUtNavigationServices::RedrawNodeAndChildrenVisu,
+      {"RedrawNodeAndChildrenVisu",
+       &QORUtNavigationServices::RedrawNodeAndChildrenVisu,
        {"RedrawNodeVisu", "RedrawChildrenVisu"}},
   };
   const ZYMVar<TestObject> withoutRedraw = TestObject::Make("Mute");
@@ -464,8 +498,7 @@ TEST_F(NavigationServices, EachRedrawServiceMakesItsRequestsInOrder) {
 TEST_F(NavigationServices, UpdateReachesTheTreeNodesOfEveryControllerAndSkipsTheRest) {
   const auto first = Show(part);
   const auto second = Show(body);
-  const ZYMBaseUnknown_var notUpdatable =
-      CreateNavigElement(pad->Base(), TreeNodeShape(true, true, false));
+  const ZYMBaseUnknown_var notUpdatable = CreateNavigElement(pad->Base(), TreeNodeShape(true, true, false));
   AddAssociatedElement(first, pad->Base(), notUpdatable);
   pad->Add(stranger);
 
@@ -490,34 +523,6 @@ TEST_F(NavigationServices, UpdateFailsOnlyForAnEmptyHandle) {
 // object shown nowhere, on objects without navigation interfaces or lists, on an empty handle,
 // with the controllers and without any.
 TEST_F(NavigationServices, EveryServiceLeavesEveryReferenceCountAsItFoundIt) {
-  const std::function<void(const ZYMBaseUnknown_var&)> services[] = {
-      [](const ZYMBaseUnknown_var&) {
-        ZYMListValZYMBaseUnknown_var out;
-        QORUtNavigationServices::GetAllReference(out);
-      },
-      [](const ZYMBaseUnknown_var& o) {
-        ZYMListValZYMBaseUnknown_var out;
-        QORUtNavigationServices::GetAllTreeNodesForObject(o, out);
-      },
-      [](const ZYMBaseUnknown_var& o) {
-        ZYMListValZYMBaseUnknown_var out;
-        QORUtNavigationServices::GetChildren(o, out);
-      },
-      [](const ZYMBaseUnknown_var& o) {
-        ZYMListValZYMUnicodeString out;
-        QORUtNavigationServices::GetIdentificators(o, out);
-      },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::Expand(o); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::Collapse(o); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::Select(o, 1); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::Redraw(o); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::RedrawParent(o); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::RedrawNodeVisu(o); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::RedrawChildren(o); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::RedrawChildrenVisu(o); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::RedrawNodeAndChildrenVisu(o); },
-      [](const ZYMBaseUnknown_var& o) { QORUtNavigationServices::UpdateAllTreeNodesForObject(o); },
-  };
   const auto first = Show(part);
   AddNavigReference(first, pad->Base());
   AddAssociatedElement(first, pad->Base(), CreateNavigElement(pad->Base(), PlainElementShape()));
@@ -535,16 +540,110 @@ TEST_F(NavigationServices, EveryServiceLeavesEveryReferenceCountAsItFoundIt) {
   const ZYMVar<TestObject> withNullLists = TestObject::Make("Blank");
   withNullLists->nullChildList = true;
   withNullLists->nullIdentificators = true;
-  const ZYMBaseUnknown_var objects[] = {pad->Handle(), stranger->Handle(), mute->Handle(),
-                                        withNullLists->Handle(), ZYMBaseUnknown_var()};
+  const ZYMBaseUnknown_var objects[] = {pad->Handle(), stranger->Handle(), mute->Handle(), withNullLists->Handle(),
+                                        ZYMBaseUnknown_var()};
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "controllers" : "no controller");
     if (round == 1) ClearNavigControllers();
-    for (std::size_t index = 0; index < std::size(services); ++index) {
-      SCOPED_TRACE(index);
-      for (const ZYMBaseUnknown_var& object : objects) EXPECT_BALANCED(services[index](object));
+    for (const auto& [name, service] : EveryService()) {
+      SCOPED_TRACE(name);
+      for (const ZYMBaseUnknown_var& object : objects) EXPECT_BALANCED(service(object));
     }
+  }
+}
+
+// --- Over the features of a part -------------------------------------------------------------
+
+class NavigationServicesOnAPart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DefineStartup({.type = "NavigationServicesBody",
+                   .catalog = "NavigationServicesTest",
+                   .supertype = "",
+                   .attributes = {{"Shapes", tk_list, tk_component}}});
+    DefineStartup(
+        {.type = "NavigationServicesPad", .catalog = "NavigationServicesTest", .supertype = "", .attributes = {}});
+  }
+  // Part1 > FeatureSet > Body.1 > Pad.1, shown by a tree of the part and a tree of the body.
+  NavigationServicesOnAPart() {
+    featureSet = ZYMISpecObject_var::Adopt(ZYMISpecAttrAccess_var(document.part)->GetSpecObject("FeatureSets", 1));
+    Own(featureSet, body, "Features");
+    Own(body, pad, "Shapes");
+    partTree = CreateNavigController(document.part);
+    bodyTree = CreateNavigController(body);
+    RegisterNavigController(partTree);
+    RegisterNavigController(bodyTree);
+  }
+  ~NavigationServicesOnAPart() override { ClearNavigControllers(); }
+
+  static void Own(ZYMBaseUnknown* owner, const ZYMISpecObject_var& element, const char* list) {
+    ASSERT_EQ(ZYMISpecAttrAccess_var(owner)->SetSpecObject(list, element, 0, false), S_OK);
+  }
+  ZYMISpecObject_var Make(const char* type, const char* name) const {
+    return CreateFeature(document, type, name, "NavigationServicesTest");
+  }
+
+  Document document = CreateDocument("Part1");
+  ZYMISpecObject_var featureSet;
+  ZYMISpecObject_var body = Make("NavigationServicesBody", "Body.1");
+  ZYMISpecObject_var pad = Make("NavigationServicesPad", "Pad.1");
+  ZYMVar<ZYMNavigController> partTree;
+  ZYMVar<ZYMNavigController> bodyTree;
+};
+
+TEST_F(NavigationServicesOnAPart, LookupsFindTheFeaturesTheirNodesAndTheTreesReferences) {
+  ZYMListValZYMBaseUnknown_var found;
+  QORUtNavigationServices::GetChildren(ZYMBaseUnknown_var(body), found);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(found[1], pad));
+
+  ZYMListValZYMUnicodeString identificators;
+  QORUtNavigationServices::GetIdentificators(ZYMBaseUnknown_var(pad), identificators);
+  EXPECT_TRUE(identificators == (ZYMListValZYMUnicodeString{"Pad.1", "NavigationServicesPad"}));
+
+  QORUtNavigationServices::GetAllReference(found);
+  ASSERT_EQ(found.Size(), 2);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(found[1], document.part));
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(found[2], body));
+
+  QORUtNavigationServices::GetAllTreeNodesForObject(ZYMBaseUnknown_var(pad), found);
+  ASSERT_EQ(found.Size(), 2);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(found[1], FindTreeNodes(partTree, pad)[1]));
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(found[2], FindTreeNodes(bodyTree, pad)[1]));
+}
+
+TEST_F(NavigationServicesOnAPart, ActionsShowInEveryTreeThatShowsTheFeature) {
+  const ZYMBaseUnknown_var bodyHandle(body);
+  EXPECT_EQ(QORUtNavigationServices::Expand(bodyHandle), S_OK);
+  EXPECT_EQ(QORUtNavigationServices::Select(ZYMBaseUnknown_var(pad), 1), S_OK);
+  const ZYMISpecObject_var pocket = Make("NavigationServicesPad", "Pocket.1");
+  Own(body, pocket, "Shapes");
+  EXPECT_EQ(QORUtNavigationServices::UpdateAllTreeNodesForObject(bodyHandle), S_OK);
+  EXPECT_EQ(QORUtNavigationServices::RedrawNodeAndChildrenVisu(bodyHandle), S_OK);
+
+  const std::string setName = featureSet->GetDisplayName().Str();
+  EXPECT_EQ(RenderNavigTree(partTree),
+            "[-] Part1\n"
+            "    [-] " +
+                setName +
+                "\n"
+                "        [-] Body.1\n"
+                "                Pad.1 *selected*\n"
+                "                Pocket.1\n");
+  EXPECT_EQ(RenderNavigTree(bodyTree),
+            "[-] Body.1\n"
+            "        Pad.1 *selected*\n"
+            "        Pocket.1\n");
+  EXPECT_THAT(RedrawRequests(body), ElementsAre("RedrawNodeVisu", "RedrawChildrenVisu"));
+}
+
+TEST_F(NavigationServicesOnAPart, EveryServiceOnAFeatureLeavesEveryReferenceCountAsItFoundIt) {
+  for (const auto& [name, service] : EveryService()) {
+    SCOPED_TRACE(name);
+    EXPECT_BALANCED(service(ZYMBaseUnknown_var(body)));
+    EXPECT_BALANCED(service(ZYMBaseUnknown_var(pad)));
+    EXPECT_BALANCED(service(ZYMBaseUnknown_var(document.container)));  // not a feature
   }
 }
 

@@ -13,8 +13,7 @@ namespace qor::navigation {
 // The controller at a 1-based position of the framework's list (null for a null entry). The
 // list holds the controllers as ZYMBaseUnknown pointers.
 inline ZYMNavigController* ControllerAt(const ZYMListPtrZYMBaseUnknown& controllers, int position) {
-  return static_cast<ZYMNavigController*>(
-      static_cast<ZYMBaseUnknown*>(ZYMRawCollPV(controllers, position)));
+  return static_cast<ZYMNavigController*>(static_cast<ZYMBaseUnknown*>(ZYMRawCollPV(controllers, position)));
 }
 
 // Runs visit(element) for each element that a controller associates with object. The count of
@@ -30,8 +29,7 @@ void ForEachAssociatedElement(const ZYMBaseUnknown_var& object, Visit&& visit) {
     if (position > controllers->Size()) break;
     ZYMNavigController* controller = ControllerAt(*controllers, position);
     if (!controller) continue;
-    const std::unique_ptr<ZYMListValZYMBaseUnknown_var> elements(
-        controller->GetAssociatedElements(object));
+    const std::unique_ptr<ZYMListValZYMBaseUnknown_var> elements(controller->GetAssociatedElements(object));
     if (!elements) continue;
     const int elementCount = elements->Size();
     for (int index = 1; index <= elementCount; ++index) visit((*elements)[index]);

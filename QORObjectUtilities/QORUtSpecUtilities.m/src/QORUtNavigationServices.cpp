@@ -59,8 +59,7 @@ HRESULT QORUtNavigationServices::GetAllTreeNodesForObject(const ZYMBaseUnknown_v
   return S_OK;
 }
 
-HRESULT QORUtNavigationServices::GetChildren(const ZYMBaseUnknown_var& object,
-                                             ZYMListValZYMBaseUnknown_var& children) {
+HRESULT QORUtNavigationServices::GetChildren(const ZYMBaseUnknown_var& object, ZYMListValZYMBaseUnknown_var& children) {
   children.RemoveAll(1);
   if (!object) return S_OK;
   const ZYMINavigateObject_var navigable(object);
@@ -76,8 +75,7 @@ HRESULT QORUtNavigationServices::GetIdentificators(const ZYMBaseUnknown_var& obj
   if (!object) return S_OK;
   const ZYMINavigateObject_var navigable(object);
   if (!navigable) return S_OK;
-  const std::unique_ptr<ZYMListValZYMUnicodeString> identificatorList(
-      navigable->GetIdentificatorList());
+  const std::unique_ptr<ZYMListValZYMUnicodeString> identificatorList(navigable->GetIdentificatorList());
   if (identificatorList) identificators.Append(*identificatorList);
   return S_OK;
 }
@@ -163,7 +161,7 @@ HRESULT QORUtNavigationServices::UpdateAllTreeNodesForObject(const ZYMBaseUnknow
   ZYMListValZYMBaseUnknown_var treeNodes;
   if (ZYMFailed(GetAllTreeNodesForObject(object, treeNodes))) return E_FAIL;
   for (int position = 1; position <= treeNodes.Size(); ++position) {
-    const ZYMINavigElement_var element(ZYMVar<ZYMINavigElement>::Adopt(ZYMINavigElement_var(treeNodes[position]).Detach()));  ZYMINavigElement_var(element).Detach();
+    const ZYMINavigElement_var element(treeNodes[position]);
     if (!!element) element->UpdateElement();
   }
   return S_OK;

@@ -30,10 +30,9 @@ void ControllerRegistry::Unregister(ZYMNavigController* controller) {
   // The entries go out of the list before their references are dropped, so that a controller
   // that dies here is no longer listed.
   std::vector<ZYMVar<ZYMNavigController>> removed;
-  auto kept = std::stable_partition(entries_.begin(), entries_.end(),
-                                    [controller](const ZYMVar<ZYMNavigController>& entry) {
-                                      return entry.get() != controller;
-                                    });
+  auto kept = std::stable_partition(
+      entries_.begin(), entries_.end(),
+      [controller](const ZYMVar<ZYMNavigController>& entry) { return entry.get() != controller; });
   std::move(kept, entries_.end(), std::back_inserter(removed));
   entries_.erase(kept, entries_.end());
   Republish();
@@ -57,10 +56,9 @@ std::vector<ZYMVar<NavigController>> ControllerRegistry::EmbeddedControllers() c
   for (const ZYMVar<ZYMNavigController>& entry : entries_) {
     NavigController* controller = NavigController::From(entry.get());
     if (!controller) continue;
-    const bool seen = std::any_of(controllers.begin(), controllers.end(),
-                                  [controller](const ZYMVar<NavigController>& known) {
-                                    return known.get() == controller;
-                                  });
+    const bool seen =
+        std::any_of(controllers.begin(), controllers.end(),
+                    [controller](const ZYMVar<NavigController>& known) { return known.get() == controller; });
     if (seen) continue;
     controller->AddRef();
     controllers.push_back(ZYMVar<NavigController>::Adopt(controller));

@@ -1,10 +1,9 @@
 // The model-building and inspection API of the embedded navigation-tree framework.
-#include "QOREmbeddedNavigation.h"
-
 #include "ControllerRegistry.h"
 #include "FeatureNavigation.h"
 #include "NavigController.h"
 #include "NavigElement.h"
+#include "QOREmbeddedNavigation.h"
 
 namespace qor::embedded {
 
@@ -18,9 +17,7 @@ ZYMVar<ZYMNavigController> CreateNavigController(ZYMBaseUnknown* root) {
   return ZYMVar<ZYMNavigController>::Adopt(new NavigController(root));
 }
 
-void RegisterNavigController(ZYMNavigController* controller) {
-  ControllerRegistry::Instance().Register(controller);
-}
+void RegisterNavigController(ZYMNavigController* controller) { ControllerRegistry::Instance().Register(controller); }
 
 void UnregisterNavigController(ZYMNavigController* controller) {
   ControllerRegistry::Instance().Unregister(controller);
@@ -30,8 +27,7 @@ void AddNullControllerEntry() { ControllerRegistry::Instance().AddNullEntry(); }
 
 void ClearNavigControllers() { ControllerRegistry::Instance().Clear(); }
 
-ScopedNavigRegistration::ScopedNavigRegistration(ZYMNavigController* controller)
-    : controller_(controller) {
+ScopedNavigRegistration::ScopedNavigRegistration(ZYMNavigController* controller) : controller_(controller) {
   RegisterNavigController(controller_.get());
 }
 
@@ -49,8 +45,7 @@ ZYMBaseUnknown_var CreateNavigElement(ZYMBaseUnknown* object, const NavigElement
   return ZYMBaseUnknown_var(element->Identity());
 }
 
-HRESULT AddAssociatedElement(ZYMNavigController* controller, ZYMBaseUnknown* object,
-                             ZYMBaseUnknown* element) {
+HRESULT AddAssociatedElement(ZYMNavigController* controller, ZYMBaseUnknown* object, ZYMBaseUnknown* element) {
   NavigController* embedded = NavigController::From(controller);
   if (!embedded || !object) return E_INVALIDARG;
   embedded->AddAssociatedElement(object, element);

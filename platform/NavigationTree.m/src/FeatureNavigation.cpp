@@ -20,8 +20,7 @@ const ZYMMetaClass* FeatureNavigationMeta() {
 // Every node that shows object in a registered controller, gathered before any is changed.
 std::vector<ZYMVar<NavigElement>> NodesShowing(ZYMBaseUnknown* object) {
   std::vector<ZYMVar<NavigElement>> nodes;
-  for (const ZYMVar<NavigController>& controller :
-       ControllerRegistry::Instance().EmbeddedControllers()) {
+  for (const ZYMVar<NavigController>& controller : ControllerRegistry::Instance().EmbeddedControllers()) {
     for (ZYMVar<NavigElement>& node : controller->NodesShowing(object)) {
       nodes.push_back(std::move(node));
     }
@@ -44,8 +43,7 @@ const FeatureNavigationRegistration kFeatureNavigationRegistration;
 
 }  // namespace
 
-FeatureNavigation::FeatureNavigation(ZYMBaseUnknown* feature)
-    : ZYMExtension(feature, FeatureNavigationMeta()) {}
+FeatureNavigation::FeatureNavigation(ZYMBaseUnknown* feature) : ZYMExtension(feature, FeatureNavigationMeta()) {}
 
 ZYMListValZYMBaseUnknown_var* FeatureNavigation::GetChildList() {
   return new ZYMListValZYMBaseUnknown_var(GetComponentChildren(Implementation()));

@@ -20,9 +20,7 @@ const ZYMMetaClass* ContainerMeta() {
 
 }  // namespace
 
-NavigContainer::NavigContainer(ZYMBaseUnknown* root) : ZYMImplementation(ContainerMeta()) {
-  AddReference(root);
-}
+NavigContainer::NavigContainer(ZYMBaseUnknown* root) : ZYMImplementation(ContainerMeta()) { AddReference(root); }
 
 NavigController::NavigController(ZYMBaseUnknown* root)
     : ZYMImplementation(ControllerMeta()),
@@ -36,8 +34,7 @@ NavigController* NavigController::From(ZYMNavigController* controller) {
   return dynamic_cast<NavigController*>(controller);
 }
 
-ZYMListValZYMBaseUnknown_var* NavigController::GetAssociatedElements(
-    const ZYMBaseUnknown_var& object) {
+ZYMListValZYMBaseUnknown_var* NavigController::GetAssociatedElements(const ZYMBaseUnknown_var& object) {
   if (!object) return nullptr;
   auto elements = std::make_unique<ZYMListValZYMBaseUnknown_var>();
   for (const ZYMVar<NavigElement>& node : NodesShowing(object.get())) {

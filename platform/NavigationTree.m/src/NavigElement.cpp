@@ -11,8 +11,7 @@ namespace qor::embedded::navigation {
 namespace {
 
 const ZYMMetaClass* TreeNodeMeta() {
-  static const ZYMMetaClass* const meta =
-      ZYMImplementationMeta(kTreeNodeClassName, kTreeNodeBaseClassName);
+  static const ZYMMetaClass* const meta = ZYMImplementationMeta(kTreeNodeClassName, kTreeNodeBaseClassName);
   return meta;
 }
 
@@ -26,8 +25,7 @@ std::string TextOf(ZYMBaseUnknown* object) {
   if (!object) return "(no object)";
   const ZYMINavigateObject_var navigable(object);
   if (!!navigable) {
-    const std::unique_ptr<ZYMListValZYMUnicodeString> identificators(
-        navigable->GetIdentificatorList());
+    const std::unique_ptr<ZYMListValZYMUnicodeString> identificators(navigable->GetIdentificatorList());
     if (identificators && identificators->Size() > 0 && !(*identificators)[1].IsEmpty()) {
       return (*identificators)[1].Str();
     }
@@ -38,37 +36,30 @@ std::string TextOf(ZYMBaseUnknown* object) {
 
 }  // namespace
 
-NavigElement::NavigElement(const ZYMMetaClass* meta, ZYMBaseUnknown* object, Offered offered,
-                           bool inTree)
+NavigElement::NavigElement(const ZYMMetaClass* meta, ZYMBaseUnknown* object, Offered offered, bool inTree)
     : ZYMImplementation(meta), object_(object), offered_(offered), inTree_(inTree) {
   text_ = TextOf(object_.get());
 }
 
 NavigElement::~NavigElement() { DetachChildren(); }
 
-ZYMVar<NavigElement> NavigElement::CreateTreeNode(ZYMBaseUnknown* object) {
-  return CreateNodeBelow(object, nullptr);
-}
+ZYMVar<NavigElement> NavigElement::CreateTreeNode(ZYMBaseUnknown* object) { return CreateNodeBelow(object, nullptr); }
 
 ZYMVar<NavigElement> NavigElement::CreateNodeBelow(ZYMBaseUnknown* object, NavigElement* parent) {
-  ZYMVar<NavigElement> node = ZYMVar<NavigElement>::Adopt(
-      new NavigElement(TreeNodeMeta(), object, Offered{true, true, true, true}, true));
+  ZYMVar<NavigElement> node =
+      ZYMVar<NavigElement>::Adopt(new NavigElement(TreeNodeMeta(), object, Offered{true, true, true, true}, true));
   node->parent_ = parent;
   node->BuildChildren();
   return node;
 }
 
-ZYMVar<NavigElement> NavigElement::CreateLooseElement(ZYMBaseUnknown* object,
-                                                      const NavigElementShape& shape) {
-  const Offered offered{shape.selectable, shape.expandable, shape.hasNodeController,
-                        shape.updatable};
-  return ZYMVar<NavigElement>::Adopt(new NavigElement(
-      shape.treeNodeClass ? TreeNodeMeta() : PlainElementMeta(), object, offered, false));
+ZYMVar<NavigElement> NavigElement::CreateLooseElement(ZYMBaseUnknown* object, const NavigElementShape& shape) {
+  const Offered offered{shape.selectable, shape.expandable, shape.hasNodeController, shape.updatable};
+  return ZYMVar<NavigElement>::Adopt(
+      new NavigElement(shape.treeNodeClass ? TreeNodeMeta() : PlainElementMeta(), object, offered, false));
 }
 
-NavigElement* NavigElement::From(ZYMBaseUnknown* object) {
-  return dynamic_cast<NavigElement*>(object);
-}
+NavigElement* NavigElement::From(ZYMBaseUnknown* object) { return dynamic_cast<NavigElement*>(object); }
 
 bool NavigElement::OffersInterface(const IID& iid) const {
   if (iid == IID_ZYMINavigModify) return offered_.selectable;

@@ -17,14 +17,13 @@ inline constexpr const char* kTreeNodeBaseClassName = "QORUiGRNode_node";
 // Implementation class of elements that are not tree nodes.
 inline constexpr const char* kPlainElementClassName = "ZYMEmbeddedNavigElement";
 
-class NavigElement final : public ZYMImplementation<ZYMINavigModify, ZYMIGraphNode,
-                                                    ZYMINavigNodeCtrl, ZYMINavigElement> {
+class NavigElement final
+    : public ZYMImplementation<ZYMINavigModify, ZYMIGraphNode, ZYMINavigNodeCtrl, ZYMINavigElement> {
  public:
   // A tree node showing object, with the nodes of its children built below it.
   static ZYMVar<NavigElement> CreateTreeNode(ZYMBaseUnknown* object);
   // An element showing object, with no parent and no children.
-  static ZYMVar<NavigElement> CreateLooseElement(ZYMBaseUnknown* object,
-                                                 const NavigElementShape& shape);
+  static ZYMVar<NavigElement> CreateLooseElement(ZYMBaseUnknown* object, const NavigElementShape& shape);
   // The element behind a pointer to any of its interfaces, or null for other objects.
   static NavigElement* From(ZYMBaseUnknown* object);
 

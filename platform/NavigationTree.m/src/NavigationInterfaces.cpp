@@ -1,6 +1,5 @@
 // Class information and dictionary registration of the navigation-tree framework's interfaces.
 #include "ZYMNavigationInterfaces.h"
-
 #include "ZYMObjectImpl.h"
 
 ZYM_DEFINE_INTERFACE(ZYMNavigController, ZYMBaseUnknown, "NavigationTree",
