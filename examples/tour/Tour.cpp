@@ -6,6 +6,7 @@
 #include "TourModel.h"
 #include "TourOutput.h"
 #include "TourFeatures.h"
+#include "TourNavigation.h"
 #include "TourScalars.h"
 
 int main() {
@@ -18,6 +19,7 @@ int main() {
 
   tour::TourScalars(out, model);
   tour::TourFeatures(out, model);
+  tour::TourNavigation(out, model.part, model.pad);
 
   const ZYMRuntimeCounts counts = qor::embedded::Counts();
   out << "\nDone. Platform objects alive while the model is held: " << counts.liveObjects << ".\n";

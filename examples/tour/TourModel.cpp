@@ -69,6 +69,12 @@ Model BuildModel() {
   model.hole = qor::embedded::CreateFeature(model.part, "TourHole", "", "Tour");
   model.pattern = qor::embedded::CreateFeature(model.part, "TourPatternOfHoles", "", "Tour");
   model.surface = qor::embedded::CreateFeature(model.part, "TourSurface", "", "Tour");
+  // The part's feature set owns the features, so they show in the part's tree.
+  ZYMBaseUnknown_var featureSet;
+  QORUtSpecAccess::GetFeatureArr(model.part.part, "FeatureSets", 0, featureSet);
+  for (const ZYMISpecObject_var& feature : {model.sketch, model.pad, model.hole, model.pattern, model.surface}) {
+    QORUtSpecAccess::AppendFeature(featureSet, "Features", feature);
+  }
   return model;
 }
 
