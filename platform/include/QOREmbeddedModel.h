@@ -7,6 +7,18 @@
 //   ZYMISpecObject_var pad = CreateFeature(doc, "Pad");   // named "Pad.1"
 //
 // Features are ordinary platform objects: use them through their interfaces or the library.
+//
+// Values: position 0 is a single attribute's value (a single value also reads as a list of at
+// most one, at position 1); on a list, 1..n are the elements and a write at 0 appends. Writes of
+// an unknown name, of another kind or out of range return E_INVALIDARG and change nothing; such
+// reads give zero, empty or null. Feature links hold no references: the document owns its
+// features, and a feature that is removed (LifeCycleObject::remove) or dies leaves no attribute
+// pointing at it. Component attributes (element type tk_component) own their elements: a write
+// that would make a feature its own ancestor, or give it a second father, returns E_INVALIDARG.
+//
+// Threads: different documents may be used from different threads at once; one document, with
+// the features it holds, is used by one thread at a time. Documents whose features link to each
+// other count as one document for this rule. The start-up catalog may be used from any thread.
 #pragma once
 
 #include <functional>
@@ -39,27 +51,33 @@ using UpdateProcedure = std::function<HRESULT(ZYMISpecObject* feature)>;
 // A start-up: a feature type of a catalog. Every member has a default (see AttributeSpec).
 struct StartupSpec {
   std::string type{};                      // the type name, also the class reported by IsA
-  std::string catalog{};                   // the catalog that holds it ("" is the default catalog)
-  std::string supertype{};                 // a type already defined, or "" (type tests see supertypes)
+  std::string catalog{};                   // the catalog that holds it ("" is the default one)
+  std::string supertype{};                 // a type already defined, or "" (type tests see it)
   std::vector<AttributeSpec> attributes{};  // attributes every instance starts with
   bool shapeModeler = false;               // instances offer ZYMIGSMAttributes
   UpdateProcedure update{};                // run by the update request; none: always succeeds
 };
 
-// Adds or replaces a start-up in the catalog. Supertypes must be defined first.
+// Adds or replaces a start-up in the catalog. Features made before a replacement keep the schema
+// they were made with. Raises the platform error "ZYMErrorBadStartup" for an empty type, a
+// malformed or repeated attribute, a supertype not yet defined, or a supertype other than the one
+// the type was first defined with.
 void DefineStartup(const StartupSpec& startup);
 // True when the catalog holds the type.
 bool HasStartup(const std::string& type, const std::string& catalog = "");
 
 // A document: its feature container and its part (the root feature, of type "Part").
-// The handles keep the document alive; the part is a member of the container.
+// The container handle keeps the document alive; the part is a member of the container. Features
+// hold no reference on their container: once its last handle goes, a feature still held (the part
+// too) answers an empty container and has lost its links.
 struct Document {
   ZYMIContainer_var container;
   ZYMISpecObject_var part;
 };
 
 // Creates a document whose part is named partName. The part holds one feature set (type
-// "FeatureSet", offering "QORIMoFeatureSet") in its component list "FeatureSets".
+// "FeatureSet", offering "QORIMoFeatureSet") in its component list "FeatureSets"; the feature set
+// owns features through its component list "Features".
 Document CreateDocument(const std::string& partName = "Part1");
 
 // Creates a feature of a defined type in the document, through ZYMOsmSUHandler::Instanciate.
@@ -72,7 +90,8 @@ ZYMISpecObject_var CreateFeature(const Document& document, const std::string& ty
 // feature is not one of the embedded modeler's.
 HRESULT AddAttribute(ZYMBaseUnknown* feature, const AttributeSpec& attribute);
 
-// Marks a feature as pointed at by a feature of another document (its pointing records).
+// Marks a feature as pointed at by a feature of another document (its pointing records). Both
+// must be embedded features (else E_INVALIDARG); the record goes when either is removed or dies.
 HRESULT AddPointingRecord(ZYMBaseUnknown* feature, ZYMBaseUnknown* pointingObject);
 
 // The features that feature owns through its component attributes, in attribute order and then

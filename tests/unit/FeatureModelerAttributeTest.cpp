@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
@@ -12,7 +13,7 @@ namespace {
 
 using namespace qor::embedded;
 
-class AttributeTest : public ::testing::Test {
+class FeatureModelerAttributeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     DefineStartup({.type = "AttrSample",
@@ -26,15 +27,18 @@ class AttributeTest : public ::testing::Test {
                                   {"Labels", tk_list, tk_string},
                                   {"Bytes", tk_list, tk_octet}}});
   }
-  AttributeTest() : doc_(CreateDocument()), feature_(CreateFeature(doc_, "AttrSample")), access_(feature_) {}
-  ~AttributeTest() override {
+  FeatureModelerAttributeTest()
+      : doc_(CreateDocument()), feature_(CreateFeature(doc_, "AttrSample")), access_(feature_) {}
+  ~FeatureModelerAttributeTest() override {
     access_ = nullptr;
     feature_ = nullptr;
     doc_ = {};
     EXPECT_TRUE(audit_.Balanced());
   }
 
-  ZYMISpecAttrKey_var Key(const char* name) { return ZYMISpecAttrKey_var::Adopt(access_->GetAttrKey(name)); }
+  ZYMISpecAttrKey_var Key(const char* name) {
+    return ZYMISpecAttrKey_var::Adopt(access_->GetAttrKey(name));
+  }
 
   qor::test::ReferenceAudit audit_;
   Document doc_;
@@ -42,7 +46,7 @@ class AttributeTest : public ::testing::Test {
   ZYMISpecAttrAccess_var access_;
 };
 
-TEST_F(AttributeTest, ScalarsReadBackWhatWasWritten) {
+TEST_F(FeatureModelerAttributeTest, ScalarsReadBackWhatWasWritten) {
   EXPECT_EQ(access_->SetInteger("Count", 42, 0), S_OK);
   EXPECT_EQ(access_->SetReal("Ratio", 0.25, 0), S_OK);
   EXPECT_EQ(access_->SetString("Label", "Pad \"main\"", 0), S_OK);
@@ -57,7 +61,7 @@ TEST_F(AttributeTest, ScalarsReadBackWhatWasWritten) {
   EXPECT_FALSE(access_->GetBoolean("Count", 0));
 }
 
-TEST_F(AttributeTest, ValueAssignedTracksWritesAndClearing) {
+TEST_F(FeatureModelerAttributeTest, ValueAssignedTracksWritesAndClearing) {
   for (const char* name : {"Count", "Ratio", "Label", "Counts"}) {
     SCOPED_TRACE(name);
     ZYMISpecAttrKey_var key = Key(name);
@@ -79,7 +83,7 @@ TEST_F(AttributeTest, ValueAssignedTracksWritesAndClearing) {
 }
 
 // Wrong names, wrong kinds and out-of-range positions: writes refuse, reads give zero.
-TEST_F(AttributeTest, RefusedWritesChangeNothingAndReadsGiveZero) {
+TEST_F(FeatureModelerAttributeTest, RefusedWritesChangeNothingAndReadsGiveZero) {
   access_->SetInteger("Count", 5, 0);
   access_->SetString("Label", "kept", 0);
   struct Case {
@@ -117,7 +121,7 @@ TEST_F(AttributeTest, RefusedWritesChangeNothingAndReadsGiveZero) {
   EXPECT_EQ(access_->GetAttrKey(nullptr), nullptr);
 }
 
-TEST_F(AttributeTest, ListElementsByPositionAppendReplaceAndRemove) {
+TEST_F(FeatureModelerAttributeTest, ListElementsByPositionAppendReplaceAndRemove) {
   EXPECT_EQ(access_->SetInteger("Counts", 10, 0), S_OK);  // position 0 appends
   EXPECT_EQ(access_->SetInteger("Counts", 20, 0), S_OK);
   EXPECT_EQ(access_->SetInteger("Counts", 30, 0), S_OK);
@@ -147,7 +151,7 @@ TEST_F(AttributeTest, ListElementsByPositionAppendReplaceAndRemove) {
   EXPECT_EQ(access_->GetInteger("Flags", 1), 1);
 }
 
-TEST_F(AttributeTest, WholeListsRoundTripAsNewLists) {
+TEST_F(FeatureModelerAttributeTest, WholeListsRoundTripAsNewLists) {
   EXPECT_EQ(access_->SetListInteger("Counts", ZYMRawCollint{3, 1, 2}), S_OK);
   EXPECT_EQ(access_->SetListReal("Ratios", ZYMRawColldouble{0.5}), S_OK);
   EXPECT_EQ(access_->SetListString("Labels", ZYMListValZYMUnicodeString{"x", "y"}), S_OK);
@@ -176,7 +180,7 @@ TEST_F(AttributeTest, WholeListsRoundTripAsNewLists) {
   EXPECT_EQ(access_->GetListSize("Count"), 1);
 }
 
-TEST_F(AttributeTest, OctetListsByKey) {
+TEST_F(FeatureModelerAttributeTest, OctetListsByKey) {
   ZYMISpecAttrKey_var bytes = Key("Bytes");
   std::unique_ptr<_SEQUENCE_octet> unset(access_->GetListOctet(bytes));
   ASSERT_TRUE(unset);
@@ -193,15 +197,16 @@ TEST_F(AttributeTest, OctetListsByKey) {
   EXPECT_EQ(access_->GetListOctet(nullptr), nullptr);
 }
 
-TEST_F(AttributeTest, KeysReportTypeElementTypeNameAndKind) {
+TEST_F(FeatureModelerAttributeTest, KeysReportTypeElementTypeNameAndKind) {
   struct Case {
     const char* name;
     TCKind type;
     TCKind listType;
     int kind;
   } cases[] = {
-      {"Flag", tk_boolean, tk_boolean, 0}, {"Count", tk_long, tk_long, 1},   {"Ratio", tk_double, tk_double, 2},
-      {"Label", tk_string, tk_string, 3},  {"Counts", tk_list, tk_long, 0},  {"Bytes", tk_list, tk_octet, 0},
+      {"Flag", tk_boolean, tk_boolean, 0}, {"Count", tk_long, tk_long, 1},
+      {"Ratio", tk_double, tk_double, 2},  {"Label", tk_string, tk_string, 3},
+      {"Counts", tk_list, tk_long, 0},     {"Bytes", tk_list, tk_octet, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,7 +222,7 @@ TEST_F(AttributeTest, KeysReportTypeElementTypeNameAndKind) {
 }
 
 // A key lives in the feature: a lookup takes one reference (on the feature) and creates nothing.
-TEST_F(AttributeTest, KeyLookupAddsAReferenceAndAllocatesNothing) {
+TEST_F(FeatureModelerAttributeTest, KeyLookupAddsAReferenceAndAllocatesNothing) {
   const ZYMRuntimeCounts before = ZYMGetRuntimeCounts();
   const ULONG featureRefs = ZYMGetRefCount(feature_);
   ZYMISpecAttrKey* key = access_->GetAttrKey("Count");
@@ -232,7 +237,7 @@ TEST_F(AttributeTest, KeyLookupAddsAReferenceAndAllocatesNothing) {
   EXPECT_FALSE(ZYMBaseUnknown_var::equal_to(held, feature_));
 }
 
-TEST_F(AttributeTest, KeyKeepsItsFeatureAlive) {
+TEST_F(FeatureModelerAttributeTest, KeyKeepsItsFeatureAlive) {
   ZYMISpecAttrKey_var key;
   ZYMISpecAttrAccess_var survivor;
   {
@@ -244,7 +249,7 @@ TEST_F(AttributeTest, KeyKeepsItsFeatureAlive) {
   EXPECT_STREQ(key->GetName(), "Count");  // the feature is alive through its key
 }
 
-TEST_F(AttributeTest, KeyOfAnotherFeatureAddressesTheAttributeOfItsName) {
+TEST_F(FeatureModelerAttributeTest, KeyOfAnotherFeatureAddressesTheAttributeOfItsName) {
   ZYMISpecAttrAccess_var other(CreateFeature(doc_, "AttrSample"));
   other->SetInteger("Counts", 1, 0);
   ZYMISpecAttrKey_var foreign = ZYMISpecAttrKey_var::Adopt(other->GetAttrKey("Counts"));
@@ -256,7 +261,7 @@ TEST_F(AttributeTest, KeyOfAnotherFeatureAddressesTheAttributeOfItsName) {
   EXPECT_EQ(other->GetListSize("Counts"), 1);
 }
 
-TEST_F(AttributeTest, AttributesAddedAtRunTimeBehaveLikeSchemaAttributes) {
+TEST_F(FeatureModelerAttributeTest, AttributesAddedAtRunTimeBehaveLikeSchemaAttributes) {
   EXPECT_EQ(AddAttribute(feature_, {"Extra", tk_list, tk_string, 2}), S_OK);
   EXPECT_EQ(access_->SetString("Extra", "one", 0), S_OK);
   EXPECT_EQ(access_->GetString("Extra", 1), "one");
@@ -266,8 +271,8 @@ TEST_F(AttributeTest, AttributesAddedAtRunTimeBehaveLikeSchemaAttributes) {
   EXPECT_EQ(key->GetListType(), tk_string);
   EXPECT_EQ(access_->GetAttrKind(key), 2);
 
-  EXPECT_EQ(AddAttribute(feature_, {"Extra", tk_long}), E_INVALIDARG);   // taken at run time
-  EXPECT_EQ(AddAttribute(feature_, {"Count", tk_long}), E_INVALIDARG);   // taken by the schema
+  EXPECT_EQ(AddAttribute(feature_, {"Extra", tk_long}), E_INVALIDARG);  // taken at run time
+  EXPECT_EQ(AddAttribute(feature_, {"Count", tk_long}), E_INVALIDARG);  // taken by the schema
   EXPECT_EQ(AddAttribute(feature_, {"", tk_long}), E_INVALIDARG);
   EXPECT_EQ(AddAttribute(feature_, {"Bad", tk_list, tk_list}), E_INVALIDARG);
   EXPECT_EQ(AddAttribute(doc_.container, {"X", tk_long}), E_INVALIDARG);  // not a feature
@@ -278,7 +283,31 @@ TEST_F(AttributeTest, AttributesAddedAtRunTimeBehaveLikeSchemaAttributes) {
   EXPECT_EQ(sibling->SetString("Extra", "x", 0), E_INVALIDARG);
 }
 
-TEST_F(AttributeTest, ScalarAccessTakesNoReferences) {
+// Names of one length, names that share their first eight characters, and names of one to three
+// characters, in a schema and a run-time set large enough to be hashed rather than scanned.
+TEST_F(FeatureModelerAttributeTest, ManyAttributesEachKeepTheirOwnValue) {
+  std::vector<std::string> names = {"a", "b", "ab", "ba", "abc", "cba", "Length", "Lengths"};
+  for (int i = 0; i < 40; ++i) names.push_back("Attribute" + std::to_string(i));
+  StartupSpec wide{.type = "AttrWide"};
+  for (std::size_t i = 0; i < names.size() / 2; ++i) wide.attributes.push_back({names[i], tk_long});
+  DefineStartup(wide);
+  ZYMISpecObject_var feature = CreateFeature(doc_, "AttrWide");
+  for (std::size_t i = names.size() / 2; i < names.size(); ++i) {
+    ASSERT_EQ(AddAttribute(feature, {names[i], tk_long}), S_OK) << names[i];
+  }
+  ZYMISpecAttrAccess_var access(feature);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(access->SetInteger(names[i].c_str(), static_cast<int>(i) + 100, 0), S_OK) << names[i];
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(access->GetInteger(names[i].c_str(), 0), static_cast<int>(i) + 100) << names[i];
+  }
+  for (const char* missing : {"", "c", "abd", "Attribute40", "Attribute", "Lengt", "LengthsX"}) {
+    EXPECT_EQ(access->GetAttrKey(missing), nullptr) << missing;
+  }
+}
+
+TEST_F(FeatureModelerAttributeTest, ScalarAccessTakesNoReferences) {
   const ZYMRuntimeCounts before = ZYMGetRuntimeCounts();
   for (int i = 0; i < 100; ++i) {
     access_->SetInteger("Count", i, 0);

@@ -2,17 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
 #include "ZYMModelInterfaces.h"
+#include "ZYMObjectImpl.h"
 
 namespace {
 
 using namespace qor::embedded;
 
 // Every test checks, once its own objects are gone, that the runtime's counts are back.
-class DocumentTest : public ::testing::Test {
+class FeatureModelerDocumentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     DefineStartup({.type = "DocMechanical"});
@@ -22,7 +25,7 @@ class DocumentTest : public ::testing::Test {
                    .shapeModeler = true});
     DefineStartup({.type = "DocHole", .catalog = "DocCatalog"});
   }
-  ~DocumentTest() override { EXPECT_TRUE(audit_.Balanced()); }
+  ~FeatureModelerDocumentTest() override { EXPECT_TRUE(audit_.Balanced()); }
 
  private:
   qor::test::ReferenceAudit audit_;
@@ -50,7 +53,7 @@ ZYMISpecObject_var Instanciate(const char* type, ZYMBaseUnknown* destination, HR
   return instance;
 }
 
-TEST_F(DocumentTest, PartIsTheContainersPartAndOwnsOneFeatureSet) {
+TEST_F(FeatureModelerDocumentTest, PartIsTheContainersPartAndOwnsOneFeatureSet) {
   Document doc = CreateDocument("Body");
   ZYMIPrtContainer_var prtContainer(doc.container);
   ASSERT_TRUE(prtContainer);
@@ -79,7 +82,7 @@ TEST_F(DocumentTest, PartIsTheContainersPartAndOwnsOneFeatureSet) {
   EXPECT_TRUE(Same(sets[1], featureSet));
 }
 
-TEST_F(DocumentTest, ContainerListsMembersByInterfaceInCreationOrder) {
+TEST_F(FeatureModelerDocumentTest, ContainerListsMembersByInterfaceInCreationOrder) {
   Document doc = CreateDocument();
   ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
   ZYMISpecObject_var plain = CreateFeature(doc, "DocMechanical");
@@ -90,7 +93,8 @@ TEST_F(DocumentTest, ContainerListsMembersByInterfaceInCreationOrder) {
   EXPECT_TRUE(Same(all[0], doc.part));
   EXPECT_TRUE(Same(all[2], pad));
   EXPECT_TRUE(Same(all[3], plain));
-  for (unsigned int i = 0; i < all._length(); ++i) ZYMBaseUnknown_var released = ZYMBaseUnknown_var::Adopt(all[i]);
+  for (unsigned int i = 0; i < all._length(); ++i)
+    ZYMBaseUnknown_var released = ZYMBaseUnknown_var::Adopt(all[i]);
 
   _SEQUENCE_ZYMBaseUnknown_ptr shapeFeatures;
   doc.container->ListMembers("ZYMIGSMAttributes", shapeFeatures);
@@ -102,20 +106,49 @@ TEST_F(DocumentTest, ContainerListsMembersByInterfaceInCreationOrder) {
   EXPECT_EQ(none._length(), 0u);
   EXPECT_EQ(doc.container->ListMembers(nullptr, none), E_INVALIDARG);
 
-  ZYMBaseUnknown_var first = ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(doc.container, IID_ZYMIPrtPart));
+  ZYMBaseUnknown_var first =
+      ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(doc.container, IID_ZYMIPrtPart));
   EXPECT_TRUE(Same(first, doc.part));
   EXPECT_EQ(ZYMSpecGetFirstObject(nullptr, IID_ZYMIPrtPart), nullptr);
 }
 
-TEST_F(DocumentTest, DocumentsAreDistinctModels) {
+// A container of another implementation, listing the objects it was given.
+class ListedContainer final : public ZYMImplementation<ZYMIContainer> {
+ public:
+  ListedContainer() : ZYMImplementation(ZYMImplementationMeta("DocListedContainer")) {}
+  HRESULT ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknown_ptr& members) override {
+    for (ZYMBaseUnknown* member : members_) {
+      void* out = nullptr;
+      member->QueryInterface(interfaceName, &out);
+      if (out) members.Append(static_cast<ZYMBaseUnknown*>(out));
+    }
+    return S_OK;
+  }
+  std::vector<ZYMBaseUnknown_var> members_;
+};
+
+TEST_F(FeatureModelerDocumentTest, FirstObjectOfAnotherContainerComesFromItsMemberListing) {
+  Document doc = CreateDocument();
+  ZYMISpecObject_var plain = CreateFeature(doc, "DocMechanical");
+  ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
+  ZYMVar<ListedContainer> container = ZYMCreate<ListedContainer>();
+  container->members_ = {ZYMBaseUnknown_var(plain), ZYMBaseUnknown_var(pad)};
+  ZYMBaseUnknown_var first =
+      ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(container.get(), IID_ZYMIGSMAttributes));
+  EXPECT_TRUE(Same(first, pad));
+  EXPECT_EQ(ZYMSpecGetFirstObject(container.get(), IID_ZYMIPrtPart), nullptr);
+}
+
+TEST_F(FeatureModelerDocumentTest, DocumentsAreDistinctModels) {
   Document first = CreateDocument("Part1");
   Document second = CreateDocument("Part1");
   EXPECT_FALSE(Same(first.container, second.container));
   EXPECT_FALSE(Same(first.part, second.part));
-  EXPECT_FALSE(Same(ZYMIPrtContainer_var(first.container)->GetPart(), ZYMIPrtContainer_var(second.container)->GetPart()));
+  EXPECT_FALSE(Same(ZYMIPrtContainer_var(first.container)->GetPart(),
+                    ZYMIPrtContainer_var(second.container)->GetPart()));
 }
 
-TEST_F(DocumentTest, InstanciateNamesByTypeAndNumbersPerDocument) {
+TEST_F(FeatureModelerDocumentTest, InstanciateNamesByTypeAndNumbersPerDocument) {
   Document doc = CreateDocument();
   Document other = CreateDocument();
   HRESULT result = E_FAIL;
@@ -134,7 +167,7 @@ TEST_F(DocumentTest, InstanciateNamesByTypeAndNumbersPerDocument) {
   EXPECT_EQ(ZYMIAlias_var(named)->GetAlias(), "Extrusion");
 }
 
-TEST_F(DocumentTest, InstanciateRefusesBadRequestsAndLeavesTheHandle) {
+TEST_F(FeatureModelerDocumentTest, InstanciateRefusesBadRequestsAndLeavesTheHandle) {
   Document doc = CreateDocument();
   ZYMILinkableObject_var notAContainer = CreateExternalObject("outside");
   struct Case {
@@ -162,7 +195,7 @@ TEST_F(DocumentTest, InstanciateRefusesBadRequestsAndLeavesTheHandle) {
   EXPECT_FALSE(HasStartup("DocHole"));
 }
 
-TEST_F(DocumentTest, FeatureClassFollowsTheTypeChain) {
+TEST_F(FeatureModelerDocumentTest, FeatureClassFollowsTheTypeChain) {
   Document doc = CreateDocument();
   ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
   EXPECT_STREQ(pad->IsA(), "DocPad");
@@ -177,7 +210,8 @@ TEST_F(DocumentTest, FeatureClassFollowsTheTypeChain) {
   ZYMISpecObject_var plain = CreateFeature(doc, "DocMechanical");
   EXPECT_FALSE(Offers<ZYMIGSMAttributes>(plain));
   EXPECT_FALSE(Offers<ZYMIDescendants>(plain));
-  for (ZYMBaseUnknown* feature : {static_cast<ZYMBaseUnknown*>(pad), static_cast<ZYMBaseUnknown*>(plain)}) {
+  for (ZYMBaseUnknown* feature :
+       {static_cast<ZYMBaseUnknown*>(pad), static_cast<ZYMBaseUnknown*>(plain)}) {
     EXPECT_TRUE(Offers<ZYMISpecAttrAccess>(feature));
     EXPECT_TRUE(Offers<ZYMIAlias>(feature));
     EXPECT_TRUE(Offers<ZYMIUuid>(feature));
@@ -185,18 +219,22 @@ TEST_F(DocumentTest, FeatureClassFollowsTheTypeChain) {
   }
 }
 
-TEST_F(DocumentTest, BadStartupsAreRefusedWithAPlatformError) {
-  EXPECT_THROW(DefineStartup({.type = "DocOrphan", .supertype = "NotDefinedYet"}), ZYMError::ThrowSmartPtr);
-  EXPECT_THROW(DefineStartup({.type = "DocTwice", .attributes = {{"A", tk_long}, {"A", tk_double}}}),
+TEST_F(FeatureModelerDocumentTest, BadStartupsAreRefusedWithAPlatformError) {
+  EXPECT_THROW(DefineStartup({.type = "DocOrphan", .supertype = "NotDefinedYet"}),
                ZYMError::ThrowSmartPtr);
-  EXPECT_THROW(DefineStartup({.type = "DocBadList", .attributes = {{"L", tk_list}}}), ZYMError::ThrowSmartPtr);
-  EXPECT_THROW(DefineStartup({.type = "DocPad"}), ZYMError::ThrowSmartPtr);  // its supertype is fixed
+  EXPECT_THROW(
+      DefineStartup({.type = "DocTwice", .attributes = {{"A", tk_long}, {"A", tk_double}}}),
+      ZYMError::ThrowSmartPtr);
+  EXPECT_THROW(DefineStartup({.type = "DocBadList", .attributes = {{"L", tk_list}}}),
+               ZYMError::ThrowSmartPtr);
+  EXPECT_THROW(DefineStartup({.type = "DocPad"}),
+               ZYMError::ThrowSmartPtr);  // its supertype is fixed
   EXPECT_FALSE(HasStartup("DocOrphan"));
   Document doc = CreateDocument();
   EXPECT_THROW(CreateFeature(doc, "NoSuchType"), ZYMError::ThrowSmartPtr);
 }
 
-TEST_F(DocumentTest, RedefinedStartupAppliesToNewFeaturesOnly) {
+TEST_F(FeatureModelerDocumentTest, RedefinedStartupAppliesToNewFeaturesOnly) {
   DefineStartup({.type = "DocEvolving", .attributes = {{"Old", tk_long}}});
   Document doc = CreateDocument();
   ZYMISpecAttrAccess_var before(CreateFeature(doc, "DocEvolving"));
@@ -208,7 +246,7 @@ TEST_F(DocumentTest, RedefinedStartupAppliesToNewFeaturesOnly) {
   EXPECT_EQ(after->SetInteger("Old", 1, 0), E_INVALIDARG);
 }
 
-TEST_F(DocumentTest, FeatureOutlivingItsDocumentHasNoContainer) {
+TEST_F(FeatureModelerDocumentTest, FeatureOutlivingItsDocumentHasNoContainer) {
   ZYMISpecObject_var survivor;
   {
     Document doc = CreateDocument();
@@ -219,7 +257,7 @@ TEST_F(DocumentTest, FeatureOutlivingItsDocumentHasNoContainer) {
   EXPECT_EQ(ZYMISpecAttrAccess_var(survivor)->GetReal("Length", 0), 2.5);
 }
 
-TEST_F(DocumentTest, UuidIsRandomVersionFourText) {
+TEST_F(FeatureModelerDocumentTest, UuidIsRandomVersionFourText) {
   Document doc = CreateDocument();
   ZYMISpecObject_var a = CreateFeature(doc, "DocPad");
   ZYMISpecObject_var b = CreateFeature(doc, "DocPad");
@@ -233,7 +271,8 @@ TEST_F(DocumentTest, UuidIsRandomVersionFourText) {
     if (i == 8 || i == 13 || i == 18 || i == 23) {
       EXPECT_EQ(value[i], '-');
     } else {
-      EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(value[i])) && !std::isupper(static_cast<unsigned char>(value[i])))
+      EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(value[i])) &&
+                  !std::isupper(static_cast<unsigned char>(value[i])))
           << value;
     }
   }
@@ -244,7 +283,7 @@ TEST_F(DocumentTest, UuidIsRandomVersionFourText) {
   EXPECT_NE(value, std::string(other));
 }
 
-TEST_F(DocumentTest, AliasStartsAsTheNameAndChangesAlone) {
+TEST_F(FeatureModelerDocumentTest, AliasStartsAsTheNameAndChangesAlone) {
   Document doc = CreateDocument();
   ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
   ZYMIAlias_var alias(pad);
@@ -252,6 +291,30 @@ TEST_F(DocumentTest, AliasStartsAsTheNameAndChangesAlone) {
   alias->SetAlias("Main pad");
   EXPECT_EQ(alias->GetAlias(), "Main pad");
   EXPECT_EQ(pad->GetDisplayName(), "DocPad.1");
+}
+
+// Different documents may be used from different threads at once; one document by one thread.
+TEST_F(FeatureModelerDocumentTest, DocumentsWorkInParallelThreads) {
+  std::vector<std::thread> workers;
+  std::vector<int> failures(4, 0);
+  for (int w = 0; w < 4; ++w) {
+    workers.emplace_back([w, &failures] {
+      for (int round = 0; round < 20; ++round) {
+        Document doc = CreateDocument();
+        ZYMISpecObject_var previous;
+        for (int i = 0; i < 20; ++i) {
+          ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
+          ZYMISpecAttrAccess_var access(pad);
+          if (access->SetReal("Length", i, 0) != S_OK) ++failures[static_cast<std::size_t>(w)];
+          if (previous) AddPointingRecord(previous, pad);
+          if (i % 5 == 4) LifeCycleObject_var(pad)->remove(0);
+          previous = pad;
+        }
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 }  // namespace

@@ -9,16 +9,26 @@ namespace {
 ValueKind KindOf(const AttributeSpec& spec) {
   const TCKind valueType = spec.type == tk_list ? spec.elementType : spec.type;
   switch (valueType) {
-    case tk_boolean: return ValueKind::kBoolean;
-    case tk_long: return ValueKind::kInteger;
-    case tk_double: return ValueKind::kReal;
-    case tk_string: return ValueKind::kString;
-    case tk_octet: return ValueKind::kOctets;
-    case tk_specobject: return ValueKind::kFeature;
-    case tk_component: return ValueKind::kComponent;
-    case tk_external: return ValueKind::kExternal;
-    case tk_attrref: return ValueKind::kAttrRef;
-    default: return ValueKind::kInteger;  // schemas are validated before attributes are made
+    case tk_boolean:
+      return ValueKind::kBoolean;
+    case tk_long:
+      return ValueKind::kInteger;
+    case tk_double:
+      return ValueKind::kReal;
+    case tk_string:
+      return ValueKind::kString;
+    case tk_octet:
+      return ValueKind::kOctets;
+    case tk_specobject:
+      return ValueKind::kFeature;
+    case tk_component:
+      return ValueKind::kComponent;
+    case tk_external:
+      return ValueKind::kExternal;
+    case tk_attrref:
+      return ValueKind::kAttrRef;
+    default:
+      return ValueKind::kInteger;  // schemas are validated before attributes are made
   }
 }
 
@@ -37,26 +47,44 @@ void Attribute::ResetStorage() {
   switch (kind_) {
     case ValueKind::kBoolean:
     case ValueKind::kInteger:
-      if (list) value.emplace<std::vector<int>>(); else value.emplace<int>(0);
+      if (list)
+        value.emplace<std::vector<int>>();
+      else
+        value.emplace<int>(0);
       break;
     case ValueKind::kReal:
-      if (list) value.emplace<std::vector<double>>(); else value.emplace<double>(0.0);
+      if (list)
+        value.emplace<std::vector<double>>();
+      else
+        value.emplace<double>(0.0);
       break;
     case ValueKind::kString:
-      if (list) value.emplace<std::vector<ZYMUnicodeString>>(); else value.emplace<ZYMUnicodeString>();
+      if (list)
+        value.emplace<std::vector<ZYMUnicodeString>>();
+      else
+        value.emplace<ZYMUnicodeString>();
       break;
     case ValueKind::kOctets:
       value.emplace<std::vector<std::uint8_t>>();
       break;
     case ValueKind::kFeature:
     case ValueKind::kComponent:
-      if (list) value.emplace<std::vector<Feature*>>(); else value.emplace<Feature*>(nullptr);
+      if (list)
+        value.emplace<std::vector<Feature*>>();
+      else
+        value.emplace<Feature*>(nullptr);
       break;
     case ValueKind::kExternal:
-      if (list) value.emplace<std::vector<ZYMILinkableObject_var>>(); else value.emplace<ZYMILinkableObject_var>();
+      if (list)
+        value.emplace<std::vector<ZYMILinkableObject_var>>();
+      else
+        value.emplace<ZYMILinkableObject_var>();
       break;
     case ValueKind::kAttrRef:
-      if (list) value.emplace<std::vector<AttributeReference>>(); else value.emplace<AttributeReference>();
+      if (list)
+        value.emplace<std::vector<AttributeReference>>();
+      else
+        value.emplace<AttributeReference>();
       break;
   }
 }
@@ -90,7 +118,9 @@ ULONG Attribute::AddRef() { return owner_->AddRef(); }
 ULONG Attribute::Release() { return owner_->Release(); }
 const ZYMMetaClass* Attribute::GetMetaObject() const { return KeyMeta(); }
 const char* Attribute::IsA() const { return KeyMeta()->GetClassName(); }
-int Attribute::IsAKindOf(const char* className) const { return KeyMeta()->IsAKindOf(className) ? 1 : 0; }
+int Attribute::IsAKindOf(const char* className) const {
+  return KeyMeta()->IsAKindOf(className) ? 1 : 0;
+}
 ZYMBaseUnknown* Attribute::GetImpl(int) const { return const_cast<Attribute*>(this); }
 
 }  // namespace qor::embedded::detail

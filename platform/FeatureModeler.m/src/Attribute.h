@@ -25,7 +25,7 @@ struct AttributeReference {
 
 // What an attribute holds, whether single or a list.
 enum class ValueKind : std::uint8_t {
-  kBoolean,    // stored as 0 or 1
+  kBoolean,  // stored as 0 or 1
   kInteger,
   kReal,
   kString,
@@ -39,10 +39,10 @@ enum class ValueKind : std::uint8_t {
 // The storage of a value: one alternative per kind, single or list. The alternative is fixed when
 // the attribute is created and never changes.
 using AttributeValue =
-    std::variant<int, double, ZYMUnicodeString, Feature*, ZYMILinkableObject_var, AttributeReference,
-                 std::vector<int>, std::vector<double>, std::vector<ZYMUnicodeString>,
-                 std::vector<std::uint8_t>, std::vector<Feature*>, std::vector<ZYMILinkableObject_var>,
-                 std::vector<AttributeReference>>;
+    std::variant<int, double, ZYMUnicodeString, Feature*, ZYMILinkableObject_var,
+                 AttributeReference, std::vector<int>, std::vector<double>,
+                 std::vector<ZYMUnicodeString>, std::vector<std::uint8_t>, std::vector<Feature*>,
+                 std::vector<ZYMILinkableObject_var>, std::vector<AttributeReference>>;
 
 class Attribute final : public ZYMISpecAttrKey {
  public:
@@ -75,7 +75,8 @@ class Attribute final : public ZYMISpecAttrKey {
   bool IsList() const noexcept { return spec_->type == tk_list; }
   // Feature-valued kinds: their targets know this attribute through their reverse index.
   bool Links() const noexcept {
-    return kind_ == ValueKind::kFeature || kind_ == ValueKind::kComponent || kind_ == ValueKind::kAttrRef;
+    return kind_ == ValueKind::kFeature || kind_ == ValueKind::kComponent ||
+           kind_ == ValueKind::kAttrRef;
   }
   bool IsComponent() const noexcept { return kind_ == ValueKind::kComponent; }
 

@@ -10,7 +10,8 @@ namespace {
 class ExternalObject final : public ZYMImplementation<ZYMILinkableObject> {
  public:
   explicit ExternalObject(std::string identifier)
-      : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedExternalObject")), identifier_(std::move(identifier)) {}
+      : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedExternalObject")),
+        identifier_(std::move(identifier)) {}
   ZYMUnicodeString GetIdentifier() override { return ZYMUnicodeString(identifier_); }
 
  private:

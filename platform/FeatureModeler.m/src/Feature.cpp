@@ -18,7 +18,9 @@ struct Feature::Extras {
 class Feature::PointingRecord final : public ZYMSpecPointing {
  public:
   explicit PointingRecord(Feature* pointing) : pointing_(pointing) {}
-  ZYMBaseUnknown* GetPointingObject() const override { return static_cast<ZYMISpecObject*>(pointing_); }
+  ZYMBaseUnknown* GetPointingObject() const override {
+    return static_cast<ZYMISpecObject*>(pointing_);
+  }
   Feature* Pointing() const noexcept { return pointing_; }
 
  private:
@@ -33,7 +35,8 @@ ZYMUuid RandomUuid() {
   ZYMUuid uuid{};
   for (int half = 0; half < 2; ++half) {
     std::uint64_t bits = generator();
-    for (int i = 0; i < 8; ++i) uuid.bytes[half * 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+      uuid.bytes[half * 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
   }
   uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);  // version 4
   uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
@@ -74,16 +77,7 @@ bool Feature::OffersInterface(const IID& iid) const {
 
 // --- Attributes and keys ---------------------------------------------------------------------
 
-Attribute* Feature::Find(std::string_view name) {
-  const AttributeIndex& schema = startup_->index;
-  if (auto found = schema.find(name); found != schema.end()) return &attributes_[static_cast<std::size_t>(found->second)];
-  if (extras_) {
-    if (auto found = extras_->index.find(name); found != extras_->index.end()) {
-      return &attributes_[static_cast<std::size_t>(found->second)];
-    }
-  }
-  return nullptr;
-}
+int Feature::FindExtra(std::string_view name) const { return extras_->index.Find(name); }
 
 Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
   if (!key) return nullptr;
@@ -98,7 +92,7 @@ HRESULT Feature::AddAttribute(const AttributeSpec& attribute) {
   if (!IsValidAttribute(attribute) || Find(std::string_view(attribute.name))) return E_INVALIDARG;
   if (!extras_) extras_ = std::make_unique<Extras>();
   const AttributeSpec& spec = extras_->specs.emplace_back(attribute);
-  extras_->index.emplace(spec.name, static_cast<int>(attributes_.size()));
+  extras_->index.Insert(spec.name, static_cast<int>(attributes_.size()));
   attributes_.emplace_back(this, &spec);
   return S_OK;
 }
@@ -123,7 +117,8 @@ bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
 // --- ZYMISpecObject ----------------------------------------------------------------------------
 
 ZYMVar<ZYMIContainer> Feature::GetFeatContainer() {
-  return document_ ? ZYMVar<ZYMIContainer>(static_cast<ZYMIContainer*>(document_)) : ZYMVar<ZYMIContainer>();
+  return document_ ? ZYMVar<ZYMIContainer>(static_cast<ZYMIContainer*>(document_))
+                   : ZYMVar<ZYMIContainer>();
 }
 
 ZYMISpecObject* Feature::GetFather() {
@@ -154,7 +149,8 @@ HRESULT Feature::AddPointingRecord(Feature* pointing) {
 void Feature::DropPointing() {
   for (const auto& record : pointedBy_) {
     auto& targets = record->Pointing()->pointsAt_;
-    if (auto found = std::find(targets.begin(), targets.end(), this); found != targets.end()) targets.erase(found);
+    if (auto found = std::find(targets.begin(), targets.end(), this); found != targets.end())
+      targets.erase(found);
   }
   pointedBy_.clear();
   for (Feature* target : pointsAt_) {
@@ -169,8 +165,9 @@ void Feature::DropPointing() {
 void Feature::KeepElement(const ZYMISpecObject_var& element) {
   Feature* kept = From(element.get());
   // Only an element that this feature owns can survive one of its clearings.
-  if (!kept || kept->father_ != this) return;
-  if (std::find(kept_.begin(), kept_.end(), kept) == kept_.end()) kept_.push_back(kept);
+  if (!kept || kept->father_ != this || kept->keptByFather_) return;
+  kept->keptByFather_ = true;
+  kept_.push_back(kept);
 }
 
 HRESULT Feature::Update(const ZYMBaseUnknown_var&) {
@@ -200,8 +197,13 @@ void Feature::remove(int) {
 
 std::vector<Feature*> Feature::ComponentChildren() {
   std::vector<Feature*> children;
+  // A child held in one slot only is met once; only children held twice need a search.
   auto add = [&children](Feature* child) {
-    if (child && std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+    if (!child) return;
+    if (child->ownedSlots_ > 1 &&
+        std::find(children.begin(), children.end(), child) != children.end())
+      return;
+    children.push_back(child);
   };
   for (Attribute& attribute : attributes_) {
     if (!attribute.IsComponent()) continue;

@@ -31,9 +31,9 @@ namespace qor::embedded::detail {
 
 class Document;
 
-class Feature final
-    : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIAlias, ZYMIUuid, LifeCycleObject,
-                               ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet> {
+class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIAlias,
+                                               ZYMIUuid, LifeCycleObject, ZYMIGSMAttributes,
+                                               ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet> {
  public:
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role { kFeature, kPart };
@@ -93,18 +93,22 @@ class Feature final
   HRESULT Unset(const char* name) override;
   HRESULT Unset(ZYMISpecAttrKey* key) override;
   HRESULT RemoveSpecObject(const char* name, const ZYMISpecObject_var& value) override;
-  HRESULT InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) override;
+  HRESULT InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
+                           int position) override;
   int MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) override;
 
   // --- ZYMISpecAttrAccess: external objects, attribute references, referrers ---
   HRESULT SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value, int position,
                             bool keepPrevious) override;
-  HRESULT GetExternalObject(ZYMISpecAttrKey* key, int flags, ZYMBaseUnknown** out, int position) override;
+  HRESULT GetExternalObject(ZYMISpecAttrKey* key, int flags, ZYMBaseUnknown** out,
+                            int position) override;
   HRESULT UnsetExternalLink(ZYMISpecAttrKey* key, int flags) override;
   HRESULT SetAttributeReference(const char* name, const ZYMISpecObject_var& value,
                                 const char* valueAttributeName, int position) override;
-  const char* GetAttributeReference(const char* name, ZYMISpecObject_var& out, int position) override;
-  ZYMListValZYMBaseUnknown_var* ListReferrers(const IID& interfaceId, int flags, int depth) override;
+  const char* GetAttributeReference(const char* name, ZYMISpecObject_var& out,
+                                    int position) override;
+  ZYMListValZYMBaseUnknown_var* ListReferrers(const IID& interfaceId, int flags,
+                                              int depth) override;
 
   // --- ZYMIAlias, ZYMIUuid, LifeCycleObject ---
   ZYMUnicodeString GetAlias() override;
@@ -118,7 +122,8 @@ class Feature final
   HRESULT RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) override;
 
   // --- ZYMIDescendants ---
-  void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) override;
+  void GetAllChildren(const char* interfaceName,
+                      ZYMListValZYMISpecObject_var& descendants) override;
 
   // --- Modeler-internal ---
   const std::string& Name() const noexcept { return name_; }
@@ -131,7 +136,11 @@ class Feature final
     memberIndex_ = memberIndex;
   }
 
-  Attribute* Find(std::string_view name);
+  Attribute* Find(std::string_view name) {
+    int position = startup_->index.Find(name);
+    if (position < 0 && extras_) position = FindExtra(name);
+    return position < 0 ? nullptr : &attributes_[static_cast<std::size_t>(position)];
+  }
   Attribute* Find(const char* name) { return name ? Find(std::string_view(name)) : nullptr; }
   // The attribute that key designates on this feature: the key itself when it is one of this
   // feature's, else the attribute of the key's name.
@@ -152,6 +161,7 @@ class Feature final
 
  private:
   struct Extras;  // attributes added at run time
+  int FindExtra(std::string_view name) const;
   class PointingRecord;
 
   // Value writes of the link kinds, shared by the by-name, by-key and shape-modeler entries.
@@ -174,6 +184,8 @@ class Feature final
   // Drops every outgoing link of one attribute and empties it; returns the distinct targets.
   std::vector<Feature*> EmptyLinks(Attribute* attribute);
   void DropIncomingLinks();
+  // Takes element out of kept_ (it no longer belongs to this feature).
+  void ForgetKept(Feature* element);
   void DropPointing();
   void RemoveFromModel();
 
@@ -188,10 +200,11 @@ class Feature final
 
   Document* document_ = nullptr;  // no reference: the document holds this feature
   std::size_t memberIndex_ = 0;
-  Feature* father_ = nullptr;     // the owner whose component attributes hold this feature
-  int ownedSlots_ = 0;            // how many of the father's component values are this feature
+  Feature* father_ = nullptr;  // the owner whose component attributes hold this feature
+  int ownedSlots_ = 0;         // how many of the father's component values are this feature
   ReferrerIndex referrers_;
-  std::vector<Feature*> kept_;    // elements noticed by KeepElement since the last clearing
+  std::vector<Feature*> kept_;  // elements noticed by KeepElement since the last clearing
+  bool keptByFather_ = false;   // this feature is in its father's kept_
   std::vector<std::unique_ptr<PointingRecord>> pointedBy_;
   std::vector<Feature*> pointsAt_;  // features whose pointing records name this one
 };

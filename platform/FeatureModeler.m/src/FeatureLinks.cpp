@@ -22,7 +22,8 @@ bool HoldsFeatures(const Attribute& attribute) {
 }
 
 void EraseOne(std::vector<Feature*>& list, Feature* feature) {
-  if (auto found = std::find(list.begin(), list.end(), feature); found != list.end()) list.erase(found);
+  if (auto found = std::find(list.begin(), list.end(), feature); found != list.end())
+    list.erase(found);
 }
 
 ZYMISpecObject* AsSpecObject(Feature* feature) { return feature; }
@@ -45,8 +46,14 @@ void Feature::Unlink(Attribute* attribute, Feature* target) {
   target->referrers_.Remove(attribute);
   if (attribute->IsComponent() && target->father_ == this && --target->ownedSlots_ == 0) {
     target->father_ = nullptr;
-    EraseOne(kept_, target);
+    ForgetKept(target);
   }
+}
+
+void Feature::ForgetKept(Feature* element) {
+  if (!element->keptByFather_) return;
+  element->keptByFather_ = false;
+  EraseOne(kept_, element);
 }
 
 HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value) const {
@@ -62,16 +69,17 @@ HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value
 
 void Feature::DropValuesOf(Attribute* attribute, Feature* target) {
   Feature* owner = attribute->Owner();
-  if (attribute->IsComponent()) EraseOne(owner->kept_, target);
+  if (attribute->IsComponent()) owner->ForgetKept(target);
   if (attribute->Kind() == ValueKind::kAttrRef) {
     if (!attribute->IsList()) {
       attribute->ResetStorage();
       return;
     }
     auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [target](const AttributeReference& item) { return item.feature == target; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [target](const AttributeReference& item) { return item.feature == target; }),
+        list.end());
     return;
   }
   if (!attribute->IsList()) {
@@ -92,7 +100,8 @@ std::vector<Feature*> Feature::EmptyLinks(Attribute* attribute) {
   };
   if (attribute->Kind() == ValueKind::kAttrRef) {
     if (attribute->IsList()) {
-      for (const AttributeReference& item : std::get<std::vector<AttributeReference>>(attribute->value)) {
+      for (const AttributeReference& item :
+           std::get<std::vector<AttributeReference>>(attribute->value)) {
         drop(item.feature);
       }
     } else {
@@ -108,6 +117,9 @@ std::vector<Feature*> Feature::EmptyLinks(Attribute* attribute) {
 }
 
 void Feature::DropOutgoingLinks() {
+  // Notices first, so that each element below loses its father in constant time.
+  for (Feature* element : kept_) element->keptByFather_ = false;
+  kept_.clear();
   for (Attribute& attribute : attributes_) {
     if (attribute.Links()) {
       EmptyLinks(&attribute);
@@ -115,7 +127,6 @@ void Feature::DropOutgoingLinks() {
       attribute.ResetStorage();  // gives the external objects' references back
     }
   }
-  kept_.clear();
 }
 
 void Feature::DropIncomingLinks() {
@@ -193,8 +204,9 @@ HRESULT Feature::RemoveFirst(Attribute* attribute, Feature* value) {
       attribute->ResetStorage();
     } else {
       auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
-      auto found = std::find_if(list.begin(), list.end(),
-                                [value](const AttributeReference& item) { return item.feature == value; });
+      auto found = std::find_if(list.begin(), list.end(), [value](const AttributeReference& item) {
+        return item.feature == value;
+      });
       if (found == list.end()) return E_FAIL;
       list.erase(found);
     }
@@ -221,8 +233,9 @@ HRESULT Feature::RemoveAt(Attribute* attribute, int position) {
   Feature* removed = nullptr;
   if (!attribute->IsList()) {
     if (!IsSinglePosition(position) || !attribute->assigned) return E_INVALIDARG;
-    removed = attribute->Kind() == ValueKind::kAttrRef ? std::get<AttributeReference>(attribute->value).feature
-                                                      : std::get<Feature*>(attribute->value);
+    removed = attribute->Kind() == ValueKind::kAttrRef
+                  ? std::get<AttributeReference>(attribute->value).feature
+                  : std::get<Feature*>(attribute->value);
     attribute->ResetStorage();
   } else if (attribute->Kind() == ValueKind::kAttrRef) {
     auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
@@ -250,12 +263,21 @@ HRESULT Feature::ClearAttribute(Attribute* attribute) {
     EmptyLinks(attribute);
     return S_OK;
   }
-  const std::vector<Feature*> kept = std::move(kept_);
+  // The notices are used up by this clearing. Kept elements are only compared from here on.
+  std::vector<Feature*> kept = std::move(kept_);
   kept_.clear();
+  for (Feature* element : kept) element->keptByFather_ = false;
+  const bool many = kept.size() > 16;
+  std::unordered_set<Feature*> keptSet;
+  if (many) keptSet.insert(kept.begin(), kept.end());
+  auto isKept = [&](Feature* element) {
+    return many ? keptSet.count(element) > 0
+                : std::find(kept.begin(), kept.end(), element) != kept.end();
+  };
   std::vector<ZYMVar<Feature>> leaving;
   for (Feature* element : EmptyLinks(attribute)) {
     if (element->father_ == this) continue;  // still owned through another attribute
-    if (std::find(kept.begin(), kept.end(), element) != kept.end()) continue;
+    if (isKept(element)) continue;
     leaving.push_back(Retain(element));
   }
   for (auto& element : leaving) element->remove(0);
@@ -289,13 +311,16 @@ ZYMISpecObject* Feature::GetSpecObject(const char* name, int position) {
   return *value;
 }
 
-ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(const char* name, int) { return ListFeatures(Find(name)); }
+ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(const char* name, int) {
+  return ListFeatures(Find(name));
+}
 
 ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(ZYMISpecAttrKey* key, int) {
   return ListFeatures(Resolve(key));
 }
 
-HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position, bool) {
+HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position,
+                               bool) {
   Attribute* attribute = Find(name);
   if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
   Feature* target = From(value.get());
@@ -323,7 +348,8 @@ HRESULT Feature::RemoveSpecObject(const char* name, const ZYMISpecObject_var& va
   return RemoveFirst(attribute, target);
 }
 
-HRESULT Feature::InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) {
+HRESULT Feature::InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
+                                  int position) {
   Attribute* attribute = Resolve(key);
   if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
   Feature* target = From(value.get());
@@ -369,8 +395,9 @@ ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int
   const bool large = referrers_.Entries().size() > 16;
   for (const ReferrerIndex::Entry& entry : referrers_.Entries()) {
     Feature* referrer = entry.attribute->Owner();
-    const bool fresh = large ? seen.insert(referrer).second
-                             : std::find(distinct.begin(), distinct.end(), referrer) == distinct.end();
+    const bool fresh =
+        large ? seen.insert(referrer).second
+              : std::find(distinct.begin(), distinct.end(), referrer) == distinct.end();
     if (fresh) distinct.push_back(referrer);
   }
   auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
@@ -384,7 +411,8 @@ ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int
   return list.release();
 }
 
-// --- ZYMIGSMAttributes: the same writes through the key -------------------------------------------
+// --- ZYMIGSMAttributes: the same writes through the key
+// -------------------------------------------
 
 HRESULT Feature::SetFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int index) {
   Attribute* attribute = Resolve(key);

@@ -7,8 +7,8 @@
 
 namespace qor::embedded::detail {
 
-HRESULT Feature::SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value, int position,
-                                   bool) {
+HRESULT Feature::SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value,
+                                   int position, bool) {
   Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kExternal || !value) return E_INVALIDARG;
   return StoreAt<ZYMILinkableObject_var>(*attribute, value, position);
@@ -30,7 +30,8 @@ HRESULT Feature::GetExternalObject(ZYMISpecAttrKey* key, int, ZYMBaseUnknown** o
 
 HRESULT Feature::UnsetExternalLink(ZYMISpecAttrKey* key, int) {
   Attribute* attribute = Resolve(key);
-  if (!attribute || attribute->Kind() != ValueKind::kExternal || attribute->IsList()) return E_INVALIDARG;
+  if (!attribute || attribute->Kind() != ValueKind::kExternal || attribute->IsList())
+    return E_INVALIDARG;
   attribute->ResetStorage();
   return S_OK;
 }
@@ -65,7 +66,8 @@ HRESULT Feature::SetAttributeReference(const char* name, const ZYMISpecObject_va
   return S_OK;
 }
 
-const char* Feature::GetAttributeReference(const char* name, ZYMISpecObject_var& out, int position) {
+const char* Feature::GetAttributeReference(const char* name, ZYMISpecObject_var& out,
+                                           int position) {
   const Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kAttrRef) return nullptr;
   const AttributeReference* value = ReadAt<AttributeReference>(*attribute, position);

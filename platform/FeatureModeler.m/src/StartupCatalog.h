@@ -6,21 +6,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "NameTable.h"
 #include "QOREmbeddedModel.h"
 #include "ZYMMetaClass.h"
 
 namespace qor::embedded::detail {
 
 // Finds an attribute's schema position by name without building a string.
-using AttributeIndex = std::unordered_map<std::string_view, int>;
+using AttributeIndex = NameTable;
 
 struct Startup {
   StartupSpec spec;
   const ZYMMetaClass* meta = nullptr;  // type -> supertype -> ... -> kFeatureClassName
-  AttributeIndex index;                 // views into spec.attributes[i].name
-  bool isFeatureSet = false;            // instances offer QORIMoFeatureSet
+  AttributeIndex index;                // views into spec.attributes[i].name
+  bool isFeatureSet = false;           // instances offer QORIMoFeatureSet
 };
 
 // The start-up of type in catalog, or null.

@@ -7,7 +7,8 @@
 using qor::embedded::detail::Document;
 using qor::embedded::detail::Feature;
 
-ZYMOsmSUHandler::ZYMOsmSUHandler(const ZYMUnicodeString& startupType, const ZYMUnicodeString& clientId,
+ZYMOsmSUHandler::ZYMOsmSUHandler(const ZYMUnicodeString& startupType,
+                                 const ZYMUnicodeString& clientId,
                                  const ZYMUnicodeString& catalogName)
     : startupType_(startupType), clientId_(clientId), catalogName_(catalogName) {}
 
@@ -26,7 +27,8 @@ HRESULT ZYMOsmSUHandler::Instanciate(ZYMISpecObject_var& instance, ZYMBaseUnknow
       qor::embedded::detail::FindStartup(startupType_.View(), catalogName_.View());
   if (!startup) return E_FAIL;
   std::string featureName = name.IsEmpty() ? document->NextName(startup->spec.type) : name.Str();
-  ZYMVar<Feature> feature = ZYMCreate<Feature>(std::move(startup), std::move(featureName), Feature::Role::kFeature);
+  ZYMVar<Feature> feature =
+      ZYMCreate<Feature>(std::move(startup), std::move(featureName), Feature::Role::kFeature);
   document->AddMember(feature.get());
   instance = ZYMISpecObject_var(static_cast<ZYMISpecObject*>(feature.get()));
   return S_OK;

@@ -1,0 +1,325 @@
+// Feature-valued attributes: links, the reverse index, removal, and what a document's release
+// leaves behind.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "QOREmbeddedModel.h"
+#include "TestSupport.h"
+#include "ZYMModelInterfaces.h"
+
+namespace {
+
+using namespace qor::embedded;
+
+class FeatureModelerLinkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DefineStartup({.type = "LinkNode",
+                   .attributes = {{"Target", tk_specobject},
+                                  {"Targets", tk_list, tk_specobject},
+                                  {"Others", tk_list, tk_specobject},
+                                  {"Count", tk_long}},
+                   .shapeModeler = true});
+  }
+  FeatureModelerLinkTest() : doc_(CreateDocument()) {}
+  ~FeatureModelerLinkTest() override {
+    doc_ = {};
+    EXPECT_TRUE(audit_.Balanced());
+  }
+
+  ZYMISpecObject_var Node(const Document& doc) { return CreateFeature(doc, "LinkNode"); }
+  ZYMISpecObject_var Node() { return Node(doc_); }
+  static ZYMISpecAttrAccess_var Access(ZYMBaseUnknown* feature) {
+    return ZYMISpecAttrAccess_var(feature);
+  }
+  static ZYMISpecAttrKey_var Key(ZYMBaseUnknown* feature, const char* name) {
+    return ZYMISpecAttrKey_var::Adopt(Access(feature)->GetAttrKey(name));
+  }
+  // The list read as plain pointers (null for empty entries), so tests compare identities.
+  static std::vector<ZYMBaseUnknown*> Read(ZYMBaseUnknown* feature, const char* name) {
+    std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(Access(feature)->GetListSpecObject(name, 0));
+    std::vector<ZYMBaseUnknown*> items;
+    if (list) {
+      for (const auto& item : *list) items.push_back(item ? item->GetImpl(0) : nullptr);
+    }
+    return items;
+  }
+  static std::vector<ZYMBaseUnknown*> Referrers(ZYMBaseUnknown* feature) {
+    std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(
+        Access(feature)->ListReferrers(IID_ZYMISpecObject, 0, 0));
+    std::vector<ZYMBaseUnknown*> items;
+    if (list) {
+      for (const auto& item : *list) items.push_back(item->GetImpl(0));
+    }
+    return items;
+  }
+  static ZYMBaseUnknown* Id(ZYMBaseUnknown* object) {
+    return object ? object->GetImpl(0) : nullptr;
+  }
+  static std::vector<ZYMBaseUnknown*> Ids(std::initializer_list<ZYMBaseUnknown*> objects) {
+    std::vector<ZYMBaseUnknown*> ids;
+    for (ZYMBaseUnknown* object : objects) ids.push_back(Id(object));
+    return ids;
+  }
+  static bool InContainer(const Document& doc, ZYMBaseUnknown* feature) {
+    _SEQUENCE_ZYMBaseUnknown_ptr members;
+    doc.container->ListMembers("ZYMBaseUnknown", members);
+    bool found = false;
+    for (unsigned int i = 0; i < members._length(); ++i) {
+      ZYMBaseUnknown_var member = ZYMBaseUnknown_var::Adopt(members[i]);
+      found = found || Id(member) == Id(feature);
+    }
+    return found;
+  }
+
+  qor::test::ReferenceAudit audit_;
+  Document doc_;
+};
+
+TEST_F(FeatureModelerLinkTest, SingleFeatureValueReadsBackWithoutHoldingTheTarget) {
+  ZYMISpecObject_var owner = Node();
+  ZYMISpecObject_var target = Node();
+  const ULONG targetRefs = ZYMGetRefCount(target);
+  EXPECT_EQ(Access(owner)->SetSpecObject("Target", target, 0, false), S_OK);
+  EXPECT_EQ(ZYMGetRefCount(target), targetRefs);  // links hold no references
+  ZYMISpecObject_var read = ZYMISpecObject_var::Adopt(Access(owner)->GetSpecObject("Target", 0));
+  EXPECT_EQ(Id(read), Id(target));
+  EXPECT_TRUE(Access(owner)->IsValueAssigned(Key(owner, "Target")));
+  EXPECT_EQ(Read(owner, "Target"), Ids({target}));
+
+  EXPECT_EQ(Access(owner)->Unset("Target"), S_OK);
+  EXPECT_EQ(Access(owner)->GetSpecObject("Target", 0), nullptr);
+  EXPECT_FALSE(Access(owner)->IsValueAssigned(Key(owner, "Target")));
+  EXPECT_TRUE(Referrers(target).empty());
+}
+
+TEST_F(FeatureModelerLinkTest, FeatureListsAppendReplaceAndKeepEmptyEntriesAndDuplicates) {
+  ZYMISpecObject_var owner = Node();
+  ZYMISpecObject_var a = Node();
+  ZYMISpecObject_var b = Node();
+  ZYMISpecAttrAccess_var access = Access(owner);
+  EXPECT_EQ(access->SetSpecObject("Targets", a, 0, false), S_OK);
+  EXPECT_EQ(access->SetSpecObject("Targets", nullptr, 0, false), S_OK);
+  EXPECT_EQ(access->SetSpecObject("Targets", a, 0, false), S_OK);
+  EXPECT_EQ(Read(owner, "Targets"), Ids({a, nullptr, a}));
+  EXPECT_EQ(access->SetSpecObject("Targets", b, 2, false), S_OK);
+  EXPECT_EQ(Read(owner, "Targets"), Ids({a, b, a}));
+  EXPECT_EQ(access->SetSpecObject("Targets", b, 4, false), E_INVALIDARG);
+  EXPECT_EQ(access->SetSpecObject("Targets", b, -1, false), E_INVALIDARG);
+  EXPECT_EQ(access->GetListSize("Targets"), 3);
+  ZYMISpecObject_var second = ZYMISpecObject_var::Adopt(access->GetSpecObject("Targets", 2));
+  EXPECT_EQ(Id(second), Id(b));
+  EXPECT_EQ(access->GetSpecObject("Targets", 4), nullptr);
+  EXPECT_EQ(access->GetSpecObject("Targets", 0), nullptr);
+  std::unique_ptr<ZYMListValZYMBaseUnknown_var> byKey(
+      access->GetListSpecObject(Key(owner, "Targets"), 0));
+  ASSERT_TRUE(byKey);
+  EXPECT_EQ(byKey->Size(), 3);
+  EXPECT_EQ(access->GetListSpecObject(static_cast<ZYMISpecAttrKey*>(nullptr), 0), nullptr);
+}
+
+TEST_F(FeatureModelerLinkTest, FeatureWritesRefuseWrongKindsAndForeignObjects) {
+  ZYMISpecObject_var owner = Node();
+  ZYMISpecObject_var target = Node();
+  ZYMILinkableObject_var external = CreateExternalObject("x");
+  ZYMISpecAttrAccess_var access = Access(owner);
+  EXPECT_EQ(access->SetSpecObject("Count", target, 0, false), E_INVALIDARG);
+  EXPECT_EQ(access->SetSpecObject("NoSuch", target, 0, false), E_INVALIDARG);
+  EXPECT_EQ(access->SetSpecObject("Target", target, 1, false), S_OK);  // a single value at 0 or 1
+  EXPECT_EQ(access->SetSpecObject("Target", target, 2, false), E_INVALIDARG);
+  EXPECT_EQ(access->GetListSpecObject("NoSuch", 0), nullptr);
+  EXPECT_EQ(access->GetListSpecObject("Count", 0), nullptr);
+  std::unique_ptr<ZYMListValZYMBaseUnknown_var> empty(access->GetListSpecObject("Others", 0));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->Size(), 0);
+  EXPECT_EQ(access->RemoveSpecObject("Count", target), E_INVALIDARG);
+}
+
+TEST_F(FeatureModelerLinkTest, InsertRemoveAndMoveByPosition) {
+  ZYMISpecObject_var owner = Node();
+  ZYMISpecObject_var a = Node();
+  ZYMISpecObject_var b = Node();
+  ZYMISpecObject_var c = Node();
+  ZYMISpecAttrAccess_var access = Access(owner);
+  ZYMISpecAttrKey_var key = Key(owner, "Targets");
+  EXPECT_EQ(access->InsertSpecObject(key, b, 1), S_OK);
+  EXPECT_EQ(access->InsertSpecObject(key, a, 1), S_OK);
+  EXPECT_EQ(access->InsertSpecObject(key, c, 3), S_OK);  // Size() + 1 appends
+  EXPECT_EQ(access->InsertSpecObject(key, c, 0), E_INVALIDARG);
+  EXPECT_EQ(access->InsertSpecObject(key, c, 5), E_INVALIDARG);
+  EXPECT_EQ(access->InsertSpecObject(nullptr, c, 1), E_INVALIDARG);
+  EXPECT_EQ(Read(owner, "Targets"), Ids({a, b, c}));
+
+  EXPECT_NE(access->MoveSpecObject(key, a, 3), 0);
+  EXPECT_EQ(Read(owner, "Targets"), Ids({b, c, a}));
+  EXPECT_NE(access->MoveSpecObject(key, a, 1), 0);
+  EXPECT_EQ(Read(owner, "Targets"), Ids({a, b, c}));
+  EXPECT_EQ(access->MoveSpecObject(key, a, 4), 0);
+  EXPECT_EQ(access->MoveSpecObject(key, a, 0), 0);
+  EXPECT_EQ(access->MoveSpecObject(key, owner, 1), 0);  // not in the list
+  EXPECT_EQ(Read(owner, "Targets"), Ids({a, b, c}));
+
+  access->SetSpecObject("Targets", a, 0, false);
+  EXPECT_EQ(access->RemoveSpecObject("Targets", a), S_OK);  // the first occurrence only
+  EXPECT_EQ(Read(owner, "Targets"), Ids({b, c, a}));
+  EXPECT_EQ(access->RemoveSpecObject("Targets", owner), E_FAIL);
+  EXPECT_EQ(access->RemoveListElement(key, 2), S_OK);
+  EXPECT_EQ(Read(owner, "Targets"), Ids({b, a}));
+  EXPECT_EQ(Referrers(c), std::vector<ZYMBaseUnknown*>{});
+  EXPECT_EQ(Referrers(a), Ids({owner}));
+}
+
+TEST_F(FeatureModelerLinkTest, ReferrersListEachReferringFeatureOnce) {
+  ZYMISpecObject_var target = Node();
+  ZYMISpecObject_var first = Node();
+  ZYMISpecObject_var second = Node();
+  EXPECT_EQ(Access(target)->ListReferrers(IID_ZYMISpecObject, 0, 0), nullptr);
+  Access(first)->SetSpecObject("Target", target, 0, false);
+  Access(first)->SetSpecObject("Targets", target, 0, false);
+  Access(first)->SetSpecObject("Targets", target, 0, false);
+  Access(second)->SetSpecObject("Others", target, 0, false);
+  EXPECT_EQ(Referrers(target), Ids({first, second}));
+  Access(first)->Unset("Target");
+  Access(first)->RemoveSpecObject("Targets", target);
+  EXPECT_EQ(Referrers(target), Ids({first, second}));  // one occurrence is left
+  Access(first)->RemoveSpecObject("Targets", target);
+  EXPECT_EQ(Referrers(target), Ids({second}));
+  // Referrers that do not offer the interface asked for are not listed.
+  EXPECT_EQ(Access(target)->ListReferrers(IID_ZYMIPrtPart, 0, 0), nullptr);
+}
+
+// Many features pointing at one stays cheap and exact (the index changes representation).
+TEST_F(FeatureModelerLinkTest, ReverseIndexStaysExactForManyReferrers) {
+  ZYMISpecObject_var target = Node();
+  std::vector<ZYMISpecObject_var> referrers;
+  for (int i = 0; i < 100; ++i) {
+    referrers.push_back(Node());
+    Access(referrers.back())->SetSpecObject("Targets", target, 0, false);
+  }
+  EXPECT_EQ(Referrers(target).size(), 100u);
+  for (int i = 0; i < 95; ++i) Access(referrers[static_cast<std::size_t>(i)])->Unset("Targets");
+  std::vector<ZYMBaseUnknown*> left = Referrers(target);
+  ASSERT_EQ(left.size(), 5u);
+  for (int i = 95; i < 100; ++i) {
+    EXPECT_NE(std::find(left.begin(), left.end(), Id(referrers[static_cast<std::size_t>(i)])),
+              left.end());
+  }
+}
+
+TEST_F(FeatureModelerLinkTest, RemovedFeatureLeavesNoLinkBehind) {
+  ZYMISpecObject_var doomed = Node();
+  ZYMISpecObject_var single = Node();
+  ZYMISpecObject_var list = Node();
+  ZYMISpecObject_var pointedAt = Node();
+  Access(single)->SetSpecObject("Target", doomed, 0, false);
+  Access(list)->SetSpecObject("Targets", doomed, 0, false);
+  Access(list)->SetSpecObject("Targets", pointedAt, 0, false);
+  Access(list)->SetSpecObject("Targets", doomed, 0, false);
+  Access(doomed)->SetSpecObject("Target", pointedAt, 0, false);
+
+  LifeCycleObject_var(doomed)->remove(0);
+
+  EXPECT_EQ(Access(single)->GetSpecObject("Target", 0), nullptr);
+  EXPECT_FALSE(Access(single)->IsValueAssigned(Key(single, "Target")));
+  EXPECT_EQ(Read(list, "Targets"), Ids({pointedAt}));
+  EXPECT_EQ(Referrers(pointedAt), Ids({list}));
+  EXPECT_TRUE(Referrers(doomed).empty());
+  EXPECT_EQ(Access(doomed)->GetSpecObject("Target", 0), nullptr);
+  EXPECT_FALSE(doomed->GetFeatContainer());
+  EXPECT_FALSE(InContainer(doc_, doomed));
+  EXPECT_EQ(Access(doomed)->SetInteger("Count", 4, 0), S_OK);  // still an object for its holder
+  LifeCycleObject_var(doomed)->remove(0);                      // a second removal does nothing
+}
+
+TEST_F(FeatureModelerLinkTest, RemovingTheLastHeldFeatureFreesIt) {
+  const ZYMRuntimeCounts before = ZYMGetRuntimeCounts();
+  {
+    ZYMISpecObject_var temporary = Node();
+    LifeCycleObject_var(temporary)->remove(0);
+  }
+  EXPECT_EQ(ZYMGetRuntimeCounts(), before);
+}
+
+TEST_F(FeatureModelerLinkTest, LinksAcrossDocumentsGoWhenEitherDocumentGoes) {
+  ZYMISpecObject_var local = Node();
+  ZYMISpecObject_var heldForeign;
+  {
+    Document other = CreateDocument();
+    ZYMISpecObject_var foreign = Node(other);
+    ZYMISpecObject_var foreignReferrer = Node(other);
+    Access(local)->SetSpecObject("Targets", foreign, 0, false);  // the modeler does not refuse it
+    Access(foreignReferrer)->SetSpecObject("Target", local, 0, false);
+    EXPECT_EQ(Referrers(local), Ids({foreignReferrer}));
+    heldForeign = Node(other);
+    Access(heldForeign)->SetSpecObject("Target", local, 0, false);
+  }
+  EXPECT_EQ(Access(local)->GetListSize("Targets"), 0);
+  EXPECT_TRUE(Referrers(local).empty());
+  // A feature held past its document's end has lost its links too.
+  EXPECT_EQ(Access(heldForeign)->GetSpecObject("Target", 0), nullptr);
+  EXPECT_FALSE(heldForeign->GetFeatContainer());
+}
+
+// Features that refer to each other in every direction never keep a document alive.
+TEST_F(FeatureModelerLinkTest, DocumentWithMutualLinksIsFreedWhole) {
+  const ZYMRuntimeCounts before = ZYMGetRuntimeCounts();
+  {
+    Document doc = CreateDocument();
+    ZYMISpecObject_var a = Node(doc);
+    ZYMISpecObject_var b = Node(doc);
+    Access(a)->SetSpecObject("Target", b, 0, false);
+    Access(b)->SetSpecObject("Target", a, 0, false);
+    Access(a)->SetSpecObject("Targets", a, 0, false);
+    Access(b)->SetSpecObject("Others", doc.part, 0, false);
+    AddPointingRecord(a, b);
+    ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(Access(a)->GetAttrKey("Target"));
+  }
+  EXPECT_EQ(ZYMGetRuntimeCounts(), before);
+}
+
+TEST_F(FeatureModelerLinkTest, ShapeModelerWritesGoThroughTheKey) {
+  ZYMISpecObject_var owner = Node();
+  ZYMISpecObject_var a = Node();
+  ZYMISpecObject_var b = Node();
+  ZYMIGSMAttributes_var gsm(owner);
+  ASSERT_TRUE(gsm);
+  ZYMISpecAttrKey_var single = Key(owner, "Target");
+  ZYMISpecAttrKey_var list = Key(owner, "Targets");
+  EXPECT_EQ(gsm->SetFeature(single, a, 0), S_OK);
+  EXPECT_EQ(Read(owner, "Target"), Ids({a}));
+  EXPECT_EQ(gsm->SetFeature(list, a, 0), S_OK);
+  EXPECT_EQ(gsm->SetFeature(list, a, 0), S_OK);
+  EXPECT_EQ(gsm->SetFeature(list, b, 2), S_OK);
+  EXPECT_EQ(Read(owner, "Targets"), Ids({a, b}));
+  EXPECT_LT(gsm->SetFeature(list, b, 3), 0);
+  EXPECT_EQ(gsm->RemoveFeature(list, a), S_OK);
+  EXPECT_LT(gsm->RemoveFeature(list, a), 0);
+  EXPECT_EQ(Read(owner, "Targets"), Ids({b}));
+  EXPECT_EQ(gsm->Clear(list), S_OK);
+  EXPECT_EQ(Read(owner, "Targets"), std::vector<ZYMBaseUnknown*>{});
+  EXPECT_EQ(gsm->SetFeature(nullptr, a, 0), E_FAIL);
+  EXPECT_EQ(gsm->Clear(nullptr), E_FAIL);
+  EXPECT_EQ(gsm->RemoveFeature(nullptr, a), E_FAIL);
+  EXPECT_EQ(Referrers(b), std::vector<ZYMBaseUnknown*>{});
+  EXPECT_EQ(Referrers(a), Ids({owner}));  // through "Target"
+}
+
+TEST_F(FeatureModelerLinkTest, PointingRecordsNameThePointingFeatureUntilItGoes) {
+  ZYMISpecObject_var pointed = Node();
+  Document other = CreateDocument();
+  ZYMISpecObject_var pointing = Node(other);
+  EXPECT_EQ(AddPointingRecord(pointed, pointing), S_OK);
+  EXPECT_EQ(AddPointingRecord(pointed, doc_.container), E_INVALIDARG);
+  ZYMListPtrZYMSpecPointing records(0);
+  EXPECT_EQ(pointed->GetPointing(records), S_OK);
+  ASSERT_EQ(records.Size(), 1);
+  EXPECT_EQ(Id(records[1]->GetPointingObject()), Id(pointing));
+  LifeCycleObject_var(pointing)->remove(0);
+  ZYMListPtrZYMSpecPointing after(0);
+  pointed->GetPointing(after);
+  EXPECT_EQ(after.Size(), 0);
+}
+
+}  // namespace
