@@ -138,8 +138,23 @@ TEST_F(FeatureModelerComponentTest, ClearingRemovesElementsExceptKeptOnes) {
 
   // A notice lasts until the next clearing only.
   Own(owner, kept);
-  EXPECT_EQ(Access(owner)->Unset("Parts"), S_OK);
+  EXPECT_EQ(Access(owner)->RemoveAllListElements("Parts"), S_OK);
   EXPECT_FALSE(Alive(kept));
+}
+
+// A value reset takes the elements out without removing them: the shape modeler's list rewrite
+// resets the attribute and then writes the same elements back.
+TEST_F(FeatureModelerComponentTest, ValueResetTakesElementsOutWithoutRemovingThem) {
+  ZYMISpecObject_var owner = Body();
+  ZYMISpecObject_var element = Body();
+  Own(owner, element);
+  auto key = ZYMISpecAttrKey_var::Adopt(Access(owner)->GetAttrKey("Parts"));
+  EXPECT_EQ(Access(owner)->Unset(key), S_OK);
+  EXPECT_EQ(Access(owner)->GetListSize("Parts"), 0);
+  EXPECT_TRUE(Alive(element));
+  EXPECT_EQ(FatherOf(element), nullptr);
+  Own(owner, element);
+  EXPECT_EQ(Access(owner)->GetListSize("Parts"), 1);
 }
 
 // How the library rewrites a component list: notices for the elements it keeps, clearing, then

@@ -169,7 +169,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   HRESULT InsertFeature(Attribute* attribute, Feature* value, int position);
   HRESULT RemoveFirst(Attribute* attribute, Feature* value);
   HRESULT RemoveAt(Attribute* attribute, int position);
-  HRESULT ClearAttribute(Attribute* attribute);
+  // kRemoveElements: a list clearing, which removes the component elements not kept;
+  // kTakeOut: a value reset, after which they only have no father.
+  enum class Clearing { kRemoveElements, kTakeOut };
+  HRESULT ClearAttribute(Attribute* attribute, Clearing clearing);
   ZYMListValZYMBaseUnknown_var* ListFeatures(Attribute* attribute);
   // E_INVALIDARG when value may not become an element of attribute (a component would make a
   // feature its own ancestor, or already has another father).

@@ -253,13 +253,15 @@ HRESULT Feature::RemoveAt(Attribute* attribute, int position) {
 }
 
 // Clearing a component attribute removes its elements from the model, except the elements
-// noticed by KeepElement since the last clearing, which only lose their father.
-HRESULT Feature::ClearAttribute(Attribute* attribute) {
+// noticed by KeepElement since the last clearing, which only lose their father. A value reset
+// (Unset) only takes the elements out: they lose their father and stay in the document, so that
+// a rewrite that resets before writing the same elements back loses none of them.
+HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
   if (!attribute->Links()) {
     attribute->ResetStorage();
     return S_OK;
   }
-  if (!attribute->IsComponent()) {
+  if (!attribute->IsComponent() || clearing == Clearing::kTakeOut) {
     EmptyLinks(attribute);
     return S_OK;
   }
@@ -330,15 +332,18 @@ HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value
 
 HRESULT Feature::Unset(const char* name) {
   Attribute* attribute = Find(name);
-  return attribute ? ClearAttribute(attribute) : E_INVALIDARG;
+  return attribute ? ClearAttribute(attribute, Clearing::kTakeOut) : E_INVALIDARG;
 }
 
 HRESULT Feature::Unset(ZYMISpecAttrKey* key) {
   Attribute* attribute = Resolve(key);
-  return attribute ? ClearAttribute(attribute) : E_INVALIDARG;
+  return attribute ? ClearAttribute(attribute, Clearing::kTakeOut) : E_INVALIDARG;
 }
 
-HRESULT Feature::RemoveAllListElements(const char* name) { return Unset(name); }
+HRESULT Feature::RemoveAllListElements(const char* name) {
+  Attribute* attribute = Find(name);
+  return attribute ? ClearAttribute(attribute, Clearing::kRemoveElements) : E_INVALIDARG;
+}
 
 HRESULT Feature::RemoveSpecObject(const char* name, const ZYMISpecObject_var& value) {
   Attribute* attribute = Find(name);
@@ -425,7 +430,7 @@ HRESULT Feature::SetFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& valu
 
 HRESULT Feature::Clear(ZYMISpecAttrKey* key) {
   Attribute* attribute = Resolve(key);
-  return attribute ? ClearAttribute(attribute) : E_FAIL;
+  return attribute ? ClearAttribute(attribute, Clearing::kRemoveElements) : E_FAIL;
 }
 
 HRESULT Feature::RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) {
