@@ -38,7 +38,8 @@ template <class List, class Format>
 std::string Listed(const List& list, Format format) {
   std::ostringstream text;
   text << "[";
-  for (int position = 1; position <= list.Size(); ++position) text << (position > 1 ? ", " : "") << format(list[position]);
+  for (int position = 1; position <= list.Size(); ++position)
+    text << (position > 1 ? ", " : "") << format(list[position]);
   text << "]";
   return text.str();
 }
@@ -76,7 +77,8 @@ void TourLists(std::ostream& out, ZYMBaseUnknown* pattern) {
   Step(out, "Edit one element by its 0-based index, remove the first, and ask the length.");
   Show(out, "SetDoubleArr(Pattern, \"Spacings\", 1, 13.0) -> " +
                 Code(QORUtSpecAccess::SetDoubleArr(pattern, "Spacings", 1, 13.0)));
-  Show(out, "RemoveFromArr(Pattern, \"Spacings\", 0) -> " + Code(QORUtSpecAccess::RemoveFromArr(pattern, "Spacings", 0)));
+  Show(out,
+       "RemoveFromArr(Pattern, \"Spacings\", 0) -> " + Code(QORUtSpecAccess::RemoveFromArr(pattern, "Spacings", 0)));
   int length = 0;
   QORUtSpecAccess::GetArrLength(pattern, "Spacings", &length);
   QORUtSpecAccess::GetDoubleArr(pattern, "Spacings", read);
@@ -87,9 +89,8 @@ void TourLists(std::ostream& out, ZYMBaseUnknown* pattern) {
   ZYMUnicodeString label;
   QORUtSpecAccess::GetStringArr(pattern, "Labels", 2, &label);
   Show(out, "GetStringArr(Pattern, \"Labels\", 2) = \"" + label.Str() + "\"");
-  Show(out, "GetStringArr(Pattern, \"Labels\", INT_MAX) -> " +
-                Code(QORUtSpecAccess::GetStringArr(pattern, "Labels", INT_MAX, &label)) + ", value now \"" +
-                label.Str() + "\"");
+  const HRESULT refused = QORUtSpecAccess::GetStringArr(pattern, "Labels", INT_MAX, &label);
+  Show(out, "GetStringArr(Pattern, \"Labels\", INT_MAX) -> " + Code(refused) + ", value now \"" + label.Str() + "\"");
 
   Step(out, "An octet list (a thumbnail) is written and read whole; an unknown name answers E_FAIL.");
   const _SEQUENCE_octet thumbnail{0x89, 0x50, 0x4E, 0x47};
@@ -137,9 +138,9 @@ void TourAttributeReference(std::ostream& out, ZYMBaseUnknown* pattern, ZYMBaseU
                 Code(QORUtSpecAccess::SetAttribute(pattern, "Annotation", note, "Text")));
   ZYMBaseUnknown_var referenced;
   ZYMUnicodeString attribute;
-  Show(out, "GetAttribute(Pattern, \"Annotation\") -> " +
-                Code(QORUtSpecAccess::GetAttribute(pattern, "Annotation", referenced, &attribute, -1)) + ": " +
-                NameOf(referenced) + " / \"" + attribute.Str() + "\"");
+  const HRESULT read = QORUtSpecAccess::GetAttribute(pattern, "Annotation", referenced, &attribute, -1);
+  Show(out, "GetAttribute(Pattern, \"Annotation\") -> " + Code(read) + ": " + NameOf(referenced) + ", \"" +
+                attribute.Str() + "\"");
 }
 
 }  // namespace
@@ -156,8 +157,8 @@ void TourValues(std::ostream& out, const qor::embedded::Document& document) {
   TourAttributeReference(out, pattern, note);
 
   Section(out, "Fatherless features");
-  Step(out, "Count the features of the part that nothing refers to, naming each as it is found "
-            "(the note is referred to by the pattern's annotation, so it is not among them).");
+  Step(out,
+       "Count and name the part's features that nothing refers to (the note is not one: the pattern refers to it).");
   ShowFatherless gatherer(out);
   const int count = QORUtSpecManagement::GetFatherlessFeatureCount(document.container, &gatherer);
   Show(out, "GetFatherlessFeatureCount(Part) = " + std::to_string(count));

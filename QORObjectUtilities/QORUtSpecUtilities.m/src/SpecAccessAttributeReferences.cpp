@@ -1,0 +1,46 @@
+// Attribute-reference values: a feature paired with the name of one of its attributes. The
+// library never reads the name; it hands it to the feature modeler and back.
+#include <utility>
+
+#include "FeatureSteps.h"
+#include "QORUtSpecAccess.h"
+#include "SpecAccessGuards.h"
+#include "ZYMISpecAttrAccess.h"
+
+using qor::spec::IsUnreachableIndex;
+
+// index is 0-based (the platform's position index + 1; -1 is the single value). An index of
+// INT_MAX has no position and is refused before anything runs.
+HRESULT QORUtSpecAccess::SetAttributeArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
+                                         const ZYMBaseUnknown_var& valueFeature,
+                                         const ZYMUnicodeString& valueAttribute) {
+  if (IsUnreachableIndex(index)) return E_INVALIDARG;
+  qor::spec::WriteGuard(feature, name);
+  ZYMISpecAttrAccess_var attributes(feature);
+  ZYMISpecObject_var value(valueFeature);
+  if (!attributes || !value) return E_INVALIDARG;
+  return attributes->SetAttributeReference(name.ConvertToChar(), value, valueAttribute.ConvertToChar(), index + 1);
+}
+
+// Position 0: whether it replaces a single value or appends to a list is the feature modeler's
+// answer. AppendAttribute is this same function.
+HRESULT QORUtSpecAccess::SetAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                      const ZYMBaseUnknown_var& valueFeature, const ZYMUnicodeString& valueAttribute) {
+  return SetAttributeArr(feature, name, -1, valueFeature, valueAttribute);
+}
+
+// Both receivers are left as they were unless the read succeeds. The text receiver may be null.
+HRESULT QORUtSpecAccess::GetAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                      const QORUtHandlerOut& receiver, ZYMUnicodeString* valueAttribute, int index) {
+  if (IsUnreachableIndex(index)) return E_INVALIDARG;
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) return E_INVALIDARG;
+  ZYMISpecObject_var value;
+  const char* text = attributes->GetAttributeReference(name.ConvertToChar(), value, index + 1);
+  if (!text) return E_FAIL;
+  // The text belongs to the feature modeler: copied before anything else can change it.
+  ZYMUnicodeString valueName(text);
+  receiver = ZYMBaseUnknown_var(value.get());  // the copy that the store returns is given back at once
+  if (valueAttribute) *valueAttribute = std::move(valueName);
+  return S_OK;
+}

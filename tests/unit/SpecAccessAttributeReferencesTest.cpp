@@ -1,0 +1,269 @@
+// Attribute-reference services: over a mocked feature, the platform call each makes (position,
+// value feature, value name), its result codes, its guard and what it leaves in its receivers;
+// over the embedded modeler, that a reference written is the reference read.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "MockFeature.h"
+#include "MockSpecObject.h"
+#include "QOREmbeddedModel.h"
+#include "QORUtSpecAccess.h"
+#include "ReportRecorder.h"
+#include "TestSupport.h"
+
+using qor::test::MockFeature;
+using qor::test::NiceFeature;
+using qor::test::NiceSpecObject;
+using qor::test::ReportRecorder;
+using ::testing::_;
+using ::testing::Return;
+using ::testing::StrEq;
+
+namespace {
+
+constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
+
+// The one function is exported under both names.
+static_assert(QORUtSpecAccess::AppendAttribute == &QORUtSpecAccess::SetAttribute);
+
+ZYMVar<NiceFeature> WithoutAttributeAccess() {
+  return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});
+}
+
+// A feature that refuses every write of its attributes (all of kind 1): each write guard that
+// runs leaves one report.
+ZYMVar<NiceFeature> RefusingWrites() {
+  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
+  feature->AnswerKey(1);
+  ON_CALL(*feature, CheckSetting1()).WillByDefault(Return(false));
+  return feature;
+}
+
+auto DesignatesObject(ZYMBaseUnknown* object) {
+  return ::testing::Truly(
+      [object](const ZYMISpecObject_var& value) { return ZYMBaseUnknown_var::equal_to(value, object); });
+}
+
+// --- Writes -------------------------------------------------------------------------------------
+
+TEST(SpecAccessAttributeReferences, WritesAreGuardedAndGiveThePlatformThePositionIndexPlusOne) {
+  ReportRecorder reports;
+  auto feature = RefusingWrites();
+  auto value = ZYMCreate<NiceSpecObject>();
+  struct Case {
+    int index;
+    HRESULT answer;
+  } cases[] = {{0, S_OK}, {-1, kPlatformRefusal}, {4, S_FALSE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_CALL(*feature, SetAttributeReference(StrEq("Driver"), DesignatesObject(value->AsFeature()), StrEq("Length"),
+                                                c.index + 1))
+        .WillOnce(Return(c.answer));
+    EXPECT_BALANCED(EXPECT_EQ(
+        QORUtSpecAccess::SetAttributeArr(feature->AsFeature(), "Driver", c.index, value->AsFeature(), "Length"),
+        c.answer));
+  }
+  EXPECT_EQ(reports.Count(), 3u);
+}
+
+TEST(SpecAccessAttributeReferences, SetAttributeAndAppendAttributeWritePositionZero) {
+  ReportRecorder reports;
+  auto feature = RefusingWrites();
+  auto value = ZYMCreate<NiceSpecObject>();
+  EXPECT_CALL(*feature,
+              SetAttributeReference(StrEq("Drivers"), DesignatesObject(value->AsFeature()), StrEq("Width"), 0))
+      .Times(2)
+      .WillRepeatedly(Return(kPlatformRefusal));
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetAttribute(feature->AsFeature(), "Drivers", value->AsFeature(), "Width"),
+              kPlatformRefusal);
+    EXPECT_EQ(QORUtSpecAccess::AppendAttribute(feature->AsFeature(), "Drivers", value->AsFeature(), "Width"),
+              kPlatformRefusal);
+  });
+  EXPECT_EQ(reports.Count(), 2u);
+}
+
+// An empty value, or one that is not a feature, is refused after the guard has run.
+TEST(SpecAccessAttributeReferences, WriteRefusesAValueThatIsNotAFeatureOrAFeatureWithoutAccess) {
+  ReportRecorder reports;
+  auto feature = RefusingWrites();
+  EXPECT_CALL(*feature, SetAttributeReference(_, _, _, _)).Times(0);
+  auto notAFeature = ZYMCreate<NiceFeature>();  // attribute access, but no ZYMISpecObject
+  auto object = WithoutAttributeAccess();
+  auto value = ZYMCreate<NiceSpecObject>();
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetAttributeArr(feature->AsFeature(), "Driver", 0, ZYMBaseUnknown_var(), "Length"),
+              E_INVALIDARG);
+    EXPECT_EQ(QORUtSpecAccess::SetAttribute(feature->AsFeature(), "Driver", notAFeature->AsFeature(), "Length"),
+              E_INVALIDARG);
+    EXPECT_EQ(QORUtSpecAccess::SetAttribute(object->AsFeature(), "Driver", value->AsFeature(), "Length"), E_INVALIDARG);
+  });
+  EXPECT_EQ(reports.Count(), 2u);
+}
+
+// INT_MAX + 1 is no position: refused before the guard and the platform.
+TEST(SpecAccessAttributeReferences, IndexOfIntMaxIsRefusedBeforeAnythingRuns) {
+  ReportRecorder reports;
+  auto feature = ZYMCreate<::testing::StrictMock<MockFeature>>(MockFeature::Offers{.accessCheck = true});
+  auto value = ZYMCreate<NiceSpecObject>();
+  const ZYMBaseUnknown_var previous(value->AsFeature());
+  EXPECT_BALANCED({
+    ZYMBaseUnknown_var received = previous;
+    ZYMUnicodeString text = "previous";
+    EXPECT_EQ(QORUtSpecAccess::SetAttributeArr(feature->AsFeature(), "Driver", INT_MAX, value->AsFeature(), "Length"),
+              E_INVALIDARG);
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(feature->AsFeature(), "Driver", received, &text, INT_MAX), E_INVALIDARG);
+    EXPECT_TRUE(received == previous);
+    EXPECT_EQ(text, "previous");
+  });
+  EXPECT_EQ(reports.Count(), 0u);
+}
+
+// --- Read ---------------------------------------------------------------------------------------
+
+TEST(SpecAccessAttributeReferences, ReadStoresTheFeatureAndCopiesTheName) {
+  auto feature = ZYMCreate<::testing::StrictMock<MockFeature>>();  // no guard: no key lookup
+  auto value = ZYMCreate<NiceSpecObject>();
+  std::string platformText = "Length";
+  EXPECT_CALL(*feature, GetAttributeReference(StrEq("Drivers"), _, 3))
+      .Times(2)
+      .WillRepeatedly([&](const char*, ZYMISpecObject_var& out, int) {
+        out = value->AsFeature();
+        return platformText.c_str();
+      });
+  EXPECT_BALANCED({
+    ZYMBaseUnknown_var received;
+    ZYMUnicodeString text = "previous";
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(feature->AsFeature(), "Drivers", received, &text, 2), S_OK);
+    platformText = "changed afterwards";
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(received, value->AsFeature()));
+    EXPECT_EQ(text, "Length");
+    ZYMBaseUnknown_var withoutText;
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(feature->AsFeature(), "Drivers", withoutText, nullptr, 2), S_OK);
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(withoutText, value->AsFeature()));
+  });
+}
+
+TEST(SpecAccessAttributeReferences, ReadOfTextWithoutAFeatureEmptiesTheReceiver) {
+  auto feature = ZYMCreate<NiceFeature>();
+  EXPECT_CALL(*feature, GetAttributeReference(StrEq("Driver"), _, 0)).WillOnce(Return("Length"));
+  auto value = ZYMCreate<NiceSpecObject>();
+  EXPECT_BALANCED({
+    ZYMBaseUnknown_var received(value->AsFeature());
+    ZYMUnicodeString text;
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(feature->AsFeature(), "Driver", received, &text, -1), S_OK);
+    EXPECT_FALSE(received);
+    EXPECT_EQ(text, "Length");
+  });
+}
+
+// No attribute access, or a read that gives no text (after setting the feature all the same):
+// both receivers keep what they held.
+TEST(SpecAccessAttributeReferences, RefusedOrFailedReadLeavesBothReceiversUntouched) {
+  auto object = WithoutAttributeAccess();
+  auto failing = ZYMCreate<NiceFeature>();
+  auto stray = ZYMCreate<NiceSpecObject>();
+  EXPECT_CALL(*failing, GetAttributeReference(StrEq("Driver"), _, 1))
+      .WillOnce([&](const char*, ZYMISpecObject_var& out, int) -> const char* {
+        out = stray->AsFeature();
+        return nullptr;
+      });
+  auto previousFeature = ZYMCreate<NiceSpecObject>();
+  const ZYMBaseUnknown_var previous(previousFeature->AsFeature());
+  struct Case {
+    const char* what;
+    ZYMBaseUnknown* feature;
+    HRESULT expected;
+  } cases[] = {{"no attribute access", object->AsFeature(), E_INVALIDARG},
+               {"no text read", failing->AsFeature(), E_FAIL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_BALANCED({
+      ZYMBaseUnknown_var received = previous;
+      ZYMUnicodeString text = "previous";
+      EXPECT_EQ(QORUtSpecAccess::GetAttribute(c.feature, "Driver", received, &text, 0), c.expected);
+      EXPECT_TRUE(received == previous);
+      EXPECT_EQ(text, "previous");
+    });
+  }
+}
+
+TEST(SpecAccessAttributeReferences, PlatformErrorsPassToTheCallerAfterEveryReleaseIsDone) {
+  auto feature = ZYMCreate<NiceFeature>();
+  auto value = ZYMCreate<NiceSpecObject>();
+  ON_CALL(*feature, SetAttributeReference(_, _, _, _))
+      .WillByDefault([](const char*, const ZYMISpecObject_var&, const char*, int) -> HRESULT {
+        ZYMThrowError("TestError", "the write failed");
+      });
+  ON_CALL(*feature, GetAttributeReference(_, _, _))
+      .WillByDefault([&](const char*, ZYMISpecObject_var& out, int) -> const char* {
+        out = value->AsFeature();
+        ZYMThrowError("TestError", "the read failed");
+      });
+  using Error = ZYMError::ThrowSmartPtr;
+  EXPECT_BALANCED(
+      EXPECT_THROW(QORUtSpecAccess::SetAttribute(feature->AsFeature(), "Driver", value->AsFeature(), "Length"), Error));
+  EXPECT_BALANCED({
+    ZYMBaseUnknown_var received;
+    EXPECT_THROW(QORUtSpecAccess::GetAttribute(feature->AsFeature(), "Driver", received, nullptr, 0), Error);
+  });
+}
+
+// --- On the embedded modeler ----------------------------------------------------------------------
+
+class SpecAccessAttributeReferencesOnTheModeler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qor::embedded::DefineStartup(
+        {.type = "AttributeReferencesTestFeature",
+         .catalog = "AttributeReferencesTest",
+         .attributes = {
+             {"Length", tk_double}, {"Width", tk_double}, {"Driver", tk_attrref}, {"Drivers", tk_list, tk_attrref}}});
+    document_ = qor::embedded::CreateDocument("AttributeReferencesTestPart");
+    driven_ = Create();
+    driver_ = Create();
+  }
+  ZYMISpecObject_var Create() {
+    return qor::embedded::CreateFeature(document_, "AttributeReferencesTestFeature", "", "AttributeReferencesTest");
+  }
+
+  qor::embedded::Document document_;
+  ZYMISpecObject_var driven_;
+  ZYMISpecObject_var driver_;
+};
+
+TEST_F(SpecAccessAttributeReferencesOnTheModeler, ReferenceWrittenIsTheReferenceRead) {
+  ASSERT_EQ(QORUtSpecAccess::SetAttribute(driven_, "Driver", ZYMBaseUnknown_var(driver_), "Length"), S_OK);
+  EXPECT_BALANCED({
+    ZYMISpecObject_var received;
+    ZYMUnicodeString text;
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(driven_, "Driver", received, &text, -1), S_OK);
+    EXPECT_TRUE(received == driver_);
+    EXPECT_EQ(text, "Length");
+  });
+}
+
+TEST_F(SpecAccessAttributeReferencesOnTheModeler, ListReferencesAreAppendedAndReplacedByIndex) {
+  const ZYMBaseUnknown_var driver(driver_);
+  const ZYMBaseUnknown_var other(Create());
+  ASSERT_EQ(QORUtSpecAccess::AppendAttribute(driven_, "Drivers", driver, "Length"), S_OK);
+  ASSERT_EQ(QORUtSpecAccess::AppendAttribute(driven_, "Drivers", driver, "Width"), S_OK);
+  ASSERT_EQ(QORUtSpecAccess::SetAttributeArr(driven_, "Drivers", 0, other, "Width"), S_OK);
+  EXPECT_BALANCED({
+    ZYMBaseUnknown_var first;
+    ZYMBaseUnknown_var second;
+    ZYMUnicodeString firstText;
+    ZYMUnicodeString secondText;
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(driven_, "Drivers", first, &firstText, 0), S_OK);
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(driven_, "Drivers", second, &secondText, 1), S_OK);
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(driven_, "Drivers", second, &secondText, 2), E_FAIL);
+    EXPECT_TRUE(first == other);
+    EXPECT_EQ(firstText, "Width");
+    EXPECT_TRUE(second == driver);
+    EXPECT_EQ(secondText, "Width");
+  });
+}
+
+}  // namespace
