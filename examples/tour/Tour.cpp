@@ -8,6 +8,7 @@
 #include "TourFeatures.h"
 #include "TourNavigation.h"
 #include "TourScalars.h"
+#include "TourValues.h"
 
 int main() {
   std::ostream& out = std::cout;
@@ -20,6 +21,7 @@ int main() {
   tour::TourScalars(out, model);
   tour::TourFeatures(out, model);
   tour::TourNavigation(out, model.part, model.pad);
+  tour::TourValues(out, model.part);
 
   const ZYMRuntimeCounts counts = qor::embedded::Counts();
   out << "\nDone. Platform objects alive while the model is held: " << counts.liveObjects << ".\n";
