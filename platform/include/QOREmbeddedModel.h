@@ -80,7 +80,8 @@ struct Document {
 // owns features through its component list "Features".
 Document CreateDocument(const std::string& partName = "Part1");
 
-// Creates a feature of a defined type in the document, through ZYMOsmSUHandler::Instanciate.
+// Creates a feature of a defined type in the document, as ZYMOsmSUHandler::Instanciate does (model
+// building does not count as platform operations for fault injection).
 // An empty name gives the type's next numbered name ("Pad.1", "Pad.2", ...). Raises a platform
 // error when the type is not in the catalog.
 ZYMISpecObject_var CreateFeature(const Document& document, const std::string& type,

@@ -1,6 +1,7 @@
 #include "Attribute.h"
 
 #include "Feature.h"
+#include "QOREmbeddedFaults.h"
 #include "ZYMObjectImpl.h"
 
 namespace qor::embedded::detail {
@@ -122,5 +123,20 @@ int Attribute::IsAKindOf(const char* className) const {
   return KeyMeta()->IsAKindOf(className) ? 1 : 0;
 }
 ZYMBaseUnknown* Attribute::GetImpl(int) const { return const_cast<Attribute*>(this); }
+
+TCKind Attribute::GetType() const {
+  qor::embedded::FaultPoint(false);
+  return spec_->type;
+}
+
+TCKind Attribute::GetListType() const {
+  qor::embedded::FaultPoint(false);
+  return IsList() ? spec_->elementType : spec_->type;
+}
+
+const char* Attribute::GetName() const {
+  qor::embedded::FaultPoint(false);
+  return spec_->name.c_str();
+}
 
 }  // namespace qor::embedded::detail

@@ -62,14 +62,16 @@ class Attribute final : public ZYMISpecAttrKey {
   int IsAKindOf(const char* className) const override;
   ZYMBaseUnknown* GetImpl(int flag = 0) const override;
 
-  TCKind GetType() const override { return spec_->type; }
-  TCKind GetListType() const override { return IsList() ? spec_->elementType : spec_->type; }
-  const char* GetName() const override { return spec_->name.c_str(); }
+  TCKind GetType() const override;
+  TCKind GetListType() const override;
+  const char* GetName() const override;
 
   // The meta class shared by every key: a key is recognised by it.
   static const ZYMMetaClass* KeyMeta();
 
   Feature* Owner() const noexcept { return owner_; }
+  // The modeler's own reads of the key: they do not count as operations of the platform.
+  const std::string& Name() const noexcept { return spec_->name; }
   int AccessKind() const noexcept { return spec_->kind; }
   ValueKind Kind() const noexcept { return kind_; }
   bool IsList() const noexcept { return spec_->type == tk_list; }

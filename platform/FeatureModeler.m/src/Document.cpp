@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "QOREmbeddedFaults.h"
+
 namespace qor::embedded::detail {
 
 Document::Document() : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedContainer")) {}
@@ -31,6 +33,7 @@ Document* Document::From(ZYMBaseUnknown* object) {
 }
 
 HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknown_ptr& members) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   if (!interfaceName) return E_INVALIDARG;
   const ZYMMetaClass* meta = QueryMetaObject(interfaceName);
   if (!meta || !meta->GetIID()) return S_OK;
@@ -47,6 +50,7 @@ HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknow
 }
 
 ZYMVar<ZYMIPrtPart> Document::GetPart() {
+  qor::embedded::FaultPoint(false);
   return part_ ? ZYMVar<ZYMIPrtPart>(static_cast<ZYMIPrtPart*>(part_)) : ZYMVar<ZYMIPrtPart>();
 }
 

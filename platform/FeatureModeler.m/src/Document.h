@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,5 +47,12 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   Feature* part_ = nullptr;  // a member
   std::unordered_map<std::string, int> nameCounters_;
 };
+
+// The instantiation behind ZYMOsmSUHandler::Instanciate, for the model-building code, which must
+// not count as an operation. Same results: E_INVALIDARG for a destination that is no embedded
+// container nor a feature in a document, E_FAIL for a start-up the catalog does not hold;
+// instance is changed only on success.
+HRESULT InstantiateStartup(std::string_view type, std::string_view catalog, ZYMBaseUnknown* destination,
+                           const ZYMUnicodeString& name, ZYMISpecObject_var& instance);
 
 }  // namespace qor::embedded::detail

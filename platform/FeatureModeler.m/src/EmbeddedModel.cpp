@@ -28,9 +28,8 @@ Document CreateDocument(const std::string& partName) {
       ZYMCreate<Feature>(startupOf(detail::kFeatureSetType),
                          document->NextName(detail::kFeatureSetType), Feature::Role::kFeature);
   document->AddMember(featureSet.get());
-  const HRESULT linked = part->SetSpecObject(
-      detail::kFeatureSetsAttribute,
-      ZYMISpecObject_var(static_cast<ZYMISpecObject*>(featureSet.get())), 0, false);
+  // The modeler's own write: building a model counts no operation.
+  const HRESULT linked = part->WriteFeatureByName(detail::kFeatureSetsAttribute, featureSet.get(), 0);
   if (ZYMFailed(linked)) {
     ZYMThrowError("ZYMErrorBadStartup",
                   "the Part start-up needs the component list \"FeatureSets\"");
@@ -41,9 +40,9 @@ Document CreateDocument(const std::string& partName) {
 
 ZYMISpecObject_var CreateFeature(const Document& document, const std::string& type,
                                  const std::string& name, const std::string& catalog) {
-  ZYMOsmSUHandler handler(type, "", catalog);
   ZYMISpecObject_var feature;
-  const HRESULT created = handler.Instanciate(feature, document.container, name);
+  const HRESULT created =
+      detail::InstantiateStartup(type, catalog, document.container.get(), ZYMUnicodeString(name), feature);
   if (created == E_FAIL) {
     ZYMThrowError("ZYMErrorUnknownStartup",
                   ("no start-up " + type + " in catalog \"" + catalog + "\"").c_str());

@@ -1,6 +1,7 @@
 // The linkable objects that CreateExternalObject makes: an identifier, nothing else.
 #include <string>
 
+#include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
 #include "ZYMObjectImpl.h"
 
@@ -12,7 +13,10 @@ class ExternalObject final : public ZYMImplementation<ZYMILinkableObject> {
   explicit ExternalObject(std::string identifier)
       : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedExternalObject")),
         identifier_(std::move(identifier)) {}
-  ZYMUnicodeString GetIdentifier() override { return ZYMUnicodeString(identifier_); }
+  ZYMUnicodeString GetIdentifier() override {
+    qor::embedded::FaultPoint(false);
+    return ZYMUnicodeString(identifier_);
+  }
 
  private:
   std::string identifier_;

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "Document.h"
+#include "ModelerReads.h"
+#include "QOREmbeddedFaults.h"
 
 namespace qor::embedded::detail {
 
@@ -62,6 +64,11 @@ Feature* Feature::From(ZYMBaseUnknown* object) {
   return object ? dynamic_cast<Feature*>(object->GetImpl(0)) : nullptr;
 }
 
+const std::string* FeatureDisplayName(ZYMBaseUnknown* object) {
+  const Feature* feature = Feature::From(object);
+  return feature ? &feature->Name() : nullptr;
+}
+
 ZYMVar<Feature> Feature::Retain(Feature* feature) {
   if (!feature) return {};
   feature->AddRef();
@@ -83,7 +90,8 @@ Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
   if (!key) return nullptr;
   if (key->GetMetaObject() == Attribute::KeyMeta()) {
     auto* attribute = static_cast<Attribute*>(key);
-    if (attribute->Owner() == this) return attribute;
+    // A key of another feature: the attribute of the same name, read without counting an operation.
+    return attribute->Owner() == this ? attribute : Find(std::string_view(attribute->Name()));
   }
   return Find(key->GetName());
 }
@@ -98,6 +106,7 @@ HRESULT Feature::AddAttribute(const AttributeSpec& attribute) {
 }
 
 ZYMISpecAttrKey* Feature::GetAttrKey(const char* name) {
+  qor::embedded::FaultPoint(false);
   Attribute* attribute = Find(name);
   if (!attribute) return nullptr;
   attribute->AddRef();
@@ -105,11 +114,13 @@ ZYMISpecAttrKey* Feature::GetAttrKey(const char* name) {
 }
 
 int Feature::GetAttrKind(ZYMISpecAttrKey* key) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);
   return attribute ? attribute->AccessKind() : 0;
 }
 
 bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);
   return attribute && attribute->assigned;
 }
@@ -117,23 +128,30 @@ bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
 // --- ZYMISpecObject ----------------------------------------------------------------------------
 
 ZYMVar<ZYMIContainer> Feature::GetFeatContainer() {
+  qor::embedded::FaultPoint(false);
   return document_ ? ZYMVar<ZYMIContainer>(static_cast<ZYMIContainer*>(document_))
                    : ZYMVar<ZYMIContainer>();
 }
 
 ZYMISpecObject* Feature::GetFather() {
+  qor::embedded::FaultPoint(false);
   if (!father_) return nullptr;
   father_->AddRef();
   return father_;
 }
 
-ZYMUnicodeString Feature::GetDisplayName() { return ZYMUnicodeString(name_); }
+ZYMUnicodeString Feature::GetDisplayName() {
+  qor::embedded::FaultPoint(false);
+  return ZYMUnicodeString(name_);
+}
 
 int Feature::IsSubTypeOf(const ZYMUnicodeString& typeName) {
+  qor::embedded::FaultPoint(false);
   return ClassMeta()->IsAKindOf(typeName.CastToCharPtr()) ? 1 : 0;
 }
 
 HRESULT Feature::GetPointing(ZYMListPtrZYMSpecPointing& records) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   for (const auto& record : pointedBy_) records.Append(record.get());
   return S_OK;
 }
@@ -163,6 +181,7 @@ void Feature::DropPointing() {
 }
 
 void Feature::KeepElement(const ZYMISpecObject_var& element) {
+  qor::embedded::FaultPoint(false);
   Feature* kept = From(element.get());
   // Only an element that this feature owns can survive one of its clearings.
   if (!kept || kept->father_ != this || kept->keptByFather_) return;
@@ -171,6 +190,7 @@ void Feature::KeepElement(const ZYMISpecObject_var& element) {
 }
 
 HRESULT Feature::Update(const ZYMBaseUnknown_var&) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   // The start-up stays alive for the call even if its type is redefined meanwhile.
   std::shared_ptr<const Startup> startup = startup_;
   ZYMVar<Feature> self = Retain(this);
@@ -180,15 +200,35 @@ HRESULT Feature::Update(const ZYMBaseUnknown_var&) {
   return result;
 }
 
-bool Feature::IsUpToDate(const ZYMBaseUnknown_var&) { return upToDate_; }
-void Feature::SetUpToDate(bool upToDate) { upToDate_ = upToDate; }
+bool Feature::IsUpToDate(const ZYMBaseUnknown_var&) {
+  qor::embedded::FaultPoint(false);
+  return upToDate_;
+}
 
-// --- ZYMIAlias, LifeCycleObject ------------------------------------------------------------------
+void Feature::SetUpToDate(bool upToDate) {
+  qor::embedded::FaultPoint(false);
+  upToDate_ = upToDate;
+}
 
-ZYMUnicodeString Feature::GetAlias() { return ZYMUnicodeString(alias_); }
-void Feature::SetAlias(const ZYMUnicodeString& alias) { alias_ = alias.Str(); }
+// --- ZYMIAlias, ZYMIUuid, LifeCycleObject ---------------------------------------------------------
+
+ZYMUnicodeString Feature::GetAlias() {
+  qor::embedded::FaultPoint(false);
+  return ZYMUnicodeString(alias_);
+}
+
+void Feature::SetAlias(const ZYMUnicodeString& alias) {
+  qor::embedded::FaultPoint(false);
+  alias_ = alias.Str();
+}
+
+const ZYMUuid* Feature::GetUuid() {
+  qor::embedded::FaultPoint(false);
+  return &uuid_;
+}
 
 void Feature::remove(int) {
+  qor::embedded::FaultPoint(false);
   ZYMVar<Feature> self = Retain(this);  // the document's reference may be the last one
   RemoveFromModel();
 }
@@ -217,6 +257,7 @@ std::vector<Feature*> Feature::ComponentChildren() {
 }
 
 void Feature::GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) {
+  qor::embedded::FaultPoint(false);
   const ZYMMetaClass* meta = interfaceName ? QueryMetaObject(interfaceName) : nullptr;
   if (!meta || !meta->GetIID()) return;
   const IID& iid = *meta->GetIID();

@@ -7,6 +7,11 @@
 // directions, so a feature that leaves its document (or dies) first drops every link to and from
 // it and nothing is left pointing at it.
 //
+// Fault injection: every operation of the contract interfaces starts with the platform's fault
+// seam (QOREmbeddedFaults.h), before it changes anything. The modeler's own code, and the
+// model-building API, call the internal helpers instead, so that one call of an operation counts
+// as one operation and building a model counts none.
+//
 // Threading: a document and its features are used by one thread at a time. Features of different
 // documents that link to each other count as one document for this rule.
 #pragma once
@@ -113,7 +118,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // --- ZYMIAlias, ZYMIUuid, LifeCycleObject ---
   ZYMUnicodeString GetAlias() override;
   void SetAlias(const ZYMUnicodeString& alias) override;
-  const ZYMUuid* GetUuid() override { return &uuid_; }
+  const ZYMUuid* GetUuid() override;
   void remove(int flags) override;
 
   // --- ZYMIGSMAttributes ---
@@ -148,6 +153,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // E_INVALIDARG when the name is taken or the description malformed.
   HRESULT AddAttribute(const AttributeSpec& attribute);
   HRESULT AddPointingRecord(Feature* pointing);
+  // The write of SetSpecObject, for the model-building code: value is an embedded feature or null.
+  HRESULT WriteFeatureByName(const char* name, Feature* value, int position);
   // Distinct owned features, in attribute order and then element order.
   std::vector<Feature*> ComponentChildren();
   // Drops every link to and from this feature and every external reference it holds; component
@@ -162,6 +169,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
  private:
   struct Extras;  // attributes added at run time
   int FindExtra(std::string_view name) const;
+  // The read of GetInteger and GetBoolean.
+  int ReadInteger(const char* name, int position);
   class PointingRecord;
 
   // Value writes of the link kinds, shared by the by-name, by-key and shape-modeler entries.

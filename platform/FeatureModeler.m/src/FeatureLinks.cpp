@@ -12,6 +12,7 @@
 
 #include "Document.h"
 #include "Feature.h"
+#include "QOREmbeddedFaults.h"
 #include "ValueStorage.h"
 
 namespace qor::embedded::detail {
@@ -150,7 +151,8 @@ void Feature::RemoveFromModel() {
   for (Feature* child : ComponentChildren()) children.push_back(Retain(child));
   UnlinkAll();
   if (document_) document_->RemoveMember(this);
-  for (auto& child : children) child->remove(0);
+  // The handles keep each child alive through its own removal.
+  for (auto& child : children) child->RemoveFromModel();
 }
 
 // --- Writes shared by the by-name, by-key and shape-modeler entries ------------------------------
@@ -282,7 +284,7 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
     if (isKept(element)) continue;
     leaving.push_back(Retain(element));
   }
-  for (auto& element : leaving) element->remove(0);
+  for (auto& element : leaving) element->RemoveFromModel();
   return S_OK;
 }
 
@@ -305,6 +307,7 @@ ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
 // --- ZYMISpecAttrAccess ------------------------------------------------------------------------
 
 ZYMISpecObject* Feature::GetSpecObject(const char* name, int position) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || !HoldsFeatures(*attribute)) return nullptr;
   Feature* const* value = ReadAt<Feature*>(*attribute, position);
@@ -314,38 +317,49 @@ ZYMISpecObject* Feature::GetSpecObject(const char* name, int position) {
 }
 
 ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(const char* name, int) {
+  qor::embedded::FaultPoint(false);
   return ListFeatures(Find(name));
 }
 
 ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(ZYMISpecAttrKey* key, int) {
+  qor::embedded::FaultPoint(false);
   return ListFeatures(Resolve(key));
 }
 
 HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position,
                                bool) {
-  Attribute* attribute = Find(name);
-  if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Feature* target = From(value.get());
   if (value && !target) return E_INVALIDARG;  // not a feature of this modeler
-  return WriteFeature(attribute, target, position);
+  return WriteFeatureByName(name, target, position);
+}
+
+HRESULT Feature::WriteFeatureByName(const char* name, Feature* value, int position) {
+  Attribute* attribute = Find(name);
+  if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
+  return WriteFeature(attribute, value, position);
 }
 
 HRESULT Feature::Unset(const char* name) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   return attribute ? ClearAttribute(attribute, Clearing::kTakeOut) : E_INVALIDARG;
 }
 
 HRESULT Feature::Unset(ZYMISpecAttrKey* key) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   return attribute ? ClearAttribute(attribute, Clearing::kTakeOut) : E_INVALIDARG;
 }
 
 HRESULT Feature::RemoveAllListElements(const char* name) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   return attribute ? ClearAttribute(attribute, Clearing::kRemoveElements) : E_INVALIDARG;
 }
 
 HRESULT Feature::RemoveSpecObject(const char* name, const ZYMISpecObject_var& value) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || !attribute->Links()) return E_INVALIDARG;
   Feature* target = From(value.get());
@@ -355,6 +369,7 @@ HRESULT Feature::RemoveSpecObject(const char* name, const ZYMISpecObject_var& va
 
 HRESULT Feature::InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
                                   int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
   Feature* target = From(value.get());
@@ -363,6 +378,7 @@ HRESULT Feature::InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var
 }
 
 int Feature::MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) {
+  if (qor::embedded::FaultPoint(true) != S_OK) return 0;
   Attribute* attribute = Resolve(key);
   if (!attribute || !HoldsFeatures(*attribute) || !attribute->IsList()) return 0;
   Feature* target = From(value.get());
@@ -383,16 +399,19 @@ int Feature::MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& valu
 }
 
 HRESULT Feature::RemoveListElement(const char* name, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   return attribute ? RemoveAt(attribute, position) : E_INVALIDARG;
 }
 
 HRESULT Feature::RemoveListElement(ZYMISpecAttrKey* key, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   return attribute ? RemoveAt(attribute, position) : E_INVALIDARG;
 }
 
 ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int, int) {
+  qor::embedded::FaultPoint(false);
   if (referrers_.Empty()) return nullptr;
   // One referrer may link through several attributes: each is listed once, in index order.
   std::vector<Feature*> distinct;
@@ -420,6 +439,7 @@ ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int
 // -------------------------------------------
 
 HRESULT Feature::SetFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int index) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   if (!attribute) return E_FAIL;
   if (!HoldsFeatures(*attribute)) return E_INVALIDARG;
@@ -429,11 +449,13 @@ HRESULT Feature::SetFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& valu
 }
 
 HRESULT Feature::Clear(ZYMISpecAttrKey* key) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   return attribute ? ClearAttribute(attribute, Clearing::kRemoveElements) : E_FAIL;
 }
 
 HRESULT Feature::RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   if (!attribute) return E_FAIL;
   if (!attribute->Links()) return E_INVALIDARG;

@@ -3,18 +3,21 @@
 #include <vector>
 
 #include "Feature.h"
+#include "QOREmbeddedFaults.h"
 #include "ValueStorage.h"
 
 namespace qor::embedded::detail {
 
 HRESULT Feature::SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value,
                                    int position, bool) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kExternal || !value) return E_INVALIDARG;
   return StoreAt<ZYMILinkableObject_var>(*attribute, value, position);
 }
 
 HRESULT Feature::GetExternalObject(ZYMISpecAttrKey* key, int, ZYMBaseUnknown** out, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   const Attribute* attribute = Resolve(key);
@@ -29,6 +32,7 @@ HRESULT Feature::GetExternalObject(ZYMISpecAttrKey* key, int, ZYMBaseUnknown** o
 }
 
 HRESULT Feature::UnsetExternalLink(ZYMISpecAttrKey* key, int) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   if (!attribute || attribute->Kind() != ValueKind::kExternal || attribute->IsList())
     return E_INVALIDARG;
@@ -38,6 +42,7 @@ HRESULT Feature::UnsetExternalLink(ZYMISpecAttrKey* key, int) {
 
 HRESULT Feature::SetAttributeReference(const char* name, const ZYMISpecObject_var& value,
                                        const char* valueAttributeName, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kAttrRef) return E_INVALIDARG;
   Feature* target = From(value.get());
@@ -68,6 +73,7 @@ HRESULT Feature::SetAttributeReference(const char* name, const ZYMISpecObject_va
 
 const char* Feature::GetAttributeReference(const char* name, ZYMISpecObject_var& out,
                                            int position) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kAttrRef) return nullptr;
   const AttributeReference* value = ReadAt<AttributeReference>(*attribute, position);

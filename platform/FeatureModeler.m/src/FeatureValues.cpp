@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Feature.h"
+#include "QOREmbeddedFaults.h"
 #include "ValueStorage.h"
 
 namespace qor::embedded::detail {
@@ -44,9 +45,17 @@ HRESULT StoreList(Attribute& attribute, const List& values) {
 
 }  // namespace
 
-bool Feature::GetBoolean(const char* name, int position) { return GetInteger(name, position) != 0; }
+bool Feature::GetBoolean(const char* name, int position) {
+  qor::embedded::FaultPoint(false);
+  return ReadInteger(name, position) != 0;
+}
 
 int Feature::GetInteger(const char* name, int position) {
+  qor::embedded::FaultPoint(false);
+  return ReadInteger(name, position);
+}
+
+int Feature::ReadInteger(const char* name, int position) {
   const Attribute* attribute = Find(name);
   if (!attribute || !IsIntegral(*attribute)) return 0;
   const int* value = ReadAt<int>(*attribute, position);
@@ -54,6 +63,7 @@ int Feature::GetInteger(const char* name, int position) {
 }
 
 double Feature::GetReal(const char* name, int position) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kReal) return 0.0;
   const double* value = ReadAt<double>(*attribute, position);
@@ -61,6 +71,7 @@ double Feature::GetReal(const char* name, int position) {
 }
 
 ZYMUnicodeString Feature::GetString(const char* name, int position) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kString) return {};
   const ZYMUnicodeString* value = ReadAt<ZYMUnicodeString>(*attribute, position);
@@ -68,42 +79,49 @@ ZYMUnicodeString Feature::GetString(const char* name, int position) {
 }
 
 HRESULT Feature::SetInteger(const char* name, int value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || !IsIntegral(*attribute)) return E_INVALIDARG;
   return StoreAt<int>(*attribute, Normalized(*attribute, value), position);
 }
 
 HRESULT Feature::SetReal(const char* name, double value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kReal) return E_INVALIDARG;
   return StoreAt<double>(*attribute, value, position);
 }
 
 HRESULT Feature::SetString(const char* name, const ZYMUnicodeString& value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kString) return E_INVALIDARG;
   return StoreAt<ZYMUnicodeString>(*attribute, value, position);
 }
 
 ZYMRawCollint* Feature::GetListInteger(const char* name) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || !IsIntegral(*attribute)) return nullptr;
   return NewListOf<ZYMRawCollint, int>(*attribute);
 }
 
 ZYMRawColldouble* Feature::GetListReal(const char* name) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kReal) return nullptr;
   return NewListOf<ZYMRawColldouble, double>(*attribute);
 }
 
 ZYMListValZYMUnicodeString* Feature::GetListString(const char* name) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kString) return nullptr;
   return NewListOf<ZYMListValZYMUnicodeString, ZYMUnicodeString>(*attribute);
 }
 
 HRESULT Feature::SetListInteger(const char* name, const ZYMRawCollint& values) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || !IsIntegral(*attribute) || !attribute->IsList()) return E_INVALIDARG;
   HRESULT result = StoreList<int>(*attribute, values);
@@ -115,6 +133,7 @@ HRESULT Feature::SetListInteger(const char* name, const ZYMRawCollint& values) {
 }
 
 HRESULT Feature::SetListReal(const char* name, const ZYMRawColldouble& values) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kReal || !attribute->IsList())
     return E_INVALIDARG;
@@ -122,6 +141,7 @@ HRESULT Feature::SetListReal(const char* name, const ZYMRawColldouble& values) {
 }
 
 HRESULT Feature::SetListString(const char* name, const ZYMListValZYMUnicodeString& values) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kString || !attribute->IsList())
     return E_INVALIDARG;
@@ -129,12 +149,14 @@ HRESULT Feature::SetListString(const char* name, const ZYMListValZYMUnicodeStrin
 }
 
 _SEQUENCE_octet* Feature::GetListOctet(ZYMISpecAttrKey* key) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);
   if (!attribute || attribute->Kind() != ValueKind::kOctets) return nullptr;
   return new _SEQUENCE_octet(std::get<std::vector<std::uint8_t>>(attribute->value));
 }
 
 HRESULT Feature::SetListOctet(ZYMISpecAttrKey* key, const _SEQUENCE_octet& value) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   if (!attribute || attribute->Kind() != ValueKind::kOctets) return E_INVALIDARG;
   std::get<std::vector<std::uint8_t>>(attribute->value) = value.Bytes();
@@ -143,11 +165,13 @@ HRESULT Feature::SetListOctet(ZYMISpecAttrKey* key, const _SEQUENCE_octet& value
 }
 
 int Feature::GetListSize(const char* name) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   return attribute ? ValueCount(*attribute) : 0;
 }
 
 int Feature::GetListSize(ZYMISpecAttrKey* key) {
+  qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);
   return attribute ? ValueCount(*attribute) : 0;
 }

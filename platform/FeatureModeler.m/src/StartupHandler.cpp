@@ -1,6 +1,7 @@
 // Instantiation of start-ups into documents, and the container query shared by callers.
 #include "Document.h"
 #include "Feature.h"
+#include "QOREmbeddedFaults.h"
 #include "StartupCatalog.h"
 #include "ZYMModelInterfaces.h"
 
@@ -14,17 +15,16 @@ ZYMOsmSUHandler::ZYMOsmSUHandler(const ZYMUnicodeString& startupType,
 
 ZYMOsmSUHandler::~ZYMOsmSUHandler() = default;
 
-// E_INVALIDARG: destination null, not an embedded container, or a feature outside any document.
-// E_FAIL: the catalog does not hold the start-up. instance is changed only on success.
-HRESULT ZYMOsmSUHandler::Instanciate(ZYMISpecObject_var& instance, ZYMBaseUnknown* destination,
-                                     const ZYMUnicodeString& name) {
+namespace qor::embedded::detail {
+
+HRESULT InstantiateStartup(std::string_view type, std::string_view catalog, ZYMBaseUnknown* destination,
+                           const ZYMUnicodeString& name, ZYMISpecObject_var& instance) {
   Document* document = Document::From(destination);
   if (!document) {
     if (Feature* feature = Feature::From(destination)) document = feature->DocumentOf();
   }
   if (!document) return E_INVALIDARG;
-  std::shared_ptr<const qor::embedded::detail::Startup> startup =
-      qor::embedded::detail::FindStartup(startupType_.View(), catalogName_.View());
+  std::shared_ptr<const Startup> startup = FindStartup(type, catalog);
   if (!startup) return E_FAIL;
   std::string featureName = name.IsEmpty() ? document->NextName(startup->spec.type) : name.Str();
   ZYMVar<Feature> feature =
@@ -34,7 +34,19 @@ HRESULT ZYMOsmSUHandler::Instanciate(ZYMISpecObject_var& instance, ZYMBaseUnknow
   return S_OK;
 }
 
+}  // namespace qor::embedded::detail
+
+// E_INVALIDARG: destination null, not an embedded container, or a feature outside any document.
+// E_FAIL: the catalog does not hold the start-up. instance is changed only on success.
+HRESULT ZYMOsmSUHandler::Instanciate(ZYMISpecObject_var& instance, ZYMBaseUnknown* destination,
+                                     const ZYMUnicodeString& name) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return qor::embedded::detail::InstantiateStartup(startupType_.View(), catalogName_.View(), destination, name,
+                                                   instance);
+}
+
 ZYMBaseUnknown* ZYMSpecGetFirstObject(ZYMIContainer* container, const IID& interfaceId) {
+  qor::embedded::FaultPoint(false);
   if (!container) return nullptr;
   if (Document* document = Document::From(container)) return document->FirstMember(interfaceId);
   // Another container: its member listing, by the interface's registered name.

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "QOREmbeddedFaults.h"
+
 ZYMListPtrZYMBaseUnknown* ZYMNavigController::GetControllerList() {
+  qor::embedded::FaultPoint(false);
   return qor::embedded::navigation::ControllerRegistry::Instance().List();
 }
 

@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "ControllerRegistry.h"
+#include "FeatureModeler.m/src/ModelerReads.h"
+#include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
-#include "ZYMISpecObject.h"
 
 namespace qor::embedded::navigation {
 
@@ -46,24 +47,37 @@ const FeatureNavigationRegistration kFeatureNavigationRegistration;
 FeatureNavigation::FeatureNavigation(ZYMBaseUnknown* feature) : ZYMExtension(feature, FeatureNavigationMeta()) {}
 
 ZYMListValZYMBaseUnknown_var* FeatureNavigation::GetChildList() {
-  return new ZYMListValZYMBaseUnknown_var(GetComponentChildren(Implementation()));
+  qor::embedded::FaultPoint(false);
+  return Children();
 }
 
 ZYMListValZYMUnicodeString* FeatureNavigation::GetIdentificatorList() {
+  qor::embedded::FaultPoint(false);
+  return Identificators();
+}
+
+ZYMListValZYMBaseUnknown_var* FeatureNavigation::Children() {
+  return new ZYMListValZYMBaseUnknown_var(GetComponentChildren(Implementation()));
+}
+
+ZYMListValZYMUnicodeString* FeatureNavigation::Identificators() {
   auto identificators = std::make_unique<ZYMListValZYMUnicodeString>();
-  const ZYMISpecObject_var feature(Implementation());
-  if (!!feature) identificators->Append(feature->GetDisplayName());
+  if (const std::string* name = detail::FeatureDisplayName(Implementation())) {
+    identificators->Append(ZYMUnicodeString(*name));
+  }
   identificators->Append(ZYMUnicodeString(Implementation()->IsA()));
   return identificators.release();
 }
 
 HRESULT FeatureNavigation::RedrawNode() {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.emplace_back("RedrawNode");
   for (const ZYMVar<NavigElement>& node : NodesShowing(Implementation())) node->RefreshText();
   return S_OK;
 }
 
 HRESULT FeatureNavigation::RedrawParent() {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.emplace_back("RedrawParent");
   for (const ZYMVar<NavigElement>& node : NodesShowing(Implementation())) {
     if (NavigElement* parent = node->Parent()) parent->RefreshText();
@@ -72,12 +86,14 @@ HRESULT FeatureNavigation::RedrawParent() {
 }
 
 HRESULT FeatureNavigation::RedrawNodeVisu() {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.emplace_back("RedrawNodeVisu");
   for (const ZYMVar<NavigElement>& node : NodesShowing(Implementation())) node->RefreshText();
   return S_OK;
 }
 
 HRESULT FeatureNavigation::RedrawChildren() {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.emplace_back("RedrawChildren");
   for (const ZYMVar<NavigElement>& node : NodesShowing(Implementation())) {
     node->SynchroniseChildren();
@@ -86,6 +102,7 @@ HRESULT FeatureNavigation::RedrawChildren() {
 }
 
 HRESULT FeatureNavigation::RedrawChildrenVisu() {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.emplace_back("RedrawChildrenVisu");
   for (const ZYMVar<NavigElement>& node : NodesShowing(Implementation())) {
     for (const ZYMVar<NavigElement>& child : node->Children()) child->RefreshText();

@@ -18,6 +18,9 @@ class FeatureNavigation final : public ZYMExtension<ZYMINavigateObject, ZYMIRedr
   ZYMListValZYMBaseUnknown_var* GetChildList() override;
   // The display name, then the type.
   ZYMListValZYMUnicodeString* GetIdentificatorList() override;
+  // The same lists for the framework's own reads, which count as no operation of the platform.
+  ZYMListValZYMBaseUnknown_var* Children();
+  ZYMListValZYMUnicodeString* Identificators();
 
   HRESULT RedrawNode() override;
   HRESULT RedrawParent() override;

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "QOREmbeddedFaults.h"
+
 namespace qor::embedded::navigation {
 
 namespace {
@@ -22,19 +24,30 @@ const ZYMMetaClass* ContainerMeta() {
 
 NavigContainer::NavigContainer(ZYMBaseUnknown* root) : ZYMImplementation(ContainerMeta()) { AddReference(root); }
 
+ZYMListValZYMBaseUnknown_var* NavigContainer::GetReferenceList() {
+  qor::embedded::FaultPoint(false);
+  return &references_;
+}
+
 NavigController::NavigController(ZYMBaseUnknown* root)
     : ZYMImplementation(ControllerMeta()),
       root_(NavigElement::CreateTreeNode(root)),
       container_(ZYMCreate<NavigContainer>(root)) {
-  root_->SetExpansionState(1);
-  root_->ClearRequests();  // the controller's own set-up is no request of a caller
+  // The controller's own set-up: no request of a caller, and no operation counted.
+  root_->MarkExpanded(true);
 }
 
 NavigController* NavigController::From(ZYMNavigController* controller) {
   return dynamic_cast<NavigController*>(controller);
 }
 
+ZYMINavigContainer* NavigController::GetContainer() {
+  qor::embedded::FaultPoint(false);
+  return container_.get();
+}
+
 ZYMListValZYMBaseUnknown_var* NavigController::GetAssociatedElements(const ZYMBaseUnknown_var& object) {
+  qor::embedded::FaultPoint(false);
   if (!object) return nullptr;
   auto elements = std::make_unique<ZYMListValZYMBaseUnknown_var>();
   for (const ZYMVar<NavigElement>& node : NodesShowing(object.get())) {

@@ -14,7 +14,7 @@ namespace qor::embedded::navigation {
 class NavigContainer final : public ZYMImplementation<ZYMINavigContainer> {
  public:
   explicit NavigContainer(ZYMBaseUnknown* root);
-  ZYMListValZYMBaseUnknown_var* GetReferenceList() override { return &references_; }
+  ZYMListValZYMBaseUnknown_var* GetReferenceList() override;
   void AddReference(ZYMBaseUnknown* object) { references_.Append(ZYMBaseUnknown_var(object)); }
 
  private:
@@ -29,7 +29,7 @@ class NavigController final : public ZYMImplementation<ZYMNavigController> {
   explicit NavigController(ZYMBaseUnknown* root);
 
   ZYMListValZYMBaseUnknown_var* GetAssociatedElements(const ZYMBaseUnknown_var& object) override;
-  ZYMINavigContainer* GetContainer() override { return container_.get(); }
+  ZYMINavigContainer* GetContainer() override;
 
   NavigElement& Root() const { return *root_; }
   NavigContainer& Container() const { return *container_; }

@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "FeatureNavigation.h"
+#include "QOREmbeddedFaults.h"
+
 namespace qor::embedded::navigation {
 
 namespace {
@@ -20,12 +23,25 @@ const ZYMMetaClass* PlainElementMeta() {
   return meta;
 }
 
+// The identificators of a navigable object. A feature of the embedded modeler answers through its
+// navigation extension directly: the framework's own reads count as no operation.
+ZYMListValZYMUnicodeString* IdentificatorsOf(ZYMINavigateObject* navigable) {
+  if (auto* feature = dynamic_cast<FeatureNavigation*>(navigable)) return feature->Identificators();
+  return navigable->GetIdentificatorList();
+}
+
+// The children of a navigable object, read as IdentificatorsOf reads its identificators.
+ZYMListValZYMBaseUnknown_var* ChildrenOf(ZYMINavigateObject* navigable) {
+  if (auto* feature = dynamic_cast<FeatureNavigation*>(navigable)) return feature->Children();
+  return navigable->GetChildList();
+}
+
 // What the tree shows for an object: its first identificator, else its class.
 std::string TextOf(ZYMBaseUnknown* object) {
   if (!object) return "(no object)";
   const ZYMINavigateObject_var navigable(object);
   if (!!navigable) {
-    const std::unique_ptr<ZYMListValZYMUnicodeString> identificators(navigable->GetIdentificatorList());
+    const std::unique_ptr<ZYMListValZYMUnicodeString> identificators(IdentificatorsOf(navigable.get()));
     if (identificators && identificators->Size() > 0 && !(*identificators)[1].IsEmpty()) {
       return (*identificators)[1].Str();
     }
@@ -70,17 +86,20 @@ bool NavigElement::OffersInterface(const IID& iid) const {
 }
 
 HRESULT NavigElement::RequestSelection(int mode) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.push_back("RequestSelection(" + std::to_string(mode) + ")");
   selected_ = mode != 0;
   return S_OK;
 }
 
 int NavigElement::GetExpansionState() {
+  qor::embedded::FaultPoint(false);
   requests_.emplace_back("GetExpansionState");
   return expanded_ ? 1 : 0;
 }
 
 HRESULT NavigElement::SetExpansionState(int expanded) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.push_back("SetExpansionState(" + std::to_string(expanded) + ")");
   expanded_ = expanded != 0;
   return S_OK;
@@ -88,6 +107,7 @@ HRESULT NavigElement::SetExpansionState(int expanded) {
 
 // Expanding brings the children into view, so every node above opens as well.
 HRESULT NavigElement::RequestExpansion(int expand) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.push_back("RequestExpansion(" + std::to_string(expand) + ")");
   if (expand == 0) {
     expanded_ = false;
@@ -98,6 +118,7 @@ HRESULT NavigElement::RequestExpansion(int expand) {
 }
 
 HRESULT NavigElement::UpdateElement() {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   requests_.emplace_back("UpdateElement");
   RefreshText();
   SynchroniseChildren();
@@ -118,7 +139,7 @@ std::vector<ZYMBaseUnknown_var> NavigElement::ShowableChildren() const {
   if (!object_) return showable;
   const ZYMINavigateObject_var navigable(object_);
   if (!navigable) return showable;
-  const std::unique_ptr<ZYMListValZYMBaseUnknown_var> children(navigable->GetChildList());
+  const std::unique_ptr<ZYMListValZYMBaseUnknown_var> children(ChildrenOf(navigable.get()));
   if (!children) return showable;
   for (const ZYMBaseUnknown_var& child : *children) {
     if (!!child && !IsShownAtOrAbove(child.get())) showable.push_back(child);

@@ -43,6 +43,8 @@ class NavigElement final
   const std::vector<ZYMVar<NavigElement>>& Children() const noexcept { return children_; }
   const std::vector<std::string>& Requests() const noexcept { return requests_; }
   void ClearRequests() noexcept { requests_.clear(); }
+  // The framework's own change of the expansion state: recorded as no request.
+  void MarkExpanded(bool expanded) noexcept { expanded_ = expanded; }
 
   // Reads the element's text anew from its object.
   void RefreshText();
