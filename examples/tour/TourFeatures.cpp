@@ -1,7 +1,5 @@
 #include "TourFeatures.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <string>
 
@@ -29,6 +27,11 @@ std::string ListText(ZYMBaseUnknown* owner, const char* name) {
 }
 
 }  // namespace
+
+std::string EventLogFile() {
+  const ZYMFilePath folder(ZYMGetEnv("VRN_ODT_OUT") + "\\VelaMon_v2");
+  return (folder + "evts.log").ConvertToChar();
+}
 
 void TourFeatures(std::ostream& out, const Model& model) {
   Section(out, "Feature-valued attributes");
@@ -65,21 +68,17 @@ void TourFeatures(std::ostream& out, const Model& model) {
   Show(out, "GetFeature(Surface, \"Support\") = " + NameOf(support));
 
   Step(out, "A feature of another document is another model: the link is refused and logged.");
-  char folderTemplate[] = "/tmp/qor-tour-XXXXXX";
-  const char* folder = mkdtemp(folderTemplate);
-  if (folder) setenv("VRN_ODT_OUT", folder, 1);
   const qor::embedded::Document other = qor::embedded::CreateDocument("Part2");
   ZYMISpecObject_var foreign = qor::embedded::CreateFeature(other, "TourSketch", "", "Tour");
   Show(out, "SetFeature(Pad, \"Profile\", Part2's sketch) -> " +
                 Code(QORUtSpecAccess::SetFeature(model.pad, "Profile", foreign)));
   QORUtSpecAccess::GetFeature(model.pad, "Profile", profile);
   Show(out, "the profile is still " + NameOf(profile));
-  const ZYMFilePath logFile = ZYMFilePath(ZYMUnicodeString(std::string(folder ? folder : "") + "\\VelaMon_v2")) + "evts.log";
-  std::ifstream log(logFile.ConvertToChar());
+  const std::string logFile = EventLogFile();
+  std::ifstream log(logFile);
   std::string line;
-  Show(out, std::string("event log: ") + logFile.ConvertToChar());
+  Show(out, "event log: " + logFile);
   while (std::getline(log, line)) Show(out, "  " + line);
-  unsetenv("VRN_ODT_OUT");
 }
 
 }  // namespace tour

@@ -102,4 +102,20 @@ ZYMListValZYMBaseUnknown_var GetComponentChildren(ZYMBaseUnknown* feature);
 // A linkable external object (ZYMILinkableObject) with an identifier, outside any document.
 ZYMILinkableObject_var CreateExternalObject(const std::string& identifier);
 
+// A feature-valued link that the cross-model guard refused: the alias of the feature whose
+// attribute was being set, and the attribute's name.
+struct RefusedLink {
+  std::string alias;
+  std::string attribute;
+};
+
+// The refusals recorded in an event log file ("evts.log"); lines of another form are skipped.
+std::vector<RefusedLink> ReadRefusedLinks(const std::string& eventLogPath);
+
+// The document as a Graphviz graph: features (boxes), feature links (arrows named after their
+// attribute), ownership (bold "owns" arrows), attribute references (dashed), external objects
+// (ellipses) and the refused links of `refused` (red, to a node standing for the other model).
+// Render it with `dot -Tsvg model.dot -o model.svg`.
+std::string DescribeAsGraphviz(const Document& document, const std::vector<RefusedLink>& refused = {});
+
 }  // namespace qor::embedded

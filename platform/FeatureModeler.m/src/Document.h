@@ -38,6 +38,9 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   // The next automatic name of type in this document: "Type.1", "Type.2", ...
   std::string NextName(const std::string& type);
 
+  // Members in the order they joined; empty handles mark members that left.
+  const std::vector<ZYMVar<Feature>>& Members() const noexcept { return members_; }
+
  private:
   void Compact();
 

@@ -132,6 +132,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
 
   // --- Modeler-internal ---
   const std::string& Name() const noexcept { return name_; }
+  const std::string& AliasText() const noexcept { return alias_; }
+  // Every attribute, schema attributes first (for the model's picture).
+  const std::deque<Attribute>& Attributes() const noexcept { return attributes_; }
   const Startup& StartupOf() const noexcept { return *startup_; }
   Document* DocumentOf() const noexcept { return document_; }
   Feature* Father() const noexcept { return father_; }
