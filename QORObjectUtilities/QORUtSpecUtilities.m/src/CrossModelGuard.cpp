@@ -11,10 +11,9 @@
 namespace qor::spec {
 namespace {
 
-
 void AppendToEventLog(const std::string& line) {
-  const std::string folder = EventLogFolder(ZYMGetEnv("VRN_ODT_OUT").View(), ZYMGetEnv("QOR_TEST_NAME").View(),
-                                            ZYMGetEnv("ZYMTemp").View());
+  const std::string folder =
+      EventLogFolder(ZYMGetEnv("VRN_ODT_OUT").View(), ZYMGetEnv("QOR_TEST_NAME").View(), ZYMGetEnv("ZYMTemp").View());
   const ZYMFilePath folderPath{ZYMUnicodeString(folder)};
   (void)folderPath.CreateRecursiveDirectory();  // a failure shows as a failed Open below
   const ZYMFilePath filePath = folderPath + "evts.log";
@@ -25,14 +24,13 @@ void AppendToEventLog(const std::string& line) {
   }
 }
 
-void ReportToSystemLog() {
-  ZYMStackTrace trace;
-  trace.GetTrace();
+// The trace is captured by the guard itself: its frames 0 to 2 are the capture, the guard and the
+// write service, so the report starts at the write service's caller.
+void ReportToSystemLog(const ZYMStackTrace& trace) {
   ZYMUnicodeString report;
   report.Append("Feature from different model is not allowed in attribute setting\n");
   report.Append("Here is the stack trace:\n");
   const int depth = trace.GetDepth();
-  // Frames 0 to 2 are the guard's own.
   for (int frame = 3; frame < depth; ++frame) {
     char buffer[1024];
     buffer[0] = '\0';
@@ -45,7 +43,10 @@ void ReportToSystemLog() {
 
 }  // namespace
 
-bool IsCrossModelReference(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value) {
+// Not inlined into the write services, so that the stack it captures always has the same frames
+// below the write service's caller.
+[[gnu::noinline]] bool IsCrossModelReference(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                             const ZYMBaseUnknown_var& value) {
   ZYMISpecObject_var target(feature);
   ZYMISpecObject_var stored(value);
   if (!target || !stored) return false;
@@ -60,7 +61,11 @@ bool IsCrossModelReference(ZYMBaseUnknown* feature, const ZYMUnicodeString& name
   ZYMUnicodeString alias;
   if (ZYMIAlias_var aliased(feature); aliased) alias = aliased->GetAlias();
   AppendToEventLog(CrossModelEventLine(name.View(), alias.View()));
-  if (QORGetZYMDevelopmentStage()) ReportToSystemLog();
+  if (QORGetZYMDevelopmentStage()) {
+    ZYMStackTrace trace;
+    trace.GetTrace();
+    ReportToSystemLog(trace);
+  }
   return true;
 }
 

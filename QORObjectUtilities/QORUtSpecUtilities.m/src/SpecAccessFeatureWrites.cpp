@@ -17,7 +17,8 @@ HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
   return attributes->SetSpecObject(name.ConvertToChar(), ZYMISpecObject_var(value), position, false);
 }
 
-HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMListValZYMBaseUnknown_var& list) {
+HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                       const ZYMListValZYMBaseUnknown_var& list) {
   WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
@@ -123,7 +124,9 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
     if (const auto written = RewriteThroughShapeModeler(feature, name, accepted)) return *written;
   }
   ZYMListValZYMBaseUnknown_var current;
-  GetFeatureArr(feature, name, current);
-  if (current == accepted) return S_FALSE;
+  const HRESULT read = GetFeatureArr(feature, name, current);
+  // As in SetFeature, only a list actually read can already be in place; without attribute
+  // access the write step gives the refusal (an empty list would otherwise look unchanged).
+  if (ZYMSucceeded(read) && current == accepted) return S_FALSE;
   return qor::spec::SetFeatureList(feature, name, accepted);
 }

@@ -1,0 +1,567 @@
+// Writes of feature-valued attributes: the order of the checks in front of a write (other model,
+// shape modeler, current value), the platform calls of each branch with their positions, what each
+// service returns, and that every reference is given back, also when the platform throws. Over
+// mocks first, then over the embedded modeler.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "EventLogSandbox.h"
+#include "FeatureReferenceModel.h"
+#include "FeatureValueMatchers.h"
+#include "MockSpecObject.h"
+#include "QOREmbeddedPlatform.h"
+#include "QORUtSpecAccess.h"
+#include "TestSupport.h"
+
+using qor::test::ByKey;
+using qor::test::Designates;
+using qor::test::HoldsFeature;
+using qor::test::HoldsList;
+using qor::test::MakeSpecObject;
+using qor::test::MockSpecObject;
+using qor::test::MockSpecObjectModel;
+using qor::test::Named;
+using qor::test::NiceSpecObject;
+using ::testing::_;
+using ::testing::InSequence;
+using ::testing::Matcher;
+using ::testing::Return;
+using ::testing::StrEq;
+
+namespace {
+
+constexpr HRESULT kPlatformCode = static_cast<HRESULT>(0x80040201);  // a failure of the platform's own
+
+class SpecAccessFeatureWrites : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sandbox_.Ready());
+    qor::embedded::SetDevelopmentStage(0);
+  }
+
+  // A feature that vets its attributes (all of kind 1) and accepts every write.
+  ZYMVar<NiceSpecObject> VettingFeature(MockSpecObject::Offers offers = {}) {
+    offers.accessCheck = true;
+    auto feature = MakeSpecObject(offers);
+    feature->AnswerKey(1);
+    ON_CALL(*feature, CheckSetting1()).WillByDefault(Return(true));
+    feature->PlaceIn(here_);
+    return feature;
+  }
+  // A feature of the same model as the vetting features.
+  ZYMVar<NiceSpecObject> Local(const char* type = "Sketch") {
+    auto feature = MakeSpecObject();
+    feature->PlaceIn(here_);
+    feature->OfType(type);
+    return feature;
+  }
+  // A feature of another model.
+  ZYMVar<NiceSpecObject> Foreign() {
+    auto feature = MakeSpecObject();
+    feature->PlaceIn(there_);
+    return feature;
+  }
+  std::size_t LoggedLines() const { return sandbox_.DefaultLogLines().size(); }
+
+  qor::test::EventLogSandbox sandbox_;
+  ZYMVar<MockSpecObjectModel> here_ = ZYMCreate<MockSpecObjectModel>();
+  ZYMVar<MockSpecObjectModel> there_ = ZYMCreate<MockSpecObjectModel>();
+};
+
+// --- SetFeature ---------------------------------------------------------------------------------
+
+TEST_F(SpecAccessFeatureWrites, SetFeatureWritesANewFeatureAtPositionZeroGuardedOnce) {
+  auto feature = VettingFeature();
+  auto current = Local();
+  auto value = Local();
+  HoldsFeature(*feature, "Profile", current.get());
+  EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
+  EXPECT_CALL(*feature, SetSpecObject(StrEq("Profile"), Designates(value->AsFeature()), 0, false))
+      .WillOnce(Return(kPlatformCode));
+  EXPECT_BALANCED(
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", value->AsValue()), kPlatformCode));
+}
+
+TEST_F(SpecAccessFeatureWrites, SetFeatureOfTheFeatureAlreadyHeldWritesNothing) {
+  auto feature = VettingFeature();
+  auto value = Local();
+  HoldsFeature(*feature, "Profile", value.get());
+  EXPECT_CALL(*feature, CheckSetting1()).Times(0);
+  EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+  EXPECT_CALL(*feature, Unset(Matcher<const char*>(_))).Times(0);
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", value->AsValue()), S_FALSE));
+}
+
+TEST_F(SpecAccessFeatureWrites, SetFeatureOfAnEmptyValueResetsTheAttributeOrFindsItEmpty) {
+  auto feature = VettingFeature();
+  auto current = Local();
+  EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+  EXPECT_CALL(*feature, Unset(Named("Profile"))).WillOnce(Return(kPlatformCode));
+  HoldsFeature(*feature, "Profile", current.get());
+  EXPECT_BALANCED(
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", ZYMBaseUnknown_var()), kPlatformCode));
+  // Two empty handles are the same value: nothing to change.
+  HoldsFeature(*feature, "Profile", nullptr);
+  EXPECT_BALANCED(
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", ZYMBaseUnknown_var()), S_FALSE));
+}
+
+// Without attribute access nothing could be read, so nothing is "already in place": the write
+// step refuses, also for an empty value.
+TEST_F(SpecAccessFeatureWrites, SetFeatureWithoutAttributeAccessIsRefusedNotReportedUnchanged) {
+  auto object = MakeSpecObject({.attributeAccess = false});
+  auto value = Local();
+  EXPECT_CALL(*object, SetSpecObject(_, _, _, _)).Times(0);
+  EXPECT_BALANCED({
+    for (ZYMBaseUnknown* feature : {object->AsFeature(), static_cast<ZYMBaseUnknown*>(nullptr)}) {
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(feature, "Profile", value->AsValue()), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(feature, "Profile", ZYMBaseUnknown_var()), E_INVALIDARG);
+    }
+  });
+}
+
+TEST_F(SpecAccessFeatureWrites, SetFeatureOfAFeatureOfAnotherModelIsRefusedBeforeAnyOtherStep) {
+  auto feature = VettingFeature({.shapeModeler = true});
+  auto foreign = Foreign();
+  foreign->OfType("MechanicalFeature");
+  EXPECT_CALL(*feature, IsSubTypeOf(_)).Times(0);
+  EXPECT_CALL(*foreign, IsSubTypeOf(_)).Times(0);
+  EXPECT_CALL(*feature, GetSpecObject(_, _)).Times(0);
+  EXPECT_CALL(*feature, CheckSetting1()).Times(0);
+  EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+  EXPECT_CALL(*feature, SetFeature(_, _, _)).Times(0);
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", foreign->AsValue()), E_FAIL));
+  EXPECT_EQ(LoggedLines(), 1u);
+}
+
+// --- SetFeatureArr by index ---------------------------------------------------------------------
+
+TEST_F(SpecAccessFeatureWrites, ElementWriteGoesToIndexPlusOneWithoutComparingOrCheckingTheModel) {
+  struct Case {
+    int index;
+    int position;
+  } cases[] = {{0, 1}, {5, 6}, {-1, 0}, {INT_MAX - 1, INT_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    auto feature = VettingFeature();
+    auto foreign = Foreign();  // written all the same: the element write has no model check
+    EXPECT_CALL(*feature, GetSpecObject(_, _)).Times(0);
+    EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
+    EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(foreign->AsFeature()), c.position, false))
+        .WillOnce(Return(S_FALSE));
+    EXPECT_BALANCED(EXPECT_EQ(
+        QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", c.index, foreign->AsValue()), S_FALSE));
+  }
+  EXPECT_EQ(sandbox_.EventLogsFound().size(), 0u);
+}
+
+TEST_F(SpecAccessFeatureWrites, ElementWriteOfAnEmptyValueResetsTheWholeAttributeByName) {
+  for (int index : {0, 3}) {
+    auto feature = VettingFeature();
+    EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+    EXPECT_CALL(*feature, Unset(Named("Inputs"))).WillOnce(Return(kPlatformCode));
+    EXPECT_BALANCED(EXPECT_EQ(
+        QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", index, ZYMBaseUnknown_var()), kPlatformCode));
+  }
+}
+
+TEST_F(SpecAccessFeatureWrites, ElementWriteRefusals) {
+  auto withoutAccess = MakeSpecObject({.attributeAccess = false});
+  auto feature = VettingFeature({.shapeModeler = true});
+  auto value = Local("MechanicalFeature");
+  EXPECT_CALL(*feature, GetAttrKey(_)).Times(0);  // neither guard nor shape-modeler branch
+  EXPECT_CALL(*feature, IsSubTypeOf(_)).Times(0);
+  EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+  EXPECT_CALL(*feature, SetFeature(_, _, _)).Times(0);
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(withoutAccess->AsFeature(), "Inputs", 0, value->AsValue()), E_INVALIDARG);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(nullptr, "Inputs", 0, value->AsValue()), E_INVALIDARG);
+    // index + 1 would overflow: refused before the platform is asked anything.
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", INT_MAX, value->AsValue()), E_INVALIDARG);
+  });
+}
+
+// --- The shape-modeler branch of the single writes ----------------------------------------------
+
+struct ShapeModelerCase {
+  const char* service;
+  int index;             // the caller's index (SetFeatureArr), or -2 for SetFeature
+  int gsmIndex;          // what the shape modeler receives
+  int fallbackPosition;  // where the ordinary branch writes
+};
+const ShapeModelerCase kShapeModelerCases[] = {
+    {"SetFeature", -2, 0, 0}, {"SetFeatureArr", 0, 0, 1}, {"SetFeatureArr", 3, 3, 4}};
+
+HRESULT Write(const ShapeModelerCase& c, MockSpecObject& feature, const ZYMBaseUnknown_var& value) {
+  if (c.index == -2) return QORUtSpecAccess::SetFeature(feature.AsFeature(), "Support", value);
+  return QORUtSpecAccess::SetFeatureArr(feature.AsFeature(), "Support", c.index, value);
+}
+
+TEST_F(SpecAccessFeatureWrites, ShapeModelerWriteThatSucceedsIsTheResultAndRunsNoGuard) {
+  for (const ShapeModelerCase& c : kShapeModelerCases) {
+    for (HRESULT answer : {S_OK, static_cast<HRESULT>(2)}) {
+      SCOPED_TRACE(std::string(c.service) + " " + std::to_string(c.index) + " answer " + std::to_string(answer));
+      auto feature = VettingFeature({.shapeModeler = true});
+      auto value = Local("MechanicalFeature");
+      EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(value->AsFeature()), c.gsmIndex))
+          .WillOnce(Return(answer));
+      EXPECT_CALL(*feature, CheckSetting1()).Times(0);
+      EXPECT_CALL(*feature, GetSpecObject(_, _)).Times(0);
+      EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+      EXPECT_BALANCED(EXPECT_EQ(Write(c, *feature, value->AsValue()), answer));
+    }
+  }
+}
+
+TEST_F(SpecAccessFeatureWrites, ShapeModelerWriteThatFailsFallsBackToTheOrdinaryWrite) {
+  for (const ShapeModelerCase& c : kShapeModelerCases) {
+    SCOPED_TRACE(std::string(c.service) + " " + std::to_string(c.index));
+    auto feature = VettingFeature({.shapeModeler = true});
+    auto value = Local("GSMInternal");
+    InSequence order;
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(value->AsFeature()), c.gsmIndex))
+        .WillOnce(Return(E_FAIL));
+    if (c.index == -2) EXPECT_CALL(*feature, GetSpecObject(StrEq("Support"), 0)).WillOnce(Return(nullptr));
+    EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
+    EXPECT_CALL(*feature, SetSpecObject(StrEq("Support"), Designates(value->AsFeature()), c.fallbackPosition, false))
+        .WillOnce(Return(kPlatformCode));
+    EXPECT_BALANCED(EXPECT_EQ(Write(c, *feature, value->AsValue()), kPlatformCode));
+  }
+}
+
+// The branch hands the missing key on; a shape modeler that refuses it sends the write down the
+// ordinary branch.
+TEST_F(SpecAccessFeatureWrites, ShapeModelerBranchHandsAMissingKeyOn) {
+  auto feature = MakeSpecObject({.shapeModeler = true});
+  auto value = Local("MechanicalFeature");
+  EXPECT_CALL(*feature, GetAttrKey(StrEq("Unknown"))).WillRepeatedly(Return(nullptr));
+  EXPECT_CALL(*feature, SetFeature(nullptr, Designates(value->AsFeature()), 0)).WillOnce(Return(E_FAIL));
+  EXPECT_CALL(*feature, SetSpecObject(StrEq("Unknown"), _, 0, false)).WillOnce(Return(E_INVALIDARG));
+  EXPECT_BALANCED(
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Unknown", value->AsValue()), E_INVALIDARG));
+}
+
+TEST_F(SpecAccessFeatureWrites, ShapeModelerFeatureWithoutAttributeAccessFails) {
+  auto feature = MakeSpecObject({.attributeAccess = false, .shapeModeler = true});
+  auto value = Local("MechanicalFeature");
+  EXPECT_CALL(*feature, SetFeature(_, _, _)).Times(0);
+  EXPECT_CALL(*feature, Clear(_)).Times(0);
+  const ZYMListValZYMBaseUnknown_var list{value->AsValue()};
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Support", value->AsValue()), E_FAIL);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Support", 2, value->AsValue()), E_FAIL);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), E_FAIL);
+  });
+}
+
+// --- Whole-list writes, ordinary branch ---------------------------------------------------------
+
+TEST_F(SpecAccessFeatureWrites, WholeListEqualToTheCurrentOneWritesNothing) {
+  auto feature = VettingFeature();
+  auto a = Local();
+  auto b = Local();
+  HoldsList(*feature, "Inputs", {a->AsValue(), b->AsValue()});
+  EXPECT_CALL(*feature, CheckSetting1()).Times(0);
+  EXPECT_CALL(*feature, RemoveAllListElements(_)).Times(0);
+  EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+  const ZYMListValZYMBaseUnknown_var same{a->AsValue(), b->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", same), S_FALSE));
+}
+
+TEST_F(SpecAccessFeatureWrites, WholeListIsClearedAndRewrittenInOrderWhateverThePlatformAnswers) {
+  auto feature = VettingFeature();
+  auto a = Local();
+  auto b = Local();
+  auto notAFeature = MakeSpecObject({.specObject = false});
+  HoldsList(*feature, "Inputs", {a->AsValue(), b->AsValue()});
+  {
+    InSequence order;
+    EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
+    EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs"))).WillOnce(Return(kPlatformCode));
+    // Duplicates, empty entries and objects that are not features are written as they come.
+    for (ZYMBaseUnknown* expected : {b->AsFeature(), a->AsFeature(), a->AsFeature(),
+                                     static_cast<ZYMBaseUnknown*>(nullptr), static_cast<ZYMBaseUnknown*>(nullptr)}) {
+      EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(expected), 0, false))
+          .WillOnce(Return(kPlatformCode));
+    }
+  }
+  EXPECT_CALL(*feature, KeepElement(_)).Times(0);  // the attribute's elements are plain features
+  const ZYMListValZYMBaseUnknown_var list{b->AsValue(), a->AsValue(), a->AsValue(), {}, notAFeature->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), S_OK));
+}
+
+// Before an owning list is cleared, each of its entries that the new list keeps is noticed once
+// per entry; entries that go are not.
+TEST_F(SpecAccessFeatureWrites, OwningListNoticesEveryKeptEntryBeforeTheClearing) {
+  auto feature = VettingFeature();
+  feature->AnswerKey(1, tk_component);
+  auto a = Local();
+  auto b = Local();
+  auto c = Local();
+  auto d = Local();
+  HoldsList(*feature, "Bodies", {a->AsValue(), {}, b->AsValue(), a->AsValue(), c->AsValue()});
+  {
+    InSequence order;
+    EXPECT_CALL(*feature, KeepElement(Designates(a->AsFeature())));
+    EXPECT_CALL(*feature, KeepElement(Designates(a->AsFeature())));
+    EXPECT_CALL(*feature, KeepElement(Designates(c->AsFeature())));
+    EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Bodies")));
+    EXPECT_CALL(*feature, SetSpecObject(StrEq("Bodies"), _, 0, false)).Times(3);
+  }
+  const ZYMListValZYMBaseUnknown_var list{c->AsValue(), a->AsValue(), d->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Bodies", list), S_OK));
+}
+
+TEST_F(SpecAccessFeatureWrites, WholeListLeftAloneWhenTheAttributeAccessLeadsToNoFeature) {
+  auto feature = MakeSpecObject({.specObject = false});
+  auto a = Local();
+  EXPECT_CALL(*feature, RemoveAllListElements(_)).Times(0);
+  EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+  const ZYMListValZYMBaseUnknown_var list{a->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), S_OK));
+}
+
+// Without attribute access the current list cannot be read, so it cannot equal the new one: an
+// empty new list is refused like any other, not reported as already in place.
+TEST_F(SpecAccessFeatureWrites, WholeListWithoutAttributeAccessIsRefused) {
+  auto object = MakeSpecObject({.attributeAccess = false});
+  auto a = Local();
+  EXPECT_BALANCED({
+    for (ZYMBaseUnknown* feature : {object->AsFeature(), static_cast<ZYMBaseUnknown*>(nullptr)}) {
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature, "Inputs", ZYMListValZYMBaseUnknown_var{a->AsValue()}),
+                E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature, "Inputs", ZYMListValZYMBaseUnknown_var{}), E_INVALIDARG);
+    }
+  });
+}
+
+TEST_F(SpecAccessFeatureWrites, WholeListDropsFeaturesOfAnotherModelEachWithItsLine) {
+  auto feature = VettingFeature();
+  auto a = Local();
+  auto first = Foreign();
+  auto second = Foreign();
+  HoldsList(*feature, "Inputs", {});
+  {
+    InSequence order;
+    EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs")));
+    EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(a->AsFeature()), 0, false)).Times(2);
+  }
+  const ZYMListValZYMBaseUnknown_var list{first->AsValue(), a->AsValue(), second->AsValue(), a->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), S_OK));
+  EXPECT_EQ(LoggedLines(), 2u);
+}
+
+TEST_F(SpecAccessFeatureWrites, WholeListOfForeignFeaturesOnlyEmptiesTheAttribute) {
+  auto full = VettingFeature();
+  auto empty = VettingFeature();
+  auto a = Local();
+  HoldsList(*full, "Inputs", {a->AsValue()});
+  HoldsList(*empty, "Inputs", {});
+  EXPECT_CALL(*full, RemoveAllListElements(StrEq("Inputs")));
+  EXPECT_CALL(*empty, RemoveAllListElements(_)).Times(0);
+  EXPECT_CALL(*full, SetSpecObject(_, _, _, _)).Times(0);
+  EXPECT_CALL(*empty, SetSpecObject(_, _, _, _)).Times(0);
+  auto foreign = Foreign();
+  const ZYMListValZYMBaseUnknown_var list{foreign->AsValue(), foreign->AsValue()};
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(full->AsFeature(), "Inputs", list), S_OK);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(empty->AsFeature(), "Inputs", list), S_FALSE);
+  });
+  EXPECT_EQ(LoggedLines(), 4u);
+}
+
+// --- Whole-list writes, shape-modeler branch ----------------------------------------------------
+
+TEST_F(SpecAccessFeatureWrites, ShapeModelerRewriteRemovesWhatGoesResetsAndWritesEveryElement) {
+  auto feature = VettingFeature({.shapeModeler = true});
+  auto a = Local("MechanicalFeature");
+  auto b = Local();
+  auto c = Local("MechanicalFeature");
+  auto d = Local();
+  HoldsList(*feature, "Inputs", {a->AsValue(), b->AsValue(), {}, c->AsValue()});
+  {
+    InSequence order;
+    EXPECT_CALL(*feature, GetListSpecObject(ByKey(feature->Key()), 0));
+    EXPECT_CALL(*feature, RemoveFeature(feature->Key(), Designates(b->AsFeature()))).WillOnce(Return(kPlatformCode));
+    EXPECT_CALL(*feature, Unset(ByKey(feature->Key()))).WillOnce(Return(kPlatformCode));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(c->AsFeature()), 0)).WillOnce(Return(E_FAIL));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(a->AsFeature()), 0)).WillOnce(Return(E_FAIL));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(d->AsFeature()), 0)).WillOnce(Return(2));
+  }
+  EXPECT_CALL(*feature, CheckSetting1()).Times(0);
+  EXPECT_CALL(*feature, RemoveAllListElements(_)).Times(0);
+  EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
+  const ZYMListValZYMBaseUnknown_var list{c->AsValue(), a->AsValue(), d->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), 2))
+      << "the last write counts";
+}
+
+TEST_F(SpecAccessFeatureWrites, ShapeModelerRewriteWhoseLastWriteFailsFallsBackToTheOrdinaryRewrite) {
+  auto feature = VettingFeature({.shapeModeler = true});
+  auto a = Local("MechanicalFeature");
+  HoldsList(*feature, "Inputs", {});
+  {
+    InSequence order;
+    EXPECT_CALL(*feature, Unset(ByKey(feature->Key())));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(a->AsFeature()), 0)).WillOnce(Return(E_FAIL));
+    EXPECT_CALL(*feature, GetListSpecObject(Named("Inputs"), 0));
+    EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
+    EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs")));
+    EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(a->AsFeature()), 0, false));
+  }
+  const ZYMListValZYMBaseUnknown_var list{a->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), S_OK));
+}
+
+// An empty new list is the shape modeler's clearing, and its answer stands, failure included.
+TEST_F(SpecAccessFeatureWrites, ShapeModelerRewriteToNothingIsTheClearingsAnswer) {
+  auto feature = VettingFeature({.shapeModeler = true});
+  auto current = Local("MechanicalFeature");  // the current first element makes the test true
+  HoldsList(*feature, "Inputs", {current->AsValue()});
+  EXPECT_CALL(*feature, Clear(feature->Key())).Times(2).WillRepeatedly(Return(kPlatformCode));
+  EXPECT_CALL(*feature, Unset(Matcher<ZYMISpecAttrKey*>(_))).Times(0);
+  EXPECT_CALL(*feature, RemoveAllListElements(_)).Times(0);
+  auto foreign = Foreign();
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", ZYMListValZYMBaseUnknown_var{}),
+              kPlatformCode);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs",
+                                             ZYMListValZYMBaseUnknown_var{foreign->AsValue()}),
+              kPlatformCode);
+  });
+}
+
+TEST_F(SpecAccessFeatureWrites, ShapeModelerTestLooksAtTheFirstAcceptedElementOnly) {
+  auto feature = VettingFeature({.shapeModeler = true});
+  auto plain = Local("Sketch");
+  auto mechanical = Local("MechanicalFeature");
+  auto foreign = Foreign();
+  foreign->OfType("MechanicalFeature");
+  HoldsList(*feature, "Inputs", {});
+  EXPECT_CALL(*feature, SetFeature(_, _, _)).Times(0);
+  EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), _, 0, false)).Times(2);
+  const ZYMListValZYMBaseUnknown_var list{foreign->AsValue(), plain->AsValue(), mechanical->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), S_OK));
+}
+
+// --- Platform errors ----------------------------------------------------------------------------
+
+TEST_F(SpecAccessFeatureWrites, PlatformErrorsPassToTheCallerBalanced) {
+  const auto raise = [](auto&&...) -> HRESULT { ZYMThrowError("TestError", "the platform failed"); };
+  auto feature = VettingFeature({.shapeModeler = true});
+  feature->AnswerKey(1, tk_component);
+  auto a = Local("MechanicalFeature");
+  auto plain = Local();
+  HoldsList(*feature, "Inputs", {a->AsValue(), plain->AsValue()});
+  ON_CALL(*feature, SetSpecObject(_, _, _, _)).WillByDefault(raise);
+  ON_CALL(*feature, SetFeature(_, _, _)).WillByDefault(raise);
+  ON_CALL(*feature, KeepElement(_)).WillByDefault([](const ZYMISpecObject_var&) { ZYMThrowError("TestError", "no"); });
+  const ZYMListValZYMBaseUnknown_var mechanicalFirst{a->AsValue()};
+  const ZYMListValZYMBaseUnknown_var plainFirst{plain->AsValue(), a->AsValue()};
+  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", plain->AsValue()),
+                               ZYMError::ThrowSmartPtr));
+  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", a->AsValue()),
+                               ZYMError::ThrowSmartPtr));
+  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", 1, plain->AsValue()),
+                               ZYMError::ThrowSmartPtr));
+  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", mechanicalFirst),
+                               ZYMError::ThrowSmartPtr));
+  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", plainFirst),
+                               ZYMError::ThrowSmartPtr));
+}
+
+// --- Over the embedded modeler ------------------------------------------------------------------
+
+class SpecAccessFeatureWritesModel : public qor::test::BalancedFixture {
+ protected:
+  static void SetUpTestSuite() { qor::test::DefineFeatureReferenceStartups(); }
+
+  ZYMListValZYMBaseUnknown_var Read(const ZYMISpecObject_var& feature, const char* name) {
+    ZYMListValZYMBaseUnknown_var list;
+    QORUtSpecAccess::GetFeatureArr(feature, name, list);
+    return list;
+  }
+
+  qor::test::EventLogSandbox sandbox_;
+  qor::embedded::Document document_ = qor::embedded::CreateDocument("Writes");
+};
+
+TEST_F(SpecAccessFeatureWritesModel, SketchLinkedIntoThePadsProfileAndUnlinked) {
+  ZYMISpecObject_var pad = qor::test::MakeFeature(document_, "FrPad", "Pad");
+  ZYMISpecObject_var sketch = qor::test::MakeFeature(document_, "FrSketch", "Sketch");
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeature(pad, "Profile", qor::test::AsValue(sketch)), S_OK);
+    EXPECT_EQ(QORUtSpecAccess::SetFeature(pad, "Profile", qor::test::AsValue(sketch)), S_FALSE);
+  });
+  ZYMISpecObject_var profile;
+  QORUtSpecAccess::GetFeature(pad, "Profile", profile);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(profile, sketch));
+
+  EXPECT_EQ(QORUtSpecAccess::SetFeature(pad, "Profile", ZYMBaseUnknown_var()), S_OK);
+  QORUtSpecAccess::GetFeature(pad, "Profile", profile);
+  EXPECT_FALSE(profile);
+  EXPECT_EQ(QORUtSpecAccess::SetFeature(pad, "Profile", ZYMBaseUnknown_var()), S_FALSE);
+  EXPECT_EQ(sandbox_.EventLogsFound().size(), 0u) << "features of one part are never logged";
+}
+
+TEST_F(SpecAccessFeatureWritesModel, ElementWritesReplaceOrAppend) {
+  ZYMISpecObject_var pad = qor::test::MakeFeature(document_, "FrPad");
+  ZYMISpecObject_var a = qor::test::MakeFeature(document_, "FrSketch", "A");
+  ZYMISpecObject_var b = qor::test::MakeFeature(document_, "FrSketch", "B");
+  ZYMISpecObject_var c = qor::test::MakeFeature(document_, "FrSketch", "C");
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", -1, qor::test::AsValue(a)), S_OK);  // position 0 appends
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", -1, qor::test::AsValue(b)), S_OK);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", 1, qor::test::AsValue(c)), S_OK);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", 5, qor::test::AsValue(c)),
+              E_INVALIDARG);  // the modeler's answer
+  });
+  EXPECT_EQ(qor::test::NamesOf(Read(pad, "Inputs")), (std::vector<std::string>{"A", "C"}));
+}
+
+// Rewriting a list that owns its elements keeps the elements that stay and removes the others
+// from the model.
+TEST_F(SpecAccessFeatureWritesModel, OwningListRewriteKeepsTheElementsThatStay) {
+  ZYMISpecObject_var pad = qor::test::MakeFeature(document_, "FrPad");
+  ZYMISpecObject_var first = qor::test::MakeFeature(document_, "FrSketch", "First");
+  ZYMISpecObject_var second = qor::test::MakeFeature(document_, "FrSketch", "Second");
+  ZYMISpecObject_var third = qor::test::MakeFeature(document_, "FrSketch", "Third");
+  const ZYMListValZYMBaseUnknown_var all{qor::test::AsValue(first), qor::test::AsValue(second),
+                                         qor::test::AsValue(third)};
+  ASSERT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Bodies", all), S_OK);
+
+  // Not a balanced call: the document gives back its reference on the element that goes (the
+  // fixture checks that everything is given back in the end).
+  const ZYMListValZYMBaseUnknown_var kept{qor::test::AsValue(third), qor::test::AsValue(first)};
+  EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Bodies", kept), S_OK);
+  EXPECT_EQ(qor::test::NamesOf(Read(pad, "Bodies")), (std::vector<std::string>{"Third", "First"}));
+  EXPECT_TRUE(first->GetFeatContainer());
+  EXPECT_TRUE(third->GetFeatContainer());
+  EXPECT_FALSE(second->GetFeatContainer()) << "the element that went left the model";
+  EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Bodies", kept), S_FALSE);
+}
+
+TEST_F(SpecAccessFeatureWritesModel, ShapeModelerFeatureTakesMechanicalValues) {
+  ZYMISpecObject_var surface = qor::test::MakeFeature(document_, "FrSurface");
+  ZYMISpecObject_var pad = qor::test::MakeFeature(document_, "FrPad", "Pad");
+  ZYMISpecObject_var other = qor::test::MakeFeature(document_, "FrPad", "Other");
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeature(surface, "Support", qor::test::AsValue(pad)), S_OK);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(
+                  surface, "Inputs", ZYMListValZYMBaseUnknown_var{qor::test::AsValue(other), qor::test::AsValue(pad)}),
+              S_OK);
+    // An attribute the surface does not have: the shape modeler refuses it, the ordinary write
+    // gives the modeler's answer.
+    EXPECT_EQ(QORUtSpecAccess::SetFeature(surface, "NoSuchAttribute", qor::test::AsValue(pad)), E_INVALIDARG);
+  });
+  ZYMBaseUnknown_var support;
+  QORUtSpecAccess::GetFeature(surface, "Support", support);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(support, pad));
+  EXPECT_EQ(qor::test::NamesOf(Read(surface, "Inputs")), (std::vector<std::string>{"Other", "Pad"}));
+}
+
+}  // namespace
