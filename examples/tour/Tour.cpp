@@ -10,6 +10,7 @@
 #include "TourModel.h"
 #include "TourOutput.h"
 #include "TourFeatures.h"
+#include "TourLifecycle.h"
 #include "TourNavigation.h"
 #include "TourScalars.h"
 #include "TourValues.h"
@@ -32,6 +33,7 @@ int main() {
 
   tour::TourScalars(out, model);
   tour::TourFeatures(out, model);
+  tour::TourLifecycle(out, model.part);
   tour::TourNavigation(out, model.part, model.pad);
   tour::TourValues(out, model.part);
 
