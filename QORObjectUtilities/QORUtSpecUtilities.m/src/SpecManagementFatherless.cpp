@@ -1,6 +1,7 @@
 // Fatherless features: the features of a part's container that nothing refers to.
 #include <memory>
 
+#include "ListedMembers.h"
 #include "QORUtGatherFatherless.h"
 #include "QORUtSpecManagement.h"
 #include "ZYMISpecAttrAccess.h"
@@ -10,33 +11,7 @@
 
 namespace {
 
-// The container's members as its listing hands them over: every non-null entry carries a
-// reference. Next takes each entry over into a handle, in order; the destructor gives back every
-// entry not taken, so no reference is lost when the listing or a visit throws.
-class ListedMembers {
- public:
-  ListedMembers() = default;
-  ListedMembers(const ListedMembers&) = delete;
-  ListedMembers& operator=(const ListedMembers&) = delete;
-  ~ListedMembers() {
-    ZYMBaseUnknown_var rest;
-    while (Next(rest)) {
-    }
-  }
-
-  _SEQUENCE_ZYMBaseUnknown_ptr& ToFill() noexcept { return members_; }
-
-  // The next entry in member (empty for a null entry); false once every entry was taken.
-  bool Next(ZYMBaseUnknown_var& member) {
-    if (next_ >= members_._length()) return false;
-    member = ZYMBaseUnknown_var::Adopt(members_[next_++]);
-    return true;
-  }
-
- private:
-  _SEQUENCE_ZYMBaseUnknown_ptr members_;
-  unsigned int next_ = 0;
-};
+using qor::spec::ListedMembers;
 
 // True when the part holds exactly one feature set among its descendants.
 bool HoldsOneFeatureSet(ZYMIDescendants_var& part) {
