@@ -5,7 +5,9 @@
 #   - The comment at the top of a header, before its first line of code, documents the file.
 #   - A run of // lines directly above a declaration, at namespace or class level, documents it.
 #     A run followed by a blank line, a closing brace, an access specifier or a preprocessor line
-#     (other than #define) is a note for the reader and stays a plain comment.
+#     (other than #define) is a note for the reader and stays a plain comment. So does a section
+#     banner ("// --- Lookup. ---", up to the line that ends in a rule) at the head of a run: it
+#     heads a group of declarations, and the lines after it document the declaration below.
 #   - A // comment after a declaration on the same line documents that declaration (///<).
 #   - Comments inside function bodies, NOLINT markers and /// or //! comments are left alone.
 #
@@ -47,6 +49,8 @@ sub code_of {
 sub is_full_comment { return $_[0] =~ m{^\s*//}; }
 sub is_doxygen_comment { return $_[0] =~ m{^\s*//[/!]}; }
 sub is_nolint { return $_[0] =~ m{//\s*NOLINT}; }
+sub is_banner_start { return $_[0] =~ m{^\s*//\s*-{3,}}; }
+sub is_banner_end { return $_[0] =~ m{-{3,}\s*$}; }
 
 # Pass 1: the scope each line starts in. "doc" is file, namespace or class level; "code" is a
 # function body or an initializer, where comments stay plain.
@@ -114,7 +118,17 @@ while ($i <= $#lines) {
                     $next !~ /^\s*(?:public|protected|private)\s*:/ &&
                     ($next !~ /^\s*#/ || $next =~ /^\s*#\s*define\b/);
     next unless $documents;
-    for my $j ($start .. $i - 1) {
+    # A section banner ("// --- Lookup. ---", possibly over several lines up to the one that ends
+    # in a rule) heads a group of declarations: it stays a plain comment, and only the lines after
+    # it document the declaration below.
+    my $doc_start = $start;
+    if (is_banner_start($lines[$start])) {
+      my $end = $start;
+      $end++ while $end < $i - 1 && !is_banner_end($lines[$end]);
+      $end = $start unless is_banner_end($lines[$end]);
+      $doc_start = $end + 1;
+    }
+    for my $j ($doc_start .. $i - 1) {
       next if is_doxygen_comment($lines[$j]) || is_nolint($lines[$j]);
       $lines[$j] =~ s{^(\s*)//(.*)$}{$1 . '///' . tidy_text($2)}e;
     }

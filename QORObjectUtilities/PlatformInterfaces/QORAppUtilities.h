@@ -12,17 +12,25 @@
 // For a handle of a specific interface the assignment casts, so the handle may end up empty.
 class QORUtHandlerOut {
  public:
+  // Stores value into the handle at target, cast to that handle's interface.
   using Assignment = void (*)(void* target, const ZYMBaseUnknown_var& value);
 
   QORUtHandlerOut() noexcept = default;  // designates nothing
+  // Designates the handle at target, stored into by assignment. GetHandler cannot read such a
+  // handle back: it answers empty.
   QORUtHandlerOut(void* target, Assignment assignment) noexcept
       : target_(target), assignment_(assignment) {}
+  // Designates the caller's handle: what is stored is cast to I (so the handle may end up empty),
+  // and GetHandler reads the handle back.
   template <class I>
   QORUtHandlerOut(ZYMVar<I>& handle) noexcept  // NOLINT: any handle of the caller's
       : target_(&handle), assignment_(&AssignTo<I>), reader_(&ReadFrom<I>) {}
 
+  // True when there is both a handle and an assignment, so a store reaches the caller.
   bool IsBound() const noexcept { return target_ != nullptr && assignment_ != nullptr; }
+  // The address of the designated handle, or null.
   void* GetTarget() const noexcept { return target_; }
+  // The assignment that stores into the handle, or null.
   Assignment GetAssignment() const noexcept { return assignment_; }
 
   // Stores value into the designated handle and returns a copy of value. Does nothing but return
@@ -60,7 +68,9 @@ bool QORUtIsDebuggerPresent();
 // The running application.
 class QORAppEnvironment {
  public:
+  // The process's one environment object; never null.
   static QORAppEnvironment* Get();
+  // True when the application runs in test mode.
   bool IsRunningInTestMode() const;
 };
 
@@ -80,11 +90,15 @@ void ZYMAssertionFailure(const char* expression, const char* file, int line);
 // the utility library (qor::embedded::SetDebugSwitch, or the environment variable QOR_DEBUG_SWITCHES).
 class QORUtDebugVariableBool {
  public:
+  // Makes the switch known by name (declared at file and line); its value is defaultValue until
+  // the switch is set by name.
   QORUtDebugVariableBool(const char* name, bool defaultValue, const char* file, int line);
   ~QORUtDebugVariableBool();
   QORUtDebugVariableBool(const QORUtDebugVariableBool&) = delete;
   QORUtDebugVariableBool& operator=(const QORUtDebugVariableBool&) = delete;
+  // The switch's value at the moment of the call.
   operator bool() const noexcept;  // NOLINT: platform convention
+  // The name given to the constructor; valid while the object lives.
   const char* GetName() const noexcept;
 
  private:
@@ -102,8 +116,11 @@ class QORUtTextFile {
   QORUtTextFile& operator=(const QORUtTextFile&) = delete;
   // mode as for fopen; "a" or "ab" appends. True when the file is open.
   bool Open(const ZYMUnicodeString& path, const char* mode);
+  // Appends line and a line feed in one write; false when the file is not open or the write failed.
   bool WriteLine(const ZYMUnicodeString& line);
+  // Closes the file; nothing when it is not open. The destructor closes it too.
   void Close();
+  // True from a successful Open until Close.
   bool IsOpen() const noexcept { return descriptor_ >= 0; }
 
  private:
@@ -116,6 +133,7 @@ void QORUtOutputDebugString(const char* text);
 // A profiler comment range, open while the object lives.
 class QORUtVsProfileCommentHelper {
  public:
+  // Opens the range named comment; the destructor closes it. comment must outlive the object.
   explicit QORUtVsProfileCommentHelper(const char* comment);
   ~QORUtVsProfileCommentHelper();
   QORUtVsProfileCommentHelper(const QORUtVsProfileCommentHelper&) = delete;

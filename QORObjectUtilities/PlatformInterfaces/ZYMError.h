@@ -5,13 +5,19 @@
 #include <memory>
 #include <string>
 
+// A platform error: a stable identifier, a message, and whether a catch block has handled it.
 class ZYMError {
  public:
+  // What is thrown: a shared handle on the error, so every catch block sees the same one.
   class ThrowSmartPtr {
    public:
+    // Holds error, sharing it with every copy of the handle.
     explicit ThrowSmartPtr(std::shared_ptr<ZYMError> error) noexcept : error_(std::move(error)) {}
+    // The error; null only when the handle was built from a null pointer.
     ZYMError* operator->() const noexcept { return error_.get(); }
+    // The error, as operator-> gives it.
     ZYMError* get() const noexcept { return error_.get(); }
+    // The shared handle itself, to keep the error beyond the catch block.
     const std::shared_ptr<ZYMError>& shared() const noexcept { return error_; }
 
    private:
@@ -21,10 +27,13 @@ class ZYMError {
   // id: a stable identifier such as "ZYMErrorNullVar"; message: text for people.
   ZYMError(std::string id, std::string message);
   virtual ~ZYMError();
+  // The stable identifier, valid while the error lives.
   const char* GetId() const noexcept { return id_.c_str(); }
+  // The text for people, valid while the error lives.
   const char* GetMessage() const noexcept { return message_.c_str(); }
   // True once a catch block has handled the error (see Flush).
   bool IsFlushed() const noexcept { return flushed_; }
+  // Records that a catch block has handled the error (what Flush does).
   void MarkFlushed() noexcept { flushed_ = true; }
 
  private:
@@ -41,6 +50,8 @@ class ZYMError {
 // Exception-handling context of the platform: turns a caught error into its ZYMError.
 class ZYMXHContextCxx {
  public:
+  // The error that caught carries. context and flags are the platform's (the library passes null
+  // and 0).
   static ZYMError* CatchBlockProlog(ZYMXHContextCxx* context, int flags,
                                     ZYMError::ThrowSmartPtr& caught);
 };

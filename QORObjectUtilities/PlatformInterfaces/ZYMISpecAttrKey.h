@@ -4,6 +4,7 @@
 
 #include "ZYMVar.h"
 
+// The key of one attribute, as ZYMISpecAttrAccess::GetAttrKey hands it out.
 class ZYMISpecAttrKey : public ZYMBaseUnknown {
   ZYM_DECLARE_INTERFACE_STATICS();
 
@@ -13,8 +14,9 @@ class ZYMISpecAttrKey : public ZYMBaseUnknown {
   // The type of a list's elements (tk_component for a list that owns its elements), or the type
   // itself for a single-valued attribute.
   virtual TCKind GetListType() const = 0;
+  // The attribute's name; the text lives as long as the key.
   virtual const char* GetName() const = 0;
 };
 
-extern const IID IID_ZYMISpecAttrKey;
-using ZYMISpecAttrKey_var = ZYMVar<ZYMISpecAttrKey>;
+extern const IID IID_ZYMISpecAttrKey;                 // the interface's identifier
+using ZYMISpecAttrKey_var = ZYMVar<ZYMISpecAttrKey>;  // casts on construction; empty when not offered

@@ -1,4 +1,4 @@
-// Platform lists. ZYMListVal<T> is 1-based (position 1 is the first element); the sequences are
+// Platform lists. `ZYMListVal<T>` is 1-based (position 1 is the first element); the sequences are
 // 0-based. Positions outside a list raise a platform error instead of reading past its end.
 #pragma once
 
@@ -11,21 +11,30 @@
 #include "ZYMUnicodeString.h"
 #include "ZYMVar.h"
 
+// Raises the platform error "ZYMErrorBadPosition" for position outside a list of size elements.
 [[noreturn]] void ZYMThrowErrorBadPosition(int position, int size);
 
+// A list of values, 1-based, that owns its elements.
 template <class T>
 class ZYMListVal {
  public:
   ZYMListVal() = default;
+  // The items, in order.
   ZYMListVal(std::initializer_list<T> items) : items_(items) {}
 
+  // The number of elements.
   int Size() const noexcept { return static_cast<int>(items_.size()); }
 
+  // The element at position (1..Size()); raises ZYMErrorBadPosition outside.
   T& operator[](int position) { return items_[Index(position)]; }
+  // The element at position (1..Size()), read only; raises ZYMErrorBadPosition outside.
   const T& operator[](int position) const { return items_[Index(position)]; }
 
+  // Adds a copy of item at the end.
   void Append(const T& item) { items_.push_back(item); }
+  // Moves item in at the end.
   void Append(T&& item) { items_.push_back(std::move(item)); }
+  // Adds copies of the elements of more at the end, in order; more may be this list.
   void Append(const ZYMListVal& more) {
     if (&more == this) {
       std::vector<T> copy(items_);
@@ -39,6 +48,7 @@ class ZYMListVal {
     if (position < 1 || position > Size() + 1) ZYMThrowErrorBadPosition(position, Size());
     items_.insert(items_.begin() + (position - 1), item);
   }
+  // Removes the element at position (1..Size()); raises ZYMErrorBadPosition outside.
   void RemovePosition(int position) { items_.erase(items_.begin() + Index(position)); }
 
   // The 1-based position of the first element equal to item at or after start, or 0.
@@ -65,14 +75,21 @@ class ZYMListVal {
     items_ = std::move(kept);
   }
 
+  // Makes room for capacity elements; a negative capacity counts as 0.
   void Reserve(int capacity) { items_.reserve(static_cast<std::size_t>(std::max(capacity, 0))); }
 
+  // True when both lists hold equal elements in the same order.
   friend bool operator==(const ZYMListVal& a, const ZYMListVal& b) { return a.items_ == b.items_; }
+  // True when the lists differ in length or in an element.
   friend bool operator!=(const ZYMListVal& a, const ZYMListVal& b) { return !(a == b); }
 
+  // The first element's iterator, for range-for loops (first to last).
   auto begin() noexcept { return items_.begin(); }
+  // The iterator past the last element.
   auto end() noexcept { return items_.end(); }
+  // The first element's iterator, read only.
   auto begin() const noexcept { return items_.begin(); }
+  // The iterator past the last element, read only.
   auto end() const noexcept { return items_.end(); }
 
  private:
@@ -83,22 +100,27 @@ class ZYMListVal {
   std::vector<T> items_;
 };
 
-using ZYMListValZYMBaseUnknown_var = ZYMListVal<ZYMBaseUnknown_var>;
-using ZYMListValZYMUnicodeString = ZYMListVal<ZYMUnicodeString>;
-using ZYMRawCollint = ZYMListVal<int>;
-using ZYMRawColldouble = ZYMListVal<double>;
+using ZYMListValZYMBaseUnknown_var = ZYMListVal<ZYMBaseUnknown_var>;  // handles, compared by object identity
+using ZYMListValZYMUnicodeString = ZYMListVal<ZYMUnicodeString>;      // strings
+using ZYMRawCollint = ZYMListVal<int>;                                // integers
+using ZYMRawColldouble = ZYMListVal<double>;                          // reals
 
 // A 1-based list of raw pointers that holds no references.
 template <class T>
 class ZYMListPtr {
  public:
+  // An empty list with room for initialCapacity pointers.
   explicit ZYMListPtr(int initialCapacity = 0) { items_.reserve(initialCapacity > 0 ? initialCapacity : 0); }
+  // The number of entries.
   int Size() const noexcept { return static_cast<int>(items_.size()); }
+  // The pointer at position (1..Size()), possibly null; raises ZYMErrorBadPosition outside.
   T* operator[](int position) const {
     if (position < 1 || position > Size()) ZYMThrowErrorBadPosition(position, Size());
     return items_[static_cast<std::size_t>(position - 1)];
   }
+  // Adds item at the end; no reference is taken.
   void Append(T* item) { items_.push_back(item); }
+  // Empties the list; nothing is released or deleted. memoryHandling is taken for compatibility.
   void RemoveAll(int memoryHandling = 1) {
     (void)memoryHandling;
     items_.clear();
@@ -108,7 +130,7 @@ class ZYMListPtr {
   std::vector<T*> items_;
 };
 
-using ZYMListPtrZYMBaseUnknown = ZYMListPtr<ZYMBaseUnknown>;
+using ZYMListPtrZYMBaseUnknown = ZYMListPtr<ZYMBaseUnknown>;  // raw object pointers, such as the controller list
 // Reads entry `position` (1-based) of a raw pointer list as a void pointer.
 inline void* ZYMRawCollPV(const ZYMListPtrZYMBaseUnknown& list, int position) { return list[position]; }
 
@@ -116,17 +138,26 @@ inline void* ZYMRawCollPV(const ZYMListPtrZYMBaseUnknown& list, int position) { 
 class _SEQUENCE_octet {
  public:
   _SEQUENCE_octet() = default;
+  // The bytes, in order.
   _SEQUENCE_octet(std::initializer_list<std::uint8_t> bytes) : bytes_(bytes) {}
+  // Takes over the bytes.
   explicit _SEQUENCE_octet(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  // The number of bytes.
   unsigned int _length() const noexcept { return static_cast<unsigned int>(bytes_.size()); }
+  // The byte at index (0-based); throws std::out_of_range outside the sequence.
   std::uint8_t& operator[](unsigned int index) { return bytes_.at(index); }
+  // The byte at index (0-based), read only; throws std::out_of_range outside the sequence.
   std::uint8_t operator[](unsigned int index) const { return bytes_.at(index); }
+  // Adds byte at the end.
   void Append(std::uint8_t byte) { bytes_.push_back(byte); }
+  // Empties the sequence. memoryHandling is taken for compatibility.
   void RemoveAll(int memoryHandling = 1) {
     (void)memoryHandling;
     bytes_.clear();
   }
+  // The bytes, first to last.
   const std::vector<std::uint8_t>& Bytes() const noexcept { return bytes_; }
+  // True when both hold the same bytes in the same order.
   friend bool operator==(const _SEQUENCE_octet& a, const _SEQUENCE_octet& b) { return a.bytes_ == b.bytes_; }
 
  private:
@@ -137,9 +168,13 @@ class _SEQUENCE_octet {
 // entry; whoever reads it releases them. Destroying the sequence releases nothing.
 class _SEQUENCE_ZYMBaseUnknown_ptr {
  public:
+  // The number of entries.
   unsigned int _length() const noexcept { return static_cast<unsigned int>(items_.size()); }
+  // The entry at index (0-based), possibly null; throws std::out_of_range outside the sequence.
   ZYMBaseUnknown* operator[](unsigned int index) const { return items_.at(index); }
+  // Adds item at the end, with the reference that the filler gives it.
   void Append(ZYMBaseUnknown* item) { items_.push_back(item); }
+  // Makes room for capacity entries.
   void Reserve(unsigned int capacity) { items_.reserve(capacity); }
 
  private:

@@ -15,10 +15,13 @@ class ZYMMetaClass {
   ZYMMetaClass(const ZYMMetaClass&) = delete;
   ZYMMetaClass& operator=(const ZYMMetaClass&) = delete;
 
+  // The name the class is known by (what IsA reports for its objects).
   const char* GetClassName() const noexcept { return className_; }
+  // The component (framework) that declares the class.
   const char* GetComponentName() const noexcept { return componentName_; }
   // The IID recorded for an interface, or null.
   const IID* GetIID() const noexcept { return iid_; }
+  // The meta class of the base, or null for a root class.
   const ZYMMetaClass* GetBaseMetaClass() const noexcept { return base_; }
   // True when this class or one of its bases has the given name.
   bool IsAKindOf(const char* className) const noexcept;
@@ -26,6 +29,7 @@ class ZYMMetaClass {
   // The runtime's completion step: records the component and IID and makes the meta class known
   // by name to QueryMetaObject.
   void Complete(const char* componentName, const IID& iid);
+  // True once Complete has run.
   bool IsComplete() const noexcept { return complete_; }
 
  private:
@@ -46,29 +50,34 @@ const ZYMMetaClass* QueryMetaObject(const char* interfaceName);
 // The interface dictionary: which interface meta class answers to which IID.
 class ZYMFillDictionary {
  public:
+  // Records interfaceMeta as the interface that answers to iid.
   static void Register(const ZYMMetaClass* interfaceMeta, const IID& iid);
   // The interface registered under iid, or null (after running pending module registrations).
   static const ZYMMetaClass* Find(const IID& iid);
 };
 
 class ZYMOMModule;
+// Registers a module's interfaces in the dictionary and returns the module's record.
 using ZYMOMRegistrationFunction = const ZYMOMModule* (*)();
 
 // What a module offers the runtime: its name and its registration functions.
 struct ZYMOMModuleInfo {
-  const char* moduleName;
-  const ZYMOMRegistrationFunction* registrationFunctions;
-  int registrationCount;
+  const char* moduleName;                                  // names the module for people
+  const ZYMOMRegistrationFunction* registrationFunctions;  // run once each, in order
+  int registrationCount;                                   // entries of registrationFunctions
 };
 
 // A module record. Constructing it at load makes the module known to the runtime, which calls its
 // registration functions once, when the interface dictionary is first consulted afterwards.
 class ZYMOMModule {
  public:
+  // Makes the module known to the runtime. The texts and functions that info points at must
+  // outlive the record.
   explicit ZYMOMModule(const ZYMOMModuleInfo& info);
   ~ZYMOMModule();
   ZYMOMModule(const ZYMOMModule&) = delete;
   ZYMOMModule& operator=(const ZYMOMModule&) = delete;
+  // What the module offers, as given to the constructor.
   const ZYMOMModuleInfo& GetInfo() const noexcept { return info_; }
 
  private:

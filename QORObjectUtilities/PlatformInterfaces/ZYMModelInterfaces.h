@@ -16,8 +16,8 @@ class ZYMIContainer : public ZYMBaseUnknown {
   // Appends to members every member that offers the named interface, each with a reference.
   virtual HRESULT ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknown_ptr& members) = 0;
 };
-using ZYMIContainer_var = ZYMVar<ZYMIContainer>;
-extern const IID IID_ZYMIContainer;
+using ZYMIContainer_var = ZYMVar<ZYMIContainer>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIContainer;               // the interface's identifier
 
 class ZYMIPrtPart;
 // The container of a part document.
@@ -27,73 +27,81 @@ class ZYMIPrtContainer : public ZYMBaseUnknown {
  public:
   virtual ZYMVar<ZYMIPrtPart> GetPart() = 0;  // the document's part, or an empty handle
 };
-using ZYMIPrtContainer_var = ZYMVar<ZYMIPrtContainer>;
-extern const IID IID_ZYMIPrtContainer;
+using ZYMIPrtContainer_var = ZYMVar<ZYMIPrtContainer>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIPrtContainer;                  // the interface's identifier
 
 // The part: the root feature of a document; its identity is the document's model.
 class ZYMIPrtPart : public ZYMBaseUnknown {
   ZYM_DECLARE_INTERFACE_STATICS();
 };
-using ZYMIPrtPart_var = ZYMVar<ZYMIPrtPart>;
-extern const IID IID_ZYMIPrtPart;
+using ZYMIPrtPart_var = ZYMVar<ZYMIPrtPart>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIPrtPart;             // the interface's identifier
 
+// The alias of an object: a second name, which can change without touching its display name.
 class ZYMIAlias : public ZYMBaseUnknown {
   ZYM_DECLARE_INTERFACE_STATICS();
 
  public:
+  // The alias now; may be empty.
   virtual ZYMUnicodeString GetAlias() = 0;
+  // Replaces the alias.
   virtual void SetAlias(const ZYMUnicodeString& alias) = 0;
 };
-using ZYMIAlias_var = ZYMVar<ZYMIAlias>;
-extern const IID IID_ZYMIAlias;
+using ZYMIAlias_var = ZYMVar<ZYMIAlias>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIAlias;           // the interface's identifier
 
 // The features below a feature through its component attributes, at any depth.
 class ZYMIDescendants : public ZYMBaseUnknown {
   ZYM_DECLARE_INTERFACE_STATICS();
 
  public:
+  // Appends to descendants every feature below this one that offers the named interface, each
+  // before the features below it.
   virtual void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) = 0;
 };
-using ZYMIDescendants_var = ZYMVar<ZYMIDescendants>;
-extern const IID IID_ZYMIDescendants;
+using ZYMIDescendants_var = ZYMVar<ZYMIDescendants>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIDescendants;                 // the interface's identifier
 
 // A UUID, owned by the object it identifies.
 class ZYMUuid {
  public:
-  std::uint8_t bytes[16];
+  std::uint8_t bytes[16];  // the 128 bits, in the order of the text form
   // Writes the UUID as zero-terminated text (36 characters and the zero) into buffer, which must
   // hold at least 37 bytes. flags 0: lower-case hexadecimal in 8-4-4-4-12 groups.
   void UUID_to_chaine(char* buffer, unsigned int flags) const;
 };
 
+// The UUID of an object.
 class ZYMIUuid : public ZYMBaseUnknown {
   ZYM_DECLARE_INTERFACE_STATICS();
 
  public:
   virtual const ZYMUuid* GetUuid() = 0;  // not reference counted; owned by the object, or null
 };
-using ZYMIUuid_var = ZYMVar<ZYMIUuid>;
-extern const IID IID_ZYMIUuid;
+using ZYMIUuid_var = ZYMVar<ZYMIUuid>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIUuid;          // the interface's identifier
 
 // An object outside the feature modeler that features can link to.
 class ZYMILinkableObject : public ZYMBaseUnknown {
   ZYM_DECLARE_INTERFACE_STATICS();
 
  public:
+  // The text that identifies the object outside the model.
   virtual ZYMUnicodeString GetIdentifier() = 0;
 };
-using ZYMILinkableObject_var = ZYMVar<ZYMILinkableObject>;
-extern const IID IID_ZYMILinkableObject;
+using ZYMILinkableObject_var = ZYMVar<ZYMILinkableObject>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMILinkableObject;                    // the interface's identifier
 
 // Removal of an object from its document.
 class LifeCycleObject : public ZYMBaseUnknown {
   ZYM_DECLARE_INTERFACE_STATICS();
 
  public:
+  // Removes the object from its document. flags are the platform's (the library passes 0).
   virtual void remove(int flags) = 0;
 };
-using LifeCycleObject_var = ZYMVar<LifeCycleObject>;
-extern const IID IID_LifeCycleObject;
+using LifeCycleObject_var = ZYMVar<LifeCycleObject>;  // casts on construction; empty when not offered
+extern const IID IID_LifeCycleObject;                 // the interface's identifier
 
 // The shape modeler's own access to the feature-valued attributes of its features. Negative
 // results mean failure.
@@ -103,11 +111,13 @@ class ZYMIGSMAttributes : public ZYMBaseUnknown {
  public:
   // index 0 sets a single value or appends to a list; n >= 1 replaces element n.
   virtual HRESULT SetFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int index) = 0;
+  // Empties the attribute; a component list's elements leave the model.
   virtual HRESULT Clear(ZYMISpecAttrKey* key) = 0;
+  // Takes the first occurrence of value out of the attribute.
   virtual HRESULT RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) = 0;
 };
-using ZYMIGSMAttributes_var = ZYMVar<ZYMIGSMAttributes>;
-extern const IID IID_ZYMIGSMAttributes;
+using ZYMIGSMAttributes_var = ZYMVar<ZYMIGSMAttributes>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIGSMAttributes;                   // the interface's identifier
 
 // Instantiates a start-up of the catalog into a destination container.
 class ZYMOsmSUHandler {

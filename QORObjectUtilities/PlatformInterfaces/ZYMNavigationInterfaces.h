@@ -32,7 +32,7 @@ class ZYMNavigController : public ZYMBaseUnknown {
   // while the controller lives.
   virtual ZYMINavigContainer* GetContainer() = 0;
 };
-extern const IID IID_ZYMNavigController;
+extern const IID IID_ZYMNavigController;  // the interface's identifier
 
 // The container of a controller's tree: what the tree is about.
 class ZYMINavigContainer : public ZYMBaseUnknown {
@@ -43,8 +43,8 @@ class ZYMINavigContainer : public ZYMBaseUnknown {
   // keeps owning the list; entries may be empty handles.
   virtual ZYMListValZYMBaseUnknown_var* GetReferenceList() = 0;
 };
-using ZYMINavigContainer_var = ZYMVar<ZYMINavigContainer>;
-extern const IID IID_ZYMINavigContainer;
+using ZYMINavigContainer_var = ZYMVar<ZYMINavigContainer>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMINavigContainer;                    // the interface's identifier
 
 // An object that can be shown in a navigation tree.
 class ZYMINavigateObject : public ZYMBaseUnknown {
@@ -57,8 +57,8 @@ class ZYMINavigateObject : public ZYMBaseUnknown {
   // deletes it.
   virtual ZYMListValZYMUnicodeString* GetIdentificatorList() = 0;
 };
-using ZYMINavigateObject_var = ZYMVar<ZYMINavigateObject>;
-extern const IID IID_ZYMINavigateObject;
+using ZYMINavigateObject_var = ZYMVar<ZYMINavigateObject>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMINavigateObject;                    // the interface's identifier
 
 // Selection of a tree element.
 class ZYMINavigModify : public ZYMBaseUnknown {
@@ -68,8 +68,8 @@ class ZYMINavigModify : public ZYMBaseUnknown {
   // Asks the element to change its selection; the mode's meaning is the framework's.
   virtual HRESULT RequestSelection(int mode) = 0;
 };
-using ZYMINavigModify_var = ZYMVar<ZYMINavigModify>;
-extern const IID IID_ZYMINavigModify;
+using ZYMINavigModify_var = ZYMVar<ZYMINavigModify>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMINavigModify;                 // the interface's identifier
 
 // The expansion state of a tree element.
 class ZYMIGraphNode : public ZYMBaseUnknown {
@@ -81,8 +81,8 @@ class ZYMIGraphNode : public ZYMBaseUnknown {
   // 1 marks the element expanded, 0 collapsed.
   virtual HRESULT SetExpansionState(int expanded) = 0;
 };
-using ZYMIGraphNode_var = ZYMVar<ZYMIGraphNode>;
-extern const IID IID_ZYMIGraphNode;
+using ZYMIGraphNode_var = ZYMVar<ZYMIGraphNode>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIGraphNode;               // the interface's identifier
 
 // The controller of a tree element: what the view does with it.
 class ZYMINavigNodeCtrl : public ZYMBaseUnknown {
@@ -92,8 +92,8 @@ class ZYMINavigNodeCtrl : public ZYMBaseUnknown {
   // Nonzero: expand the element and bring its children into view; 0: collapse it.
   virtual HRESULT RequestExpansion(int expand) = 0;
 };
-using ZYMINavigNodeCtrl_var = ZYMVar<ZYMINavigNodeCtrl>;
-extern const IID IID_ZYMINavigNodeCtrl;
+using ZYMINavigNodeCtrl_var = ZYMVar<ZYMINavigNodeCtrl>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMINavigNodeCtrl;                   // the interface's identifier
 
 // A tree element that follows the object it shows.
 class ZYMINavigElement : public ZYMBaseUnknown {
@@ -103,8 +103,8 @@ class ZYMINavigElement : public ZYMBaseUnknown {
   // Brings the element up to date with its object (its text and the elements below it).
   virtual HRESULT UpdateElement() = 0;
 };
-using ZYMINavigElement_var = ZYMVar<ZYMINavigElement>;
-extern const IID IID_ZYMINavigElement;
+using ZYMINavigElement_var = ZYMVar<ZYMINavigElement>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMINavigElement;                  // the interface's identifier
 
 // Redraw requests of an object shown in navigation trees.
 class ZYMIRedrawEvent : public ZYMBaseUnknown {
@@ -122,5 +122,5 @@ class ZYMIRedrawEvent : public ZYMBaseUnknown {
   // The look of the nodes below those that show the object.
   virtual HRESULT RedrawChildrenVisu() = 0;
 };
-using ZYMIRedrawEvent_var = ZYMVar<ZYMIRedrawEvent>;
-extern const IID IID_ZYMIRedrawEvent;
+using ZYMIRedrawEvent_var = ZYMVar<ZYMIRedrawEvent>;  // casts on construction; empty when not offered
+extern const IID IID_ZYMIRedrawEvent;                 // the interface's identifier

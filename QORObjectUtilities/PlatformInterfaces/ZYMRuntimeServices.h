@@ -12,13 +12,17 @@ ZYMUnicodeString ZYMGetEnv(const char* name);
 class ZYMFilePath {
  public:
   ZYMFilePath() = default;
+  // The path as given, either separator included.
   explicit ZYMFilePath(const ZYMUnicodeString& path);
   // Creates the folder and its missing parents. S_OK when the folder exists afterwards.
   HRESULT CreateRecursiveDirectory() const;
   // The path of name inside this folder.
   ZYMFilePath operator+(const char* name) const;
+  // The path as text.
   const ZYMUnicodeString& GetPath() const noexcept { return path_; }
+  // The path as narrow text, valid while the path is unchanged.
   const char* ConvertToChar() const noexcept { return path_.ConvertToChar(); }
+  // The path as text, where a string is taken.
   operator const ZYMUnicodeString&() const noexcept { return path_; }  // NOLINT: platform convention
 
  private:
@@ -29,16 +33,18 @@ class ZYMFilePath {
 class ZYMBasicStackTrace {
  public:
   virtual ~ZYMBasicStackTrace();
+  // The number of frames captured; 0 before a capture.
   int GetDepth() const noexcept { return depth_; }
   // Writes the text of frame index, zero-terminated, into buffer of size bytes (truncated).
   void Read(int index, char* buffer, int size) const;
 
  protected:
-  static constexpr int kMaxFrames = 64;
-  void* frames_[kMaxFrames] = {};
-  int depth_ = 0;
+  static constexpr int kMaxFrames = 64;  // the most frames a trace keeps
+  void* frames_[kMaxFrames] = {};        // the frames' addresses, frame 0 first
+  int depth_ = 0;                        // the entries of frames_ in use
 };
 
+// A stack trace that captures when asked (GetTrace).
 class ZYMStackTrace : public ZYMBasicStackTrace {
  public:
   ZYMStackTrace() = default;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-using HRESULT = std::int32_t;
-using ULONG = std::uint32_t;
+using HRESULT = std::int32_t;  // a result code: negative for failure
+using ULONG = std::uint32_t;   // a reference count
 
 // Result codes. Success codes are zero or positive, failure codes negative.
 inline constexpr HRESULT S_OK = 0;                                    // done
@@ -17,22 +17,23 @@ inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);  // ca
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);  // no memory
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);  // bad or missing argument
 
-inline constexpr bool ZYMSucceeded(HRESULT hr) noexcept { return hr >= 0; }
-inline constexpr bool ZYMFailed(HRESULT hr) noexcept { return hr < 0; }
+inline constexpr bool ZYMSucceeded(HRESULT hr) noexcept { return hr >= 0; }  // true for a success code (0 or positive)
+inline constexpr bool ZYMFailed(HRESULT hr) noexcept { return hr < 0; }      // true for a failure code (negative)
 
 // A 128-bit interface identifier.
 struct _GUID {
-  std::uint32_t Data1;
-  std::uint16_t Data2;
-  std::uint16_t Data3;
-  std::uint8_t Data4[8];
+  std::uint32_t Data1;    // the first 32 bits
+  std::uint16_t Data2;    // the next 16 bits
+  std::uint16_t Data3;    // the next 16 bits
+  std::uint8_t Data4[8];  // the last 64 bits, byte by byte
 };
-using IID = _GUID;
+using IID = _GUID;  // an interface identifier
 
+// True when both identifiers hold the same 128 bits.
 inline bool operator==(const _GUID& a, const _GUID& b) noexcept {
   return std::memcmp(&a, &b, sizeof(_GUID)) == 0;
 }
-inline bool operator!=(const _GUID& a, const _GUID& b) noexcept { return !(a == b); }
+inline bool operator!=(const _GUID& a, const _GUID& b) noexcept { return !(a == b); }  // true when some bit differs
 
 // Type codes of attributes. Only tk_list (25) and tk_component (26) carry a meaning that callers
 // rely on; the others name the value types of the feature modeler.

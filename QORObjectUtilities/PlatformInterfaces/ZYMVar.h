@@ -1,8 +1,8 @@
-// ZYMVar<I>: the platform's smart handle on interface I (the *_var types).
+// `ZYMVar<I>`: the platform's smart handle on interface I (the *_var types).
 //
 // Calling rule: a handle built from a pointer or from another handle casts to I by IID and holds
 // the reference that the cast returned; a pointer that already carries a reference is taken over
-// with ZYMVar<I>::Adopt, never with the casting constructor.
+// with `ZYMVar<I>::Adopt`, never with the casting constructor.
 #pragma once
 
 #include <cstddef>
@@ -12,12 +12,14 @@
 #include "ZYMBaseUnknown.h"
 #include "ZYMError.h"
 
+// A handle that holds one reference on an object through interface I, or nothing (empty).
 template <class I>
 class ZYMVar {
  public:
-  using Interface = I;
+  using Interface = I;  // the interface the handle holds the object by
 
   ZYMVar() noexcept = default;
+  // An empty handle.
   ZYMVar(std::nullptr_t) noexcept {}  // NOLINT: an empty handle
 
   // Casts object to I; empty when object is null or does not offer I. A ZYMBaseUnknown handle
@@ -28,6 +30,7 @@ class ZYMVar {
   ZYMVar(const ZYMVar& other) noexcept : p_(other.p_) {
     if (p_) p_->AddRef();
   }
+  // Takes over the reference of other, which is empty afterwards.
   ZYMVar(ZYMVar&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
 
   // Another interface: casts.
@@ -38,27 +41,32 @@ class ZYMVar {
 
   ~ZYMVar() { Reset(); }
 
+  // Shares the object of other; the previous object's reference is given back.
   ZYMVar& operator=(const ZYMVar& other) noexcept {
     ZYMVar copy(other);
     Swap(copy);
     return *this;
   }
+  // Takes over the reference of other, which is empty afterwards; the previous one is given back.
   ZYMVar& operator=(ZYMVar&& other) noexcept {
     ZYMVar moved(std::move(other));
     Swap(moved);
     return *this;
   }
+  // Casts object to I, as the casting constructor does; the previous reference is given back.
   ZYMVar& operator=(ZYMBaseUnknown* object) {
     ZYMVar cast(object);
     Swap(cast);
     return *this;
   }
+  // Casts the object of a handle of another interface to I; the previous reference is given back.
   template <class J, class = std::enable_if_t<!std::is_same_v<I, J>>>
   ZYMVar& operator=(const ZYMVar<J>& other) {
     ZYMVar cast(other);
     Swap(cast);
     return *this;
   }
+  // Empties the handle, giving its reference back.
   ZYMVar& operator=(std::nullptr_t) noexcept {
     Reset();
     return *this;
@@ -74,9 +82,11 @@ class ZYMVar {
   // Hands the reference out; the handle is empty afterwards.
   [[nodiscard]] I* Detach() noexcept { return std::exchange(p_, nullptr); }
 
+  // Gives the reference back; the handle is empty afterwards.
   void Reset() noexcept {
     if (I* old = std::exchange(p_, nullptr)) old->Release();
   }
+  // Exchanges the objects of the two handles; no count changes.
   void Swap(ZYMVar& other) noexcept { std::swap(p_, other.p_); }
 
   // A call through an empty handle raises the platform's null-handle error.
@@ -84,12 +94,16 @@ class ZYMVar {
     if (!p_) ThrowErrorNullVar();
     return p_;
   }
+  // The object; an empty handle raises the null-handle error.
   I& operator*() const {
     if (!p_) ThrowErrorNullVar();
     return *p_;
   }
+  // The interface pointer, or null; no reference is added.
   I* get() const noexcept { return p_; }
+  // The interface pointer, or null, where a pointer is taken; no reference is added.
   operator I*() const noexcept { return p_; }  // NOLINT: pass a handle where a pointer is taken
+  // True for an empty handle.
   bool operator!() const noexcept { return p_ == nullptr; }
 
   // True when a and b designate the same object (two null pointers count as the same).
@@ -99,6 +113,7 @@ class ZYMVar {
     return a->GetImpl(0) == b->GetImpl(0);
   }
 
+  // Raises the platform error "ZYMErrorNullVar", naming I (or "implementation").
   [[noreturn]] static void ThrowErrorNullVar() {
     if constexpr (requires { I::ClassName(); }) {
       ZYMThrowErrorNullVar(I::ClassName());
@@ -128,9 +143,11 @@ template <class I, class J>
 bool operator==(const ZYMVar<I>& a, const ZYMVar<J>& b) {
   return ZYMVar<ZYMBaseUnknown>::equal_to(a.get(), b.get());
 }
+// True when a and b designate different objects.
 template <class I, class J>
 bool operator!=(const ZYMVar<I>& a, const ZYMVar<J>& b) {
   return !(a == b);
 }
 
+// The handle on any platform object: it keeps the very pointer it is given, without a cast.
 using ZYMBaseUnknown_var = ZYMVar<ZYMBaseUnknown>;

@@ -5,6 +5,7 @@
 #include "QORSpecUtilitiesExport.h"
 #include "ZYMUnicodeString.h"
 
+// The callback of GetFatherlessFeatureCount: one call per counted feature.
 class QOR_SPEC_EXPORT QORUtGatherFatherless {
  public:
   QORUtGatherFatherless() = default;

@@ -13,6 +13,7 @@
 #include "ZYMUnicodeString.h"
 #include "ZYMVar.h"
 
+// Static services on the navigation trees of every controller in use; not instantiable.
 class QOR_SPEC_EXPORT QORUtNavigationServices {
  public:
   // --- Lookup. -------------------------------------------------------------------------------
@@ -45,14 +46,19 @@ class QOR_SPEC_EXPORT QORUtNavigationServices {
   // Always S_OK.
   static HRESULT Select(const ZYMBaseUnknown_var& object, int mode);
 
-  // --- Redraw requests, made on the object's ZYMIRedrawEvent when it has one. ------------------
-  // Each returns S_OK, also when the handle is empty or the object has no ZYMIRedrawEvent.
+  // --- Redraw requests, made on the object's ZYMIRedrawEvent when it has one. Each returns S_OK,
+  // also when the handle is empty or the object has no ZYMIRedrawEvent. -----------------------
+  // Asks for the object's nodes to be redrawn (ZYMIRedrawEvent::RedrawNode). Always S_OK.
   static HRESULT Redraw(const ZYMBaseUnknown_var& object);
+  // Asks for the parents of the object's nodes to be redrawn. Always S_OK.
   static HRESULT RedrawParent(const ZYMBaseUnknown_var& object);
+  // Asks for the look of the object's nodes to be redrawn. Always S_OK.
   static HRESULT RedrawNodeVisu(const ZYMBaseUnknown_var& object);
+  // Asks for the nodes below the object's nodes to be rebuilt. Always S_OK.
   static HRESULT RedrawChildren(const ZYMBaseUnknown_var& object);
+  // Asks for the look of the nodes below the object's nodes to be redrawn. Always S_OK.
   static HRESULT RedrawChildrenVisu(const ZYMBaseUnknown_var& object);
-  // The node visualisation redraw, then the children visualisation redraw.
+  // The node visualisation redraw, then the children visualisation redraw. Always S_OK.
   static HRESULT RedrawNodeAndChildrenVisu(const ZYMBaseUnknown_var& object);
 
   // --- Update. -------------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "ZYMUnicodeString.h"
 #include "ZYMVar.h"
 
+// Static services on the life cycle, place, names and update state of features; not
+// instantiable.
 class QOR_SPEC_EXPORT QORUtSpecManagement {
  public:
   QORUtSpecManagement() = delete;
@@ -23,12 +25,14 @@ class QOR_SPEC_EXPORT QORUtSpecManagement {
   // feature (or an empty handle when the creation failed). Returns the creation's code.
   static HRESULT CreateFeature(ZYMBaseUnknown* destination, const ZYMUnicodeString& startupType,
                                const ZYMUnicodeString& catalog, const QORUtHandlerOut& out);
-  // Creates the feature in the parent's container and stores it in the parent's attribute:
-  // E_INVALIDARG (parent not a feature, or without container; nothing created), the creation's
-  // failure code, or the result of SetFeature / AppendFeature.
+  // Creates the feature in the parent's container and stores it in the parent's attribute with
+  // SetFeature: E_INVALIDARG (parent not a feature, or without container: nothing created; or
+  // `out` gives no feature back: nothing linked), the creation's failure code, or SetFeature's.
   static HRESULT CreateSubfeature(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupType,
                                   const ZYMUnicodeString& catalog, const ZYMUnicodeString& attribute,
                                   const QORUtHandlerOut& out);
+  // As CreateSubfeature, with the new feature appended to the attribute's list by AppendFeature
+  // (whose result it returns).
   static HRESULT AppendSubfeature(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupType,
                                   const ZYMUnicodeString& catalog, const ZYMUnicodeString& attribute,
                                   const QORUtHandlerOut& out);
@@ -44,6 +48,8 @@ class QOR_SPEC_EXPORT QORUtSpecManagement {
   static ZYMBaseUnknown_var GetOwnerWithInterface(ZYMBaseUnknown* object, const _GUID& interfaceId);
   // True when the feature's container is `container`.
   static bool IsInContainer(const ZYMBaseUnknown_var& object, const ZYMIContainer_var& container);
+  // The first member of the container that offers the interface; empty when there is none or the
+  // object is not a container.
   static ZYMBaseUnknown_var GetFirstMatchingObject(ZYMBaseUnknown* container, const _GUID& interfaceId);
   // Fills `members` (emptied first) with the container's members offering the interface: S_OK,
   // or E_FAIL when the object is not a container.
@@ -64,7 +70,9 @@ class QOR_SPEC_EXPORT QORUtSpecManagement {
                         ZYMUnicodeString* implementationClass, ZYMUnicodeString* name, ZYMUnicodeString* alias);
   // "Class: name---Owner:OwnerClass: owner" while the "Enable SM Describe" switch is on, else empty.
   static ZYMUnicodeString Describe3(const ZYMBaseUnknown_var& object);
+  // The feature's name as users see it; empty for an empty handle or an object that is not a feature.
   static ZYMUnicodeString GetDisplayName(const ZYMBaseUnknown_var& object);
+  // The object's alias (ZYMIAlias); empty when it has none.
   static ZYMUnicodeString GetAlias(const ZYMBaseUnknown_var& object);
   // S_OK, or E_FAIL when the object has no alias.
   static HRESULT SetAlias(const ZYMBaseUnknown_var& object, const ZYMUnicodeString& alias);
@@ -78,8 +86,11 @@ class QOR_SPEC_EXPORT QORUtSpecManagement {
   static int GetFatherlessFeatureCount(const ZYMIContainer_var& container, QORUtGatherFatherless* gather);
 
   // --- Update state. ----------------------------------------------------------------------
+  // True when the feature reports itself up to date; false when the object is not a feature.
   static bool IsUpToDate(ZYMBaseUnknown* feature);
+  // Marks the feature up to date or not; does nothing when the object is not a feature.
   static void SetUpToDate(ZYMBaseUnknown* feature, bool upToDate);
+  // Marks the feature out of date, as SetUpToDate(feature, false) does.
   static void SetOutOfDate(ZYMBaseUnknown* feature);
   // S_OK; E_INVALIDARG when the object is not a feature; E_FAIL when the update raised a
   // platform error (which is handled here and does not reach the caller).

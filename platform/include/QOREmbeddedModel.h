@@ -39,7 +39,7 @@ inline constexpr const char* kFeatureClassName = "ZYMEmbeddedFeature";
 // One attribute of a start-up's schema, or one added to a feature at run time.
 // Every member has a default, so designated initializers may leave any of them out.
 struct AttributeSpec {
-  std::string name{};
+  std::string name{};            // not empty; unique among the feature's attributes
   TCKind type = tk_long;         // tk_list for a list attribute
   TCKind elementType = tk_null;  // for lists: the element type (tk_component: owned elements)
   int kind = 0;                  // access kind: 1 and 2 select the access-check methods
@@ -71,8 +71,8 @@ bool HasStartup(const std::string& type, const std::string& catalog = "");
 // hold no reference on their container: once its last handle goes, a feature still held (the part
 // too) answers an empty container and has lost its links.
 struct Document {
-  ZYMIContainer_var container;
-  ZYMISpecObject_var part;
+  ZYMIContainer_var container;  // holds the document alive
+  ZYMISpecObject_var part;      // the root feature, of type "Part"
 };
 
 // Creates a document whose part is named partName. The part holds one feature set (type
@@ -105,8 +105,8 @@ ZYMILinkableObject_var CreateExternalObject(const std::string& identifier);
 // A feature-valued link that the cross-model guard refused: the alias of the feature whose
 // attribute was being set, and the attribute's name.
 struct RefusedLink {
-  std::string alias;
-  std::string attribute;
+  std::string alias;      // of the feature whose attribute was being set
+  std::string attribute;  // the attribute's name
 };
 
 // The refusals recorded in an event log file ("evts.log"); lines of another form are skipped.
