@@ -1,5 +1,6 @@
 // Feature-valued attributes: reads of the single value, of one element, of the whole list.
 #include <memory>
+#include <utility>
 
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
@@ -14,18 +15,18 @@ HRESULT GetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
     ZYMBaseUnknown_var stored = (out = ZYMBaseUnknown_var());
     return E_INVALIDARG;
   }
-  auto read = ZYMISpecObject_var::Adopt(attributes->GetSpecObject(name.ConvertToChar(), position));
-  ZYMBaseUnknown_var wrapped(read.get());
+  // The wrapping handle takes over the reference that the read returned (the same pointer that a
+  // copying wrap would hold, with one reference fewer to add and give back).
+  const auto wrapped = ZYMBaseUnknown_var::Adopt(attributes->GetSpecObject(name.ConvertToChar(), position));
   ZYMBaseUnknown_var stored = (out = wrapped);
-  // Given back in reverse order: the store's copy, the wrapping handle, the read's reference, the
-  // attribute access.
+  // Given back in reverse order: the store's copy, the read's reference (in the wrapping handle),
+  // the attribute access.
   return S_OK;
 }
 
 }  // namespace qor::spec
 
-HRESULT QORUtSpecAccess::GetFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
-                                    const QORUtHandlerOut& out) {
+HRESULT QORUtSpecAccess::GetFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const QORUtHandlerOut& out) {
   if (!out.IsBound()) return E_INVALIDARG;
   return qor::spec::GetFeatureAt(feature, name, out, 0);
 }
@@ -47,6 +48,8 @@ HRESULT QORUtSpecAccess::GetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   std::unique_ptr<ZYMListValZYMBaseUnknown_var> read(attributes->GetListSpecObject(name.ConvertToChar(), 0));
-  if (read) list = *read;
+  // The platform's list is ours to delete: its handles move into the caller's list rather than
+  // being copied and then given back one by one.
+  if (read) list = std::move(*read);
   return S_OK;
 }

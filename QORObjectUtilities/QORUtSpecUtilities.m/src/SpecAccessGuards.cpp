@@ -1,8 +1,5 @@
 #include "SpecAccessGuards.h"
 
-#include <atomic>
-#include <mutex>
-
 #include "QORAppUtilities.h"
 #include "QORIUtSpecAccessCheck.h"
 #include "ZYMISpecAttrAccess.h"
@@ -15,20 +12,14 @@ constexpr const char* kSourcePath = "QORObjectUtilities\\QORUtSpecUtilities.m\\s
 
 enum class Access { kGetting, kSetting };
 
-// The gate: -1 until computed, then 0 or 1. std::call_once leaves it uncomputed when the
-// computation throws, so the next read guard computes it again.
-std::atomic<int> g_gate{-1};
-std::once_flag g_gateOnce;
-
+// The gate, computed by the first read guard and fixed afterwards. A function-local static is
+// initialised once even when threads arrive together (the others wait), and an initialisation that
+// raises leaves it uninitialised, so the next read guard computes it again. (std::call_once gives
+// the same promise, but some runtimes hang the waiting threads when the first call raises.)
 bool GateIsOpen() {
-  const int gate = g_gate.load(std::memory_order_acquire);
-  if (gate >= 0) return gate != 0;
-  std::call_once(g_gateOnce, [] {
-    // Test mode is asked only when no debugger is attached.
-    const bool open = QORUtIsDebuggerPresent() || QORAppEnvironment::Get()->IsRunningInTestMode();
-    g_gate.store(open ? 1 : 0, std::memory_order_release);
-  });
-  return g_gate.load(std::memory_order_acquire) != 0;
+  // Test mode is asked only when no debugger is attached.
+  static const bool open = QORUtIsDebuggerPresent() || QORAppEnvironment::Get()->IsRunningInTestMode();
+  return open;
 }
 
 void Check(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access) {

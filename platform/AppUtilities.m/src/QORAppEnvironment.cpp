@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "QORAppUtilities.h"
+#include "QOREmbeddedFaults.h"
 #include "QOREmbeddedPlatform.h"
 #include "QOREnvironmentSetting.h"
 
@@ -63,6 +64,7 @@ bool OperatingSystemReportsTracer() {
 }  // namespace
 
 bool QORUtIsDebuggerPresent() {
+  qor::embedded::FaultPoint(false);
   g_debuggerQueries.fetch_add(1, std::memory_order_relaxed);
   const int answer = g_debuggerOverride.Get();
   if (answer >= 0) return answer != 0;
@@ -70,16 +72,21 @@ bool QORUtIsDebuggerPresent() {
 }
 
 QORAppEnvironment* QORAppEnvironment::Get() {
+  qor::embedded::FaultPoint(false);
   static QORAppEnvironment environment;  // no state of its own: the settings hold it
   return &environment;
 }
 
 bool QORAppEnvironment::IsRunningInTestMode() const {
+  qor::embedded::FaultPoint(false);
   g_testModeQueries.fetch_add(1, std::memory_order_relaxed);
   return g_testMode.Get();
 }
 
-int QORGetZYMDevelopmentStage() { return g_developmentStage.Get(); }
+int QORGetZYMDevelopmentStage() {
+  qor::embedded::FaultPoint(false);
+  return g_developmentStage.Get();
+}
 
 namespace qor::embedded {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "QORAppUtilities.h"
+#include "QOREmbeddedFaults.h"
 #include "QOREmbeddedPlatform.h"
 #include "QOREnvironmentSetting.h"
 #include "QOROneLineText.h"
@@ -47,12 +48,14 @@ void Report(const AssertionReport& report) {
 
 void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression, const ZYMUnicodeString& message,
                         const char* file, int line) {
+  qor::embedded::FaultPoint(false);
   // The condition is the value of the check: a check that holds has nothing to report.
   if (condition) return;
   Report({false, expression.Str(), message.Str(), file ? file : "", line});
 }
 
 void ZYMAssertionFailure(const char* expression, const char* file, int line) {
+  qor::embedded::FaultPoint(false);
   const AssertionReport report{true, expression ? expression : "", "", file ? file : "", line};
   Report(report);
   if (!g_hardAssertionRaises.Get()) return;

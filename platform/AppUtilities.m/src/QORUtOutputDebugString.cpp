@@ -3,16 +3,19 @@
 #include <string>
 
 #include "QORAppUtilities.h"
+#include "QOREmbeddedFaults.h"
 #include "QORReportChannels.h"
 #include "QORWholeWrite.h"
 
 void QORUtOutputDebugString(const char* text) {
+  qor::embedded::FaultPoint(false);
   if (!text) return;
   qor::embedded::detail::DebugOutputChannel().Deliver([text] { qor::embedded::detail::WriteToStandardError(text); },
                                                       text);
 }
 
 QORUtVsProfileCommentHelper::QORUtVsProfileCommentHelper(const char* comment) : comment_(comment ? comment : "") {
+  qor::embedded::FaultPoint(false);
   // The string is made only when there is a sink to receive it: no cost otherwise.
   qor::embedded::detail::ProfilerChannel().Deliver([] {}, comment_, true);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "QORAppUtilities.h"
+#include "QOREmbeddedFaults.h"
 #include "QORWholeWrite.h"
 #include "ZYMRuntimeServices.h"
 
@@ -63,6 +64,7 @@ QORUtTextFile::~QORUtTextFile() { Close(); }
 
 bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
   Close();
+  if (ZYMFailed(qor::embedded::FaultPoint(true))) return false;
   const std::optional<int> flags = OpenFlagsOf(mode);
   const ZYMFilePath filePath(path);
   if (!flags || filePath.GetPath().IsEmpty()) return false;
@@ -82,6 +84,7 @@ bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
 }
 
 bool QORUtTextFile::WriteLine(const ZYMUnicodeString& line) {
+  if (ZYMFailed(qor::embedded::FaultPoint(true))) return false;
   if (descriptor_ < 0) return false;
   // The line and its line feed go out together: one buffer, one write.
   std::string buffer;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "QOREmbeddedFaults.h"
 #include "ZYMRuntimeServices.h"
 
 namespace {
@@ -28,6 +29,7 @@ bool IsFolder(const std::string& path) {
 ZYMFilePath::ZYMFilePath(const ZYMUnicodeString& path) : path_(WithForwardSeparators(path.View())) {}
 
 HRESULT ZYMFilePath::CreateRecursiveDirectory() const {
+  if (const HRESULT injected = qor::embedded::FaultPoint(true); ZYMFailed(injected)) return injected;
   const std::string& path = path_.Str();
   if (path.empty()) return E_FAIL;
   // Create each ancestor from the top down, then the folder itself. A folder that exists is fine
@@ -43,6 +45,7 @@ HRESULT ZYMFilePath::CreateRecursiveDirectory() const {
 }
 
 ZYMFilePath ZYMFilePath::operator+(const char* name) const {
+  qor::embedded::FaultPoint(false);
   std::string_view tail = name ? name : "";
   if (tail.empty()) return *this;
   if (path_.IsEmpty()) return ZYMFilePath(ZYMUnicodeString(tail));

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QOREmbeddedFaults.h"
 #include "ZYMRuntimeServices.h"
 
 namespace {
@@ -15,6 +16,7 @@ const char* SystemTemporaryFolder() {
 }  // namespace
 
 ZYMUnicodeString ZYMGetEnv(const char* name) {
+  qor::embedded::FaultPoint(false);
   if (!name || !*name) return ZYMUnicodeString();
   const char* value = std::getenv(name);
   if (value && *value) return ZYMUnicodeString(value);

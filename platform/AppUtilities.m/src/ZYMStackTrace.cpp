@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "QOREmbeddedFaults.h"
 #include "ZYMRuntimeServices.h"
 
 namespace {
@@ -57,6 +58,7 @@ std::string DescribeFrame(void* address, bool isReturnAddress) {
 ZYMBasicStackTrace::~ZYMBasicStackTrace() = default;
 
 void ZYMBasicStackTrace::Read(int index, char* buffer, int size) const {
+  qor::embedded::FaultPoint(false);
   if (!buffer || size <= 0) return;
   buffer[0] = '\0';
   if (index < 0 || index >= depth_) return;
@@ -72,6 +74,7 @@ void ZYMBasicStackTrace::Read(int index, char* buffer, int size) const {
 
 // Not inlined, so that frame 0 is always GetTrace's own.
 [[gnu::noinline]] void ZYMStackTrace::GetTrace() {
+  qor::embedded::FaultPoint(false);
   int depth = std::max(0, ::backtrace(frames_, kMaxFrames));
   // A sanitizer's backtrace() adds frames of its own before GetTrace's. GetTrace's frame is the one
   // just before the return address into its caller: start the trace there.

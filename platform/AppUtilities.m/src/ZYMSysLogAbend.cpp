@@ -3,11 +3,13 @@
 // ending with a line feed, in one write.
 #include <string>
 
+#include "QOREmbeddedFaults.h"
 #include "QORReportChannels.h"
 #include "QORWholeWrite.h"
 #include "ZYMRuntimeServices.h"
 
 void ZYMSysLogAbend(const char* report) {
+  qor::embedded::FaultPoint(false);
   const std::string text = report ? report : "";
   qor::embedded::detail::SystemLogChannel().Deliver(
       [&text] {

@@ -3,6 +3,7 @@
 // (dashed), external objects (ellipses), and the links that the cross-model guard refused (red,
 // to a node that stands for the other model).
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,13 @@ std::string Quoted(std::string_view text) {
     out += c;
   }
   return out + "\"";
+}
+
+// The pieces one after the other. (Built by appending: GCC 12 misjudges `"text" + string` at -O3.)
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
 }
 
 // The features an attribute links to, in order, whether it is single or a list.
@@ -133,10 +141,10 @@ std::string DescribeAsGraphviz(const Document& document, const std::vector<Refus
   std::map<std::string, const Feature*> byAlias;
   for (const ZYMVar<Feature>& member : container->Members()) {
     if (!member) continue;
-    const std::string id = "f" + std::to_string(ids.size() + 1);
+    const std::string id = Join({"f", std::to_string(ids.size() + 1)});
     ids.emplace(member.get(), id);
     byAlias.emplace(member->AliasText(), member.get());
-    dot << "  " << id << " [label=" << Quoted(member->Name() + "\n" + member->IsA()) << "];\n";
+    dot << "  " << id << " [label=" << Quoted(Join({member->Name(), "\n", member->IsA()})) << "];\n";
   }
   int externals = 0;
   for (const ZYMVar<Feature>& member : container->Members()) {
@@ -147,7 +155,7 @@ std::string DescribeAsGraphviz(const Document& document, const std::vector<Refus
         auto to = ids.find(target);
         if (to == ids.end()) continue;
         if (attribute.Kind() == ValueKind::kComponent) {
-          dot << "  " << from << " -> " << to->second << " [style=bold, label=" << Quoted("owns (" + attribute.Name() + ")")
+          dot << "  " << from << " -> " << to->second << " [style=bold, label=" << Quoted(Join({"owns (", attribute.Name(), ")"}))
               << "];\n";
         } else {
           dot << "  " << from << " -> " << to->second << " [label=" << Quoted(attribute.Name()) << "];\n";
@@ -156,11 +164,11 @@ std::string DescribeAsGraphviz(const Document& document, const std::vector<Refus
       for (const detail::AttributeReference* reference : References(attribute)) {
         auto to = ids.find(reference->feature);
         if (to == ids.end()) continue;
-        dot << "  " << from << " -> " << to->second << " [style=dashed, label=" << Quoted(attribute.Name() + " = ." + reference->name)
+        dot << "  " << from << " -> " << to->second << " [style=dashed, label=" << Quoted(Join({attribute.Name(), " = .", reference->name}))
             << "];\n";
       }
       for (ZYMILinkableObject* object : ExternalObjects(attribute)) {
-        const std::string id = "x" + std::to_string(++externals);
+        const std::string id = Join({"x", std::to_string(++externals)});
         dot << "  " << id << " [shape=ellipse, label=" << Quoted(object->GetIdentifier().Str()) << "];\n";
         dot << "  " << from << " -> " << id << " [style=dotted, label=" << Quoted(attribute.Name()) << "];\n";
       }
@@ -170,10 +178,10 @@ std::string DescribeAsGraphviz(const Document& document, const std::vector<Refus
   for (const RefusedLink& link : refused) {
     auto owner = byAlias.find(link.alias);
     if (owner == byAlias.end()) continue;
-    const std::string id = "r" + std::to_string(++refusals);
+    const std::string id = Join({"r", std::to_string(++refusals)});
     dot << "  " << id << " [shape=octagon, color=red, fontcolor=red, label=\"another model\"];\n";
     dot << "  " << ids[owner->second] << " -> " << id << " [color=red, fontcolor=red, style=dashed, label="
-        << Quoted("refused: " + link.attribute) << "];\n";
+        << Quoted(Join({"refused: ", link.attribute})) << "];\n";
   }
   dot << "}\n";
   return dot.str();

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -45,6 +47,52 @@ using ZYMExtensionFactory = ZYMBaseUnknown* (*)(ZYMBaseUnknown* implementation);
 void ZYMRegisterExtension(const char* implementationClassName, const IID& iid, ZYMExtensionFactory factory);
 void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid);
 
+namespace zym_detail {
+
+// The audit counts are kept per thread: a thread adds to its own tally with a plain load and store,
+// so counting adds no locked instruction to AddRef and Release, and ZYMGetRuntimeCounts sums every
+// tally. Tallies are never freed: what a thread counted still counts after it ends.
+struct alignas(64) AuditTally {
+  std::atomic<long long> liveObjects{0};
+  std::atomic<long long> references{0};
+};
+
+// This thread's tally; null until the thread counts for the first time.
+extern constinit thread_local AuditTally* t_auditTally [[gnu::tls_model("initial-exec")]];
+// Gives this thread a tally of its own and returns it.
+AuditTally* AttachAuditTally() noexcept;
+
+inline AuditTally& ThreadTally() noexcept {
+  AuditTally* tally = t_auditTally;
+  if (!tally) [[unlikely]]
+    tally = AttachAuditTally();
+  return *tally;
+}
+
+// Only the owning thread writes a tally, so a load and a store count exactly; the atomic type lets
+// other threads read it meanwhile.
+inline void Tally(std::atomic<long long>& count, long long delta) noexcept {
+  count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
+// The first eight bytes of an IID.
+inline std::uint64_t IidHead(const IID& iid) noexcept {
+  std::uint64_t head;
+  std::memcpy(&head, &iid, sizeof head);
+  return head;
+}
+
+// IID equality as two 64-bit comparisons.
+inline bool SameIid(const IID& a, const IID& b) noexcept {
+  std::uint64_t left[2];
+  std::uint64_t right[2];
+  std::memcpy(left, &a, sizeof left);
+  std::memcpy(right, &b, sizeof right);
+  return ((left[0] ^ right[0]) | (left[1] ^ right[1])) == 0;
+}
+
+}  // namespace zym_detail
+
 // Shared by every implementation class: reference count, class, extension cache.
 class ZYMObjectCore {
  public:
@@ -57,8 +105,23 @@ class ZYMObjectCore {
   explicit ZYMObjectCore(const ZYMMetaClass* meta) noexcept;
   virtual ~ZYMObjectCore();
 
-  ULONG CoreAddRef() noexcept;
-  ULONG CoreRelease() noexcept;
+  // The listed interfaces about which OffersInterface is asked: bit i for the i-th template
+  // argument of ZYMImplementation (0 for First). Every one by default.
+  static constexpr std::uint32_t kEveryInterfaceConditional = ~std::uint32_t{0};
+  ZYMObjectCore(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces) noexcept;
+  std::uint32_t ConditionalInterfaces() const noexcept { return conditionalInterfaces_; }
+
+  // Inline: every cast and every handle copy comes through here.
+  ULONG CoreAddRef() noexcept {
+    zym_detail::Tally(zym_detail::ThreadTally().references, 1);
+    return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  ULONG CoreRelease() noexcept {
+    zym_detail::Tally(zym_detail::ThreadTally().references, -1);
+    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+  }
   // An interface offered by an extension registered for this object's class, or null.
   void* QueryExtension(const IID& iid, ZYMBaseUnknown* identity);
   // Changes the class reported by IsA (a feature takes the class of its start-up).
@@ -67,18 +130,10 @@ class ZYMObjectCore {
  private:
   struct Extensions;
   std::atomic<ULONG> refs_{1};
+  std::uint32_t conditionalInterfaces_ = kEveryInterfaceConditional;
   const ZYMMetaClass* meta_;
   std::atomic<Extensions*> extensions_{nullptr};
 };
-
-namespace zym_detail {
-template <class I>
-bool TryInterface(const IID& iid, I* self, void** out) noexcept {
-  if (iid != I::ClassId()) return false;
-  *out = self;
-  return true;
-}
-}  // namespace zym_detail
 
 // First is the interface through which the object's identity (GetImpl) is seen.
 template <class First, class... Others>
@@ -86,14 +141,9 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
  public:
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_INVALIDARG;
-    *out = nullptr;
-    if (iid == IID_ZYMBaseUnknown) {
-      *out = Identity();
-    } else if (OffersInterface(iid)) {
-      (zym_detail::TryInterface<First>(iid, static_cast<First*>(this), out) || ... ||
-       zym_detail::TryInterface<Others>(iid, static_cast<Others*>(this), out));
-    }
-    if (*out) {
+    void* found = zym_detail::SameIid(iid, IID_ZYMBaseUnknown) ? Identity() : Listed(iid);
+    if (found) {
+      *out = found;
       CoreAddRef();
       return S_OK;
     }
@@ -111,23 +161,62 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
   ULONG Release() override { return CoreRelease(); }
   const ZYMMetaClass* GetMetaObject() const override { return ClassMeta(); }
   const char* IsA() const override { return ClassMeta()->GetClassName(); }
-  int IsAKindOf(const char* className) const override {
-    return ClassMeta()->IsAKindOf(className) ? 1 : 0;
-  }
+  int IsAKindOf(const char* className) const override { return ClassMeta()->IsAKindOf(className) ? 1 : 0; }
   ZYMBaseUnknown* GetImpl(int flag = 0) const override {
     (void)flag;
     return Identity();
   }
 
-  ZYMBaseUnknown* Identity() const noexcept {
-    return const_cast<First*>(static_cast<const First*>(this));
-  }
+  ZYMBaseUnknown* Identity() const noexcept { return const_cast<First*>(static_cast<const First*>(this)); }
 
  protected:
   explicit ZYMImplementation(const ZYMMetaClass* meta) noexcept : ZYMObjectCore(meta) {}
+  // conditionalInterfaces: the listed interfaces that OffersInterface may refuse (see
+  // ConditionalInterfaceBits); the others are offered without asking it, which spares a virtual
+  // call on every cast to them.
+  ZYMImplementation(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces) noexcept
+      : ZYMObjectCore(meta, conditionalInterfaces) {}
   ~ZYMImplementation() override = default;
-  // Lets a class refuse one of its listed interfaces depending on its state.
+  // Lets a class refuse one of its listed interfaces depending on its state. Asked only about the
+  // listed interfaces that the constructor marked conditional (by default, all of them).
   virtual bool OffersInterface(const IID& iid) const { return (void)iid, true; }
+
+  // The bits that mark Listed... as conditional: ConditionalInterfaceBits<ZYMIGSMAttributes>().
+  template <class... Listed>
+  static constexpr std::uint32_t ConditionalInterfaceBits() noexcept {
+    return (BitOf<Listed>() | ... | 0u);
+  }
+
+ private:
+  // The listed interface that iid designates, if the object offers it now; else null. The IIDs
+  // are copied once, so that a cast compares values and calls nothing but OffersInterface.
+  void* Listed(const IID& iid) {
+    static const IID listed[] = {First::ClassId(), Others::ClassId()...};
+    const std::uint64_t head = zym_detail::IidHead(iid);
+    const IID* next = listed;
+    void* found = nullptr;
+    (Match<First>(iid, head, *next++, found) || ... || Match<Others>(iid, head, *next++, found));
+    if (!found) return nullptr;
+    const auto position = static_cast<unsigned>(next - listed - 1);
+    const bool conditional = position >= 32 || ((ConditionalInterfaces() >> position) & 1u) != 0;
+    return !conditional || OffersInterface(iid) ? found : nullptr;
+  }
+  template <class I>
+  static constexpr std::uint32_t BitOf() noexcept {
+    static_assert((std::is_same_v<I, First> || ... || std::is_same_v<I, Others>), "not a listed interface");
+    constexpr bool matches[] = {std::is_same_v<I, First>, std::is_same_v<I, Others>...};
+    for (unsigned position = 0; position < sizeof matches; ++position) {
+      if (matches[position]) return position < 32 ? std::uint32_t{1} << position : 0u;
+    }
+    return 0u;
+  }
+  // The first eight bytes settle almost every comparison; the rest only confirms a match.
+  template <class I>
+  bool Match(const IID& iid, std::uint64_t head, const IID& listed, void*& found) noexcept {
+    if (head != zym_detail::IidHead(listed) || !zym_detail::SameIid(iid, listed)) return false;
+    found = static_cast<I*>(this);
+    return true;
+  }
 };
 
 // Creates an implementation object; the handle holds its first reference.
@@ -144,8 +233,7 @@ class ZYMExtension : public First, public Others... {
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
-    if ((zym_detail::TryInterface<First>(iid, static_cast<First*>(this), out) || ... ||
-         zym_detail::TryInterface<Others>(iid, static_cast<Others*>(this), out))) {
+    if ((Offer<First>(iid, out) || ... || Offer<Others>(iid, out))) {
       implementation_->AddRef();
       return S_OK;
     }
@@ -171,6 +259,13 @@ class ZYMExtension : public First, public Others... {
       : implementation_(implementation), meta_(meta) {}
 
  private:
+  template <class I>
+  bool Offer(const IID& iid, void** out) noexcept {
+    if (!zym_detail::SameIid(iid, I::ClassId())) return false;
+    *out = static_cast<I*>(this);
+    return true;
+  }
+
   ZYMBaseUnknown* implementation_;  // not a reference: the implementation owns the extension
   const ZYMMetaClass* meta_;
 };
@@ -181,21 +276,21 @@ class ZYMExtension : public First, public Others... {
 using ZYMMetaGetter = const ZYMMetaClass* (*)();
 const ZYMMetaClass* ZYMCreateInterfaceMeta(std::atomic<const ZYMMetaClass*>& slot, const char* name,
                                            const char* component, const IID& iid, ZYMMetaGetter base);
-#define ZYM_DEFINE_INTERFACE(Name, Base, Component, ...)                                         \
-  const IID IID_##Name = __VA_ARGS__;                                                            \
-  const IID& Name::ClassId() noexcept { return IID_##Name; }                                     \
-  const ZYMMetaClass* Name::MetaObject() {                                                       \
-    static std::atomic<const ZYMMetaClass*> slot{nullptr};                                       \
-    if (const ZYMMetaClass* meta = slot.load(std::memory_order_acquire)) return meta;            \
-    return ZYMCreateInterfaceMeta(slot, #Name, Component, IID_##Name, &Base::MetaObject);        \
-  }                                                                                              \
-  const char* Name::ClassName() { return MetaObject()->GetClassName(); }                         \
-  namespace {                                                                                    \
-  const ZYMOMModule* ZYMRegister_##Name();                                                       \
-  const ZYMOMRegistrationFunction kZYMRegistration_##Name[] = {&ZYMRegister_##Name};             \
-  const ZYMOMModule kZYMModule_##Name({#Name, kZYMRegistration_##Name, 1});                      \
-  const ZYMOMModule* ZYMRegister_##Name() {                                                      \
-    ZYMFillDictionary::Register(Name::MetaObject(), IID_##Name);                                 \
-    return &kZYMModule_##Name;                                                                   \
-  }                                                                                              \
+#define ZYM_DEFINE_INTERFACE(Name, Base, Component, ...)                                  \
+  const IID IID_##Name = __VA_ARGS__;                                                     \
+  const IID& Name::ClassId() noexcept { return IID_##Name; }                              \
+  const ZYMMetaClass* Name::MetaObject() {                                                \
+    static std::atomic<const ZYMMetaClass*> slot{nullptr};                                \
+    if (const ZYMMetaClass* meta = slot.load(std::memory_order_acquire)) return meta;     \
+    return ZYMCreateInterfaceMeta(slot, #Name, Component, IID_##Name, &Base::MetaObject); \
+  }                                                                                       \
+  const char* Name::ClassName() { return MetaObject()->GetClassName(); }                  \
+  namespace {                                                                             \
+  const ZYMOMModule* ZYMRegister_##Name();                                                \
+  const ZYMOMRegistrationFunction kZYMRegistration_##Name[] = {&ZYMRegister_##Name};      \
+  const ZYMOMModule kZYMModule_##Name({#Name, kZYMRegistration_##Name, 1});               \
+  const ZYMOMModule* ZYMRegister_##Name() {                                               \
+    ZYMFillDictionary::Register(Name::MetaObject(), IID_##Name);                          \
+    return &kZYMModule_##Name;                                                            \
+  }                                                                                       \
   }

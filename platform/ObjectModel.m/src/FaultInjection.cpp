@@ -1,37 +1,50 @@
-// The fault-injection seam. Disarmed, an operation pays one relaxed atomic load and one increment.
+// The fault-injection seam. Disarmed, an operation only adds one to its thread's count (a plain
+// load and store, no locked instruction and no cache line shared between threads); armed, it takes
+// its place in one sequence shared by every thread, so that "the n-th operation" is exact.
 #include <atomic>
 #include <mutex>
 
 #include "QOREmbeddedFaults.h"
 #include "ZYMError.h"
+#include "ZYMThreadRecord.h"
 
 namespace qor::embedded {
 namespace {
 
 std::atomic<bool> g_armed{false};
-std::atomic<long long> g_operations{0};
+// Operations since the last InjectFault, counted while armed.
+std::atomic<long long> g_armedOperations{0};
 std::atomic<long long> g_injected{0};
 std::mutex g_planLock;
 FaultPlan g_plan;
+// The sum of the threads' disarmed counts at the last InjectFault (under g_planLock).
+long long g_disarmedBase = 0;
 
 }  // namespace
 
 void InjectFault(const FaultPlan& plan) {
   std::lock_guard<std::mutex> lock(g_planLock);
   g_plan = plan;
-  g_operations.store(0, std::memory_order_relaxed);
+  g_disarmedBase = zym_detail::SumOfThreadOperations();
+  g_armedOperations.store(0, std::memory_order_relaxed);
   g_injected.store(0, std::memory_order_relaxed);
   g_armed.store(plan.failAt > 0, std::memory_order_release);
 }
 
 void ClearFault() { g_armed.store(false, std::memory_order_release); }
 
-long long OperationsCounted() { return g_operations.load(std::memory_order_relaxed); }
+long long OperationsCounted() {
+  std::lock_guard<std::mutex> lock(g_planLock);
+  return zym_detail::SumOfThreadOperations() - g_disarmedBase + g_armedOperations.load(std::memory_order_acquire);
+}
+
 long long FaultsInjected() { return g_injected.load(std::memory_order_relaxed); }
 
-HRESULT FaultPoint(bool answersCode) {
-  const long long operation = g_operations.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (!g_armed.load(std::memory_order_acquire)) return S_OK;
+namespace {
+
+// An operation while a plan is armed: its place in the shared sequence decides whether it fails.
+[[gnu::noinline]] HRESULT ArmedFaultPoint(bool answersCode) {
+  const long long operation = g_armedOperations.fetch_add(1, std::memory_order_relaxed) + 1;
   FaultPlan plan;
   {
     std::lock_guard<std::mutex> lock(g_planLock);
@@ -46,6 +59,15 @@ HRESULT FaultPoint(bool answersCode) {
   if (!answersCode) return S_OK;
   g_injected.fetch_add(1, std::memory_order_relaxed);
   return plan.code;
+}
+
+}  // namespace
+
+HRESULT FaultPoint(bool answersCode) {
+  if (g_armed.load(std::memory_order_acquire)) [[unlikely]]
+    return ArmedFaultPoint(answersCode);
+  zym_detail::Tally(zym_detail::CurrentThreadRecord().operations, 1);
+  return S_OK;
 }
 
 }  // namespace qor::embedded

@@ -1,5 +1,5 @@
 // Reference counting, the process-wide reference audit counts, and extensions.
-#include <cstring>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -10,18 +10,55 @@
 #include <vector>
 
 #include "ZYMObjectImpl.h"
+#include "ZYMThreadRecord.h"
+
+using zym_detail::AuditTally;
+using zym_detail::RememberedFactory;
+using zym_detail::ThreadRecord;
+
+constinit thread_local AuditTally* zym_detail::t_auditTally [[gnu::tls_model("initial-exec")]] = nullptr;
 
 namespace {
 
-std::atomic<long long> g_liveObjects{0};
-std::atomic<long long> g_references{0};
+// Every thread record ever made (the audit sums them all), and the records of threads that have
+// ended, which new threads take over.
+struct RecordRegistry {
+  std::mutex lock;
+  std::vector<ThreadRecord*> all;
+  std::vector<ThreadRecord*> idle;
+};
 
-// Factories by implementation class name, then by interface. Lookups take a shared lock and
-// allocate nothing, so casts that miss (the common case) stay cheap.
+RecordRegistry& Records() {
+  static RecordRegistry* registry = new RecordRegistry();  // lives until the process ends
+  return *registry;
+}
+
+// Set once this thread has handed its record back: whatever it counts afterwards (while its other
+// thread-lived objects are destroyed) goes to a record that no other thread will take.
+constinit thread_local bool t_recordHandedBack [[gnu::tls_model("initial-exec")]] = false;
+
+// Hands the thread's record back when the thread ends.
+struct RecordHandBack {
+  RecordHandBack() = default;
+  RecordHandBack(const RecordHandBack&) = delete;
+  RecordHandBack& operator=(const RecordHandBack&) = delete;
+  ~RecordHandBack() {
+    AuditTally* tally = std::exchange(zym_detail::t_auditTally, nullptr);
+    t_recordHandedBack = true;
+    if (!tally) return;
+    RecordRegistry& registry = Records();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    registry.idle.push_back(reinterpret_cast<ThreadRecord*>(tally));
+  }
+};
+
+// Factories by implementation class name, then by interface. The registry changes rarely; every
+// change bumps its generation, which invalidates what threads remember of it.
 struct ExtensionRegistry {
   std::shared_mutex lock;
   std::map<std::string, std::vector<std::pair<IID, ZYMExtensionFactory>>, std::less<>> factories;
   std::atomic<int> size{0};
+  std::atomic<std::uint64_t> generation{1};
 };
 
 ExtensionRegistry& Registry() {
@@ -31,7 +68,6 @@ ExtensionRegistry& Registry() {
 
 ZYMExtensionFactory FindFactory(const ZYMMetaClass* meta, const IID& iid) {
   ExtensionRegistry& registry = Registry();
-  if (registry.size.load(std::memory_order_acquire) == 0) return nullptr;
   std::shared_lock<std::shared_mutex> lock(registry.lock);
   for (; meta; meta = meta->GetBaseMetaClass()) {
     auto found = registry.factories.find(std::string_view(meta->GetClassName()));
@@ -43,13 +79,66 @@ ZYMExtensionFactory FindFactory(const ZYMMetaClass* meta, const IID& iid) {
   return nullptr;
 }
 
-void CountFactories(ExtensionRegistry& registry) {
+std::size_t RememberedSlot(const ZYMMetaClass* meta, const IID& iid) noexcept {
+  const auto bits = reinterpret_cast<std::uintptr_t>(meta) >> 4;
+  return (bits ^ (bits >> 7) ^ iid.Data1 ^ iid.Data2) % ThreadRecord::kRememberedFactories;
+}
+
+// Most casts that come this far miss (the object does not offer the interface at all), so the
+// thread remembers each answer, miss or hit, and spares the lock and the walk up the class chain
+// until the registry changes.
+ZYMExtensionFactory LookUpFactory(const ZYMMetaClass* meta, const IID& iid) {
+  ExtensionRegistry& registry = Registry();
+  if (registry.size.load(std::memory_order_acquire) == 0) return nullptr;
+  // Read before the walk: a change made during the walk leaves the remembered answer stale.
+  const std::uint64_t generation = registry.generation.load(std::memory_order_acquire);
+  RememberedFactory& remembered = zym_detail::CurrentThreadRecord().rememberedFactories[RememberedSlot(meta, iid)];
+  if (remembered.generation == generation && remembered.meta == meta && zym_detail::SameIid(remembered.iid, iid)) {
+    return remembered.factory;
+  }
+  const ZYMExtensionFactory factory = FindFactory(meta, iid);
+  remembered = {meta, iid, generation, factory};
+  return factory;
+}
+
+// Called with the registry's lock held exclusively, after each change.
+void RegistryChanged(ExtensionRegistry& registry) {
   int count = 0;
   for (const auto& [name, entries] : registry.factories) count += static_cast<int>(entries.size());
   registry.size.store(count, std::memory_order_release);
+  registry.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace
+
+AuditTally* zym_detail::AttachAuditTally() noexcept {
+  RecordRegistry& registry = Records();
+  ThreadRecord* record = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(registry.lock);
+    if (!t_recordHandedBack && !registry.idle.empty()) {
+      record = registry.idle.back();
+      registry.idle.pop_back();
+    } else {
+      record = new ThreadRecord();
+      registry.all.push_back(record);
+    }
+  }
+  t_auditTally = &record->tally;
+  if (!t_recordHandedBack) {
+    static thread_local RecordHandBack handBack;
+    (void)handBack;
+  }
+  return &record->tally;
+}
+
+long long zym_detail::SumOfThreadOperations() noexcept {
+  long long sum = 0;
+  RecordRegistry& registry = Records();
+  std::lock_guard<std::mutex> lock(registry.lock);
+  for (const ThreadRecord* record : registry.all) sum += record->operations.load(std::memory_order_acquire);
+  return sum;
+}
 
 struct ZYMObjectCore::Extensions {
   std::mutex lock;
@@ -57,7 +146,14 @@ struct ZYMObjectCore::Extensions {
 };
 
 ZYMRuntimeCounts ZYMGetRuntimeCounts() noexcept {
-  return {g_liveObjects.load(std::memory_order_acquire), g_references.load(std::memory_order_acquire)};
+  ZYMRuntimeCounts counts{0, 0};
+  RecordRegistry& registry = Records();
+  std::lock_guard<std::mutex> lock(registry.lock);
+  for (const ThreadRecord* record : registry.all) {
+    counts.liveObjects += record->tally.liveObjects.load(std::memory_order_acquire);
+    counts.references += record->tally.references.load(std::memory_order_acquire);
+  }
+  return counts;
 }
 
 ULONG ZYMGetRefCount(const ZYMBaseUnknown* object) {
@@ -73,11 +169,12 @@ void ZYMRegisterExtension(const char* implementationClassName, const IID& iid, Z
   for (auto& [registeredIid, registered] : entries) {
     if (registeredIid == iid) {
       registered = factory;
+      RegistryChanged(registry);
       return;
     }
   }
   entries.emplace_back(iid, factory);
-  CountFactories(registry);
+  RegistryChanged(registry);
 }
 
 void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid) {
@@ -86,12 +183,16 @@ void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid)
   auto found = registry.factories.find(std::string_view(implementationClassName));
   if (found == registry.factories.end()) return;
   std::erase_if(found->second, [&](const auto& entry) { return entry.first == iid; });
-  CountFactories(registry);
+  RegistryChanged(registry);
 }
 
-ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta) noexcept : meta_(meta) {
-  g_liveObjects.fetch_add(1, std::memory_order_relaxed);
-  g_references.fetch_add(1, std::memory_order_relaxed);
+ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta) noexcept : ZYMObjectCore(meta, kEveryInterfaceConditional) {}
+
+ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces) noexcept
+    : conditionalInterfaces_(conditionalInterfaces), meta_(meta) {
+  AuditTally& tally = zym_detail::ThreadTally();
+  zym_detail::Tally(tally.liveObjects, 1);
+  zym_detail::Tally(tally.references, 1);
 }
 
 // Extensions go with their implementation. Their destructors must not call the implementation,
@@ -101,23 +202,11 @@ ZYMObjectCore::~ZYMObjectCore() {
     for (auto& [factory, extension] : extensions->made) delete extension;
     delete extensions;
   }
-  g_liveObjects.fetch_sub(1, std::memory_order_relaxed);
-}
-
-ULONG ZYMObjectCore::CoreAddRef() noexcept {
-  g_references.fetch_add(1, std::memory_order_relaxed);
-  return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-ULONG ZYMObjectCore::CoreRelease() noexcept {
-  g_references.fetch_sub(1, std::memory_order_relaxed);
-  const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return left;
+  zym_detail::Tally(zym_detail::ThreadTally().liveObjects, -1);
 }
 
 void* ZYMObjectCore::QueryExtension(const IID& iid, ZYMBaseUnknown* identity) {
-  ZYMExtensionFactory factory = FindFactory(meta_, iid);
+  ZYMExtensionFactory factory = LookUpFactory(meta_, iid);
   // Only interfaces known to the dictionary are reachable through extensions.
   if (!factory || !ZYMFillDictionary::Find(iid)) return nullptr;
 

@@ -1,0 +1,32 @@
+#include "BenchModel.h"
+
+#include <string>
+
+namespace qor::bench {
+
+void DefineBenchType() {
+  if (embedded::HasStartup(kBenchType, kBenchCatalog)) return;
+  embedded::DefineStartup(
+      {.type = kBenchType,
+       .catalog = kBenchCatalog,
+       .attributes = {{.name = "Length", .type = tk_long},
+                      {.name = "Depth", .type = tk_double},
+                      {.name = "Label", .type = tk_string},
+                      {.name = "Reversed", .type = tk_boolean},
+                      {.name = kFeatureAttribute, .type = tk_specobject},
+                      {.name = kFeatureListAttribute, .type = tk_list, .elementType = tk_specobject},
+                      {.name = "Offsets", .type = tk_list, .elementType = tk_double},
+                      {.name = "Limit", .type = tk_long}}});
+}
+
+std::vector<ZYMISpecObject_var> CreateBenchFeatures(const embedded::Document& document, int count) {
+  DefineBenchType();
+  std::vector<ZYMISpecObject_var> features;
+  features.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    features.push_back(embedded::CreateFeature(document, kBenchType, "", kBenchCatalog));
+  }
+  return features;
+}
+
+}  // namespace qor::bench

@@ -1,0 +1,30 @@
+// The model the benchmarks work on: one feature type whose schema holds scalars, a feature
+// reference and a list of features, instantiated in documents of the embedded feature modeler.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "QOREmbeddedModel.h"
+#include "ZYMISpecObject.h"
+
+namespace qor::bench {
+
+inline constexpr const char* kBenchType = "BenchFeature";
+inline constexpr const char* kBenchCatalog = "Bench";
+inline constexpr const char* kIntegerAttribute = "Length";
+inline constexpr const char* kFeatureAttribute = "Profile";
+inline constexpr const char* kFeatureListAttribute = "Members";
+
+// Every attribute name of the type's schema, so that a plain map can hold the same names.
+inline constexpr std::array<std::string_view, 8> kSchemaNames = {
+    "Length", "Depth", "Label", "Reversed", kFeatureAttribute, kFeatureListAttribute, "Offsets", "Limit"};
+
+// Defines the type in the start-up catalog (the first call does; later calls do nothing).
+void DefineBenchType();
+
+// count new features of the type in document, in creation order.
+std::vector<ZYMISpecObject_var> CreateBenchFeatures(const embedded::Document& document, int count);
+
+}  // namespace qor::bench

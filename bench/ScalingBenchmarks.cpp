@@ -1,0 +1,118 @@
+// How the list, count and tree services grow with the size of what they work on: each is run at
+// two sizes ten times apart, and should cost about ten times more at the larger.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "BenchModel.h"
+#include "QOREmbeddedNavigation.h"
+#include "QORUtNavigationServices.h"
+#include "QORUtSpecAccess.h"
+#include "QORUtSpecManagement.h"
+#include "ZYMISpecAttrAccess.h"
+
+namespace qor::bench {
+namespace {
+
+ZYMListValZYMBaseUnknown_var ListOf(const std::vector<ZYMISpecObject_var>& features) {
+  ZYMListValZYMBaseUnknown_var list;
+  list.Reserve(static_cast<int>(features.size()));
+  for (const ZYMISpecObject_var& feature : features) list.Append(ZYMBaseUnknown_var(feature.get()));
+  return list;
+}
+
+// The whole-list write of n features into a feature list that holds n other features of the same
+// part. Iterations write the two lists in turn, so each finds the other in place.
+void SetFeatureArr(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const embedded::Document document = embedded::CreateDocument("BenchPart");
+  const ZYMISpecObject_var owner = CreateBenchFeatures(document, 1)[0];
+  const ZYMListValZYMBaseUnknown_var first = ListOf(CreateBenchFeatures(document, count));
+  const ZYMListValZYMBaseUnknown_var second = ListOf(CreateBenchFeatures(document, count));
+  const ZYMUnicodeString name(kFeatureListAttribute);
+
+  ZYMListValZYMBaseUnknown_var read;
+  if (QORUtSpecAccess::SetFeatureArr(owner, name, first) != S_OK ||
+      QORUtSpecAccess::SetFeatureArr(owner, name, second) != S_OK ||
+      QORUtSpecAccess::GetFeatureArr(owner, name, read) != S_OK || read != second) {
+    state.SkipWithError("SetFeatureArr does not store the list");
+    return;
+  }
+  read.RemoveAll(1);
+  bool writeFirst = true;
+  const AllocationsPerIteration allocations;
+  for (auto _ : state) {
+    HRESULT result = QORUtSpecAccess::SetFeatureArr(owner, name, writeFirst ? first : second);
+    benchmark::DoNotOptimize(result);
+    writeFirst = !writeFirst;
+  }
+  allocations.Report(state);
+}
+
+// The fatherless count over a part of n features, a third of them referred to: in each run of
+// three features, the first refers to the second.
+void FatherlessCount(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const embedded::Document document = embedded::CreateDocument("BenchPart");
+  const std::vector<ZYMISpecObject_var> features = CreateBenchFeatures(document, count);
+  int referred = 0;
+  for (int i = 1; i < count; i += 3) {
+    ZYMISpecAttrAccess_var(features[static_cast<std::size_t>(i - 1)].get())
+        ->SetSpecObject(kFeatureAttribute, features[static_cast<std::size_t>(i)], 0, false);
+    ++referred;
+  }
+  // The part itself is a member that nothing refers to; its feature set is referred to by the part.
+  const int expected = count - referred + 1;
+  if (QORUtSpecManagement::GetFatherlessFeatureCount(document.container, nullptr) != expected) {
+    state.SkipWithError("GetFatherlessFeatureCount does not give the expected count");
+    return;
+  }
+  const AllocationsPerIteration allocations;
+  for (auto _ : state) {
+    int fatherless = QORUtSpecManagement::GetFatherlessFeatureCount(document.container, nullptr);
+    benchmark::DoNotOptimize(fatherless);
+  }
+  allocations.Report(state);
+}
+
+// The tree nodes of one feature shown by n controllers, each showing the tree of the same part
+// (the part, its feature set and five features in it).
+void TreeNodes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const embedded::Document document = embedded::CreateDocument("BenchPart");
+  const std::vector<ZYMISpecObject_var> features = CreateBenchFeatures(document, 5);
+  const auto featureSet =
+      ZYMISpecObject_var::Adopt(ZYMISpecAttrAccess_var(document.part.get())->GetSpecObject("FeatureSets", 1));
+  const ZYMISpecAttrAccess_var setAttributes(featureSet.get());
+  for (const ZYMISpecObject_var& feature : features) setAttributes->SetSpecObject("Features", feature, 0, false);
+
+  std::vector<std::unique_ptr<embedded::ScopedNavigRegistration>> shown;
+  shown.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const ZYMVar<ZYMNavigController> controller = embedded::CreateNavigController(document.part);
+    shown.push_back(std::make_unique<embedded::ScopedNavigRegistration>(controller));
+  }
+
+  const ZYMBaseUnknown_var object(features[2].get());
+  ZYMListValZYMBaseUnknown_var nodes;
+  if (QORUtNavigationServices::GetAllTreeNodesForObject(object, nodes) != S_OK || nodes.Size() != count) {
+    state.SkipWithError("GetAllTreeNodesForObject does not find one node per controller");
+    return;
+  }
+  const AllocationsPerIteration allocations;
+  for (auto _ : state) {
+    HRESULT result = QORUtNavigationServices::GetAllTreeNodesForObject(object, nodes);
+    benchmark::DoNotOptimize(result);
+  }
+  allocations.Report(state);
+  nodes.RemoveAll(1);
+}
+
+BENCHMARK(SetFeatureArr)->Name("SetFeatureArr")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FatherlessCount)->Name("FatherlessCount")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TreeNodes)->Name("TreeNodes")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qor::bench

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Runs qor_bench once and checks its figures against the targets.
+
+Every ratio is taken within the one run, from the medians of its repetitions (interleaved at
+random), so that the noise of a shared machine moves numerator and denominator alike. Prints one line per target with PASS or
+FAIL and exits with 1 when any target fails (or a benchmark is missing or reported an error).
+
+    python3 bench/compare.py                       # builds nothing: runs build/bench/bench/qor_bench
+    python3 bench/compare.py --bench PATH --repetitions 20
+    python3 bench/compare.py --json run.json       # checks a saved --benchmark_format=json output
+    python3 bench/compare.py --markdown            # also prints the figures as Markdown tables
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_BENCH = os.path.join(REPO, "build", "bench", "bench", "qor_bench")
+
+# (numerator, denominator, most the numerator may be, as a multiple of the denominator)
+RATIO_TARGETS = [
+    ("GetInt/library", "GetInt/direct", 1.3),
+    ("SetInt/library", "SetInt/direct", 2.0),
+    ("GetFeature/library", "GetFeature/direct", 1.5),
+    ("GetInt/direct", "NameLookup/hashmap", 2.0),
+    ("SetFeatureArr/10000", "SetFeatureArr/1000", 12.0),
+    ("FatherlessCount/100000", "FatherlessCount/10000", 12.0),
+    ("TreeNodes/1000", "TreeNodes/100", 12.0),
+]
+# Benchmarks whose iterations must not touch the heap.
+ZERO_ALLOCATION = [
+    "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
+    "GetFeature/library", "GetFeature/direct",
+]
+EXPECTED = [
+    "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
+    "GetFeature/library", "GetFeature/direct", "NameLookup/hashmap",
+    "SetFeatureArr/1000", "SetFeatureArr/10000",
+    "FatherlessCount/10000", "FatherlessCount/100000",
+    "TreeNodes/100", "TreeNodes/1000",
+]
+
+NANOSECONDS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def run_bench(bench, repetitions, extra):
+    # Interleaving the repetitions of all benchmarks spreads the drift of a shared machine's load
+    # over numerator and denominator alike.
+    command = [bench, "--benchmark_format=json",
+               f"--benchmark_repetitions={repetitions}",
+               "--benchmark_report_aggregates_only=true",
+               "--benchmark_enable_random_interleaving=true"] + extra
+    print("$ " + " ".join(command), file=sys.stderr)
+    completed = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True)
+    return json.loads(completed.stdout)
+
+
+def medians(report):
+    """Median CPU time (ns), median allocations per iteration and error of each benchmark.
+
+    Takes the "median" aggregate when the run has one; for a run without repetitions it takes the
+    median of the plain entries of each name.
+    """
+    samples = {}
+    figures = {}
+    for entry in report.get("benchmarks", []):
+        name = entry.get("run_name", entry["name"])
+        if entry.get("error_occurred"):
+            figures[name] = {"error": entry.get("error_message", "error")}
+            continue
+        scale = NANOSECONDS_PER_UNIT[entry.get("time_unit", "ns")]
+        figure = {"time_ns": entry["cpu_time"] * scale, "allocs": entry.get("allocs_per_iter")}
+        if entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                figures[name] = figure
+        else:
+            samples.setdefault(name, []).append(figure)
+    for name, runs in samples.items():
+        if name in figures:
+            continue
+        allocs = [run["allocs"] for run in runs if run["allocs"] is not None]
+        figures[name] = {"time_ns": statistics.median(run["time_ns"] for run in runs),
+                         "allocs": statistics.median(allocs) if allocs else None}
+    return figures
+
+
+def format_time(nanoseconds):
+    if nanoseconds >= 1e6:
+        return f"{nanoseconds / 1e6:.2f} ms"
+    if nanoseconds >= 1e3:
+        return f"{nanoseconds / 1e3:.1f} us"
+    return f"{nanoseconds:.1f} ns"
+
+
+def check(figures):
+    """Lines of the report and whether every target holds."""
+    lines = []
+    passed = True
+    for name in EXPECTED:
+        figure = figures.get(name)
+        if figure is None:
+            lines.append(f"FAIL  {name}: missing from the run")
+            passed = False
+        elif "error" in figure:
+            lines.append(f"FAIL  {name}: {figure['error']}")
+            passed = False
+    for numerator, denominator, limit in RATIO_TARGETS:
+        top, bottom = figures.get(numerator), figures.get(denominator)
+        if not top or not bottom or "error" in top or "error" in bottom:
+            lines.append(f"FAIL  {numerator} / {denominator}: no figure (limit {limit:g})")
+            passed = False
+            continue
+        ratio = top["time_ns"] / bottom["time_ns"]
+        verdict = "PASS" if ratio <= limit else "FAIL"
+        passed = passed and ratio <= limit
+        lines.append(f"{verdict}  {numerator} / {denominator} = {ratio:.2f}  (limit {limit:g}; "
+                     f"{format_time(top['time_ns'])} / {format_time(bottom['time_ns'])})")
+    for name in ZERO_ALLOCATION:
+        figure = figures.get(name)
+        if not figure or "error" in figure or figure["allocs"] is None:
+            lines.append(f"FAIL  {name} allocs_per_iter: no figure")
+            passed = False
+            continue
+        verdict = "PASS" if figure["allocs"] == 0 else "FAIL"
+        passed = passed and figure["allocs"] == 0
+        lines.append(f"{verdict}  {name} allocs_per_iter = {figure['allocs']:g}  (must be 0)")
+    return lines, passed
+
+
+def markdown(figures):
+    rows = ["| Benchmark | CPU time (median) | allocs_per_iter |", "|---|---:|---:|"]
+    for name in EXPECTED:
+        figure = figures.get(name)
+        if not figure or "error" in figure:
+            rows.append(f"| `{name}` | {figure['error'] if figure else 'missing'} | |")
+            continue
+        allocs = "" if figure["allocs"] is None else f"{figure['allocs']:g}"
+        rows.append(f"| `{name}` | {format_time(figure['time_ns'])} | {allocs} |")
+    rows += ["", "| Ratio | Measured | Target | |", "|---|---:|---:|---|"]
+    for numerator, denominator, limit in RATIO_TARGETS:
+        top, bottom = figures.get(numerator), figures.get(denominator)
+        if not top or not bottom or "error" in top or "error" in bottom:
+            rows.append(f"| `{numerator}` / `{denominator}` | - | {limit:g} | FAIL |")
+            continue
+        ratio = top["time_ns"] / bottom["time_ns"]
+        rows.append(f"| `{numerator}` / `{denominator}` | {ratio:.2f} | {limit:g} | "
+                    f"{'PASS' if ratio <= limit else 'FAIL'} |")
+    return "\n".join(rows)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bench", default=DEFAULT_BENCH, help="the qor_bench executable")
+    parser.add_argument("--repetitions", type=int, default=10, help="repetitions of each benchmark")
+    parser.add_argument("--json", help="check this saved JSON output instead of running qor_bench")
+    parser.add_argument("--save", help="also write the run's JSON output to this file")
+    parser.add_argument("--markdown", action="store_true", help="print the figures as Markdown tables")
+    parser.add_argument("extra", nargs="*", help="further arguments for qor_bench (after --)")
+    arguments = parser.parse_args()
+
+    if arguments.json:
+        with open(arguments.json, encoding="utf-8") as saved:
+            report = json.load(saved)
+    else:
+        report = run_bench(arguments.bench, arguments.repetitions, arguments.extra)
+        if arguments.save:
+            with open(arguments.save, "w", encoding="utf-8") as saved:
+                json.dump(report, saved, indent=1)
+    figures = medians(report)
+    lines, passed = check(figures)
+    print("\n".join(lines))
+    if arguments.markdown:
+        print()
+        print(markdown(figures))
+    print("ALL TARGETS MET" if passed else "SOME TARGETS NOT MET")
+    return 0 if passed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

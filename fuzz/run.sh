@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the service fuzzer with the "fuzz" preset (clang 14, libFuzzer, address and
+# undefined-behaviour sanitizers) and runs it for the given number of seconds (default 60),
+# starting from the seed corpus. New inputs go to build/fuzz/corpus, so the seed corpus in the
+# source tree stays as it is. A crash, a leak or a reference not given back stops the run with a
+# non-zero status and leaves the input that did it in build/fuzz/artifacts/.
+#
+#   fuzz/run.sh [seconds] [extra libFuzzer options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-60}"
+shift || true
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${QOR_FUZZ_BUILD_JOBS:-6}"
+
+work=build/fuzz
+mkdir -p "$work/corpus" "$work/artifacts"
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+  "$work/fuzz/qor_service_fuzzer" -max_total_time="$seconds" -print_final_stats=1 -max_len=4096 -timeout=10 \
+    -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" fuzz/corpus

@@ -1,0 +1,173 @@
+// What the runtime's fast paths must keep: audit counts that stay exact while several threads
+// count (each thread counts in its own tally), extension answers that a thread remembers only
+// until the registry changes, casts that ask OffersInterface only about conditional interfaces,
+// and the fault seam's operation count across threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "QOREmbeddedFaults.h"
+#include "TestSupport.h"
+#include "ZYMObjectImpl.h"
+
+namespace {
+
+class IFastProbe : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  virtual int Reading() = 0;
+};
+class IFastTint : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS();
+
+ public:
+  virtual int Tint() = 0;
+};
+
+}  // namespace
+
+ZYM_DEFINE_INTERFACE(IFastProbe, ZYMBaseUnknown, "Tests", {0x5a6b7c8d, 0x0001, 0x4000, {8, 7, 6, 5, 4, 3, 2, 1}})
+ZYM_DEFINE_INTERFACE(IFastTint, ZYMBaseUnknown, "Tests", {0x5a6b7c8d, 0x0002, 0x4000, {8, 7, 6, 5, 4, 3, 2, 1}})
+
+namespace {
+
+class Probe : public ZYMImplementation<IFastProbe> {
+ public:
+  Probe() : ZYMImplementation(ZYMImplementationMeta("FastPathProbe")) {}
+  int Reading() override { return 7; }
+};
+
+class TintExtension : public ZYMExtension<IFastTint> {
+ public:
+  explicit TintExtension(ZYMBaseUnknown* probe) : ZYMExtension(probe, ZYMImplementationMeta("FastPathTint")) {}
+  int Tint() override { return 3; }
+};
+
+ZYMBaseUnknown* MakeTint(ZYMBaseUnknown* probe) { return static_cast<IFastTint*>(new TintExtension(probe)); }
+
+// Lists both interfaces; only the tint depends on the lamp's state.
+class Lamp : public ZYMImplementation<IFastProbe, IFastTint> {
+ public:
+  Lamp() : ZYMImplementation(ZYMImplementationMeta("FastPathLamp"), ConditionalInterfaceBits<IFastTint>()) {}
+  int Reading() override { return 1; }
+  int Tint() override { return 2; }
+  bool lit = false;
+  mutable int asked = 0;
+
+ protected:
+  bool OffersInterface(const IID& iid) const override {
+    ++asked;
+    return iid != IID_IFastTint || lit;
+  }
+};
+
+TEST(ObjectModelFastPaths, AuditCountsStayExactWhileThreadsShareCreateAndReleaseObjects) {
+  const ZYMRuntimeCounts before = ZYMGetRuntimeCounts();
+  std::vector<ZYMVar<Probe>> shared;
+  for (int i = 0; i < 8; ++i) shared.push_back(ZYMCreate<Probe>());
+  // References taken here and given back by the threads, and objects made there and kept here.
+  std::vector<ZYMBaseUnknown_var> handedOver;
+  for (int i = 0; i < 4; ++i) handedOver.emplace_back(shared[static_cast<std::size_t>(i)]->Identity());
+  std::vector<ZYMBaseUnknown_var> keptFromThreads(8);
+
+  // Two waves of threads: the second takes over the tallies that the first handed back.
+  for (int wave = 0; wave < 2; ++wave) {
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+      ZYMBaseUnknown_var given = wave == 0 ? std::move(handedOver[static_cast<std::size_t>(w)]) : ZYMBaseUnknown_var();
+      workers.emplace_back([&shared, &keptFromThreads, given = std::move(given), slot = wave * 4 + w]() mutable {
+        for (int round = 0; round < 2000; ++round) {
+          for (const ZYMVar<Probe>& object : shared) {
+            ZYMVar<IFastProbe> probe(object->Identity());
+            ZYMBaseUnknown_var copy(probe);
+          }
+          auto own = ZYMCreate<Probe>();
+          ZYMVar<IFastProbe> cast(own->Identity());
+        }
+        given.Reset();  // a reference taken by another thread, given back here
+        keptFromThreads[static_cast<std::size_t>(slot)] = ZYMBaseUnknown_var(ZYMCreate<Probe>()->Identity());
+      });
+    }
+    for (std::thread& worker : workers) worker.join();
+  }
+
+  // The threads have ended: what they made and handed over still counts, what they let go does not.
+  const ZYMRuntimeCounts during = ZYMGetRuntimeCounts();
+  EXPECT_EQ(during.liveObjects, before.liveObjects + 8 + 8);
+  EXPECT_EQ(during.references, before.references + 8 + 8);
+  for (const ZYMVar<Probe>& object : shared) EXPECT_EQ(ZYMGetRefCount(object->Identity()), 1u);
+  shared.clear();
+  keptFromThreads.clear();
+  EXPECT_EQ(ZYMGetRuntimeCounts(), before);
+}
+
+TEST(ObjectModelFastPaths, ARegistrationAfterAMissIsSeenByEveryThread) {
+  qor::test::ReferenceAudit audit;
+  {
+    auto probe = ZYMCreate<Probe>();
+    std::atomic<int> step{0};
+    bool missedThere = false;
+    bool foundThere = false;
+    std::thread other([&] {
+      missedThere = !ZYMVar<IFastTint>(probe->Identity());  // the thread remembers the miss
+      step = 1;
+      while (step.load() != 2) std::this_thread::yield();
+      foundThere = !!ZYMVar<IFastTint>(probe->Identity());
+    });
+    while (step.load() != 1) std::this_thread::yield();
+    EXPECT_TRUE(!ZYMVar<IFastTint>(probe->Identity()));
+    ZYMRegisterExtension("FastPathProbe", IID_IFastTint, &MakeTint);
+    step = 2;
+    other.join();
+    EXPECT_TRUE(missedThere);
+    EXPECT_TRUE(foundThere);
+    ZYMVar<IFastTint> tint(probe->Identity());
+    ASSERT_TRUE(!!tint);
+    EXPECT_EQ(tint->Tint(), 3);
+
+    ZYMUnregisterExtension("FastPathProbe", IID_IFastTint);
+    EXPECT_TRUE(!ZYMVar<IFastTint>(ZYMCreate<Probe>()->Identity()));
+    EXPECT_TRUE(!ZYMVar<IFastTint>(probe->Identity())) << "an extension made before is no longer reached";
+  }
+  EXPECT_TRUE(audit.Balanced());
+}
+
+TEST(ObjectModelFastPaths, OnlyConditionalInterfacesAreAskedAbout) {
+  auto lamp = ZYMCreate<Lamp>();
+  ZYMVar<IFastProbe> probe(lamp->Identity());
+  ASSERT_TRUE(!!probe);
+  ZYMBaseUnknown_var base(lamp->Identity());
+  EXPECT_EQ(lamp->asked, 0) << "the probe is always offered";
+
+  EXPECT_TRUE(!ZYMVar<IFastTint>(lamp->Identity()));
+  EXPECT_EQ(lamp->asked, 1);
+  lamp->lit = true;
+  ZYMVar<IFastTint> tint(lamp->Identity());
+  ASSERT_TRUE(!!tint);
+  EXPECT_EQ(tint->Tint(), 2);
+  EXPECT_EQ(lamp->asked, 2);
+}
+
+TEST(ObjectModelFastPaths, FaultSeamCountsEveryThreadsOperationsAndFailsTheExactOne) {
+  qor::embedded::InjectFault({});
+  std::thread([] {
+    for (int i = 0; i < 10; ++i) qor::embedded::FaultPoint(false);
+  }).join();
+  for (int i = 0; i < 5; ++i) qor::embedded::FaultPoint(false);
+  EXPECT_EQ(qor::embedded::OperationsCounted(), 15);
+
+  qor::embedded::InjectFault({.failAt = 3, .kind = qor::embedded::FaultKind::kFailureCode, .code = E_FAIL});
+  EXPECT_EQ(qor::embedded::FaultPoint(true), S_OK);
+  EXPECT_EQ(qor::embedded::FaultPoint(true), S_OK);
+  EXPECT_EQ(qor::embedded::FaultPoint(true), E_FAIL);
+  EXPECT_EQ(qor::embedded::FaultPoint(true), S_OK);
+  EXPECT_EQ(qor::embedded::FaultsInjected(), 1);
+  qor::embedded::ClearFault();
+  qor::embedded::FaultPoint(false);
+  EXPECT_EQ(qor::embedded::OperationsCounted(), 5) << "disarmed operations still count";
+}
+
+}  // namespace

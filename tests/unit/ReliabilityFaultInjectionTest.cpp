@@ -1,0 +1,187 @@
+// Fault injection: every public service is run on a fresh model once for each platform operation
+// it makes, with that operation failing in one of four ways: it raises a platform error, or it
+// answers a failure code where it returns one, either only that once or from then on. Each run
+// must hand the caller what the service promises (the platform error, except from Update; a
+// result the service may answer, the failure itself where the service passes platform codes on),
+// and the model must be freed completely once its last handle goes, so no run may leak a
+// reference or give one back twice.
+//
+// The table runs n = 1, 2, ... until a run makes no operation fail because it made no n-th
+// operation, so it covers whatever operations the platform counts (see QOREmbeddedFaults.h).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "QOREmbeddedFaults.h"
+#include "ServiceModel.h"
+#include "ServiceTable.h"
+#include "TestSupport.h"
+#include "ZYMError.h"
+
+namespace {
+
+using qor::embedded::FaultKind;
+using qor::embedded::FaultPlan;
+using qor::test::Inputs;
+using qor::test::Outcome;
+using qor::test::ServiceCall;
+using qor::test::ServiceCalls;
+using qor::test::ServiceEnvironment;
+using qor::test::ServiceModel;
+
+// A code no platform operation answers by itself, so that a result equal to it was passed on.
+constexpr HRESULT kInjectedCode = static_cast<HRESULT>(0x80040F0D);
+constexpr long long kMostOperations = 100000;  // a run beyond this has lost its way
+
+struct Plan {
+  const char* name;
+  FaultKind kind;
+  bool fromThenOn;
+};
+constexpr Plan kPlans[] = {
+    {"raises once", FaultKind::kThrow, false},
+    {"raises from then on", FaultKind::kThrow, true},
+    {"answers a failure once", FaultKind::kFailureCode, false},
+    {"answers failures from then on", FaultKind::kFailureCode, true},
+};
+
+// Runs the service on a fresh model with its own arguments and the plan armed.
+qor::test::ServiceRunResult RunService(const ServiceCall& call, const FaultPlan& plan) {
+  return qor::test::RunOnFreshModel(
+      call, [](ServiceModel&, Inputs&) {}, plan);
+}
+
+std::string TestName(const std::string& service) {
+  std::string name;
+  for (char c : service) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+class FaultInjectionTable : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  const ServiceCall& Call() const { return ServiceCalls()[GetParam()]; }
+  ServiceEnvironment environment_;
+};
+
+TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNothingLeaks) {
+  const ServiceCall& call = Call();
+  const qor::test::Rule& rule = call.rule;
+  SCOPED_TRACE(call.service);
+
+  // Without a fault the service answers what the model was built for.
+  const auto clean = RunService(call, FaultPlan{});
+  ASSERT_TRUE(clean.outcome.has_value()) << "raised " << clean.raised << " without any fault";
+  EXPECT_EQ(clean.outcome->Text(), rule.expected.Text());
+  if (rule.keepsCounts) {
+    EXPECT_TRUE(clean.CallBalanced()) << clean.Counts(clean.callBefore, clean.callAfter);
+  }
+  EXPECT_TRUE(clean.ModelFreed()) << clean.Counts(clean.modelBefore, clean.modelAfter);
+
+  std::ostringstream figures;
+  figures << "[fault table] " << call.service << ": " << clean.operations << " operations;";
+  long long faultRuns = 0;
+  for (const Plan& plan : kPlans) {
+    long long runs = 0;
+    for (long long n = 1;; ++n) {
+      ASSERT_LE(n, kMostOperations) << plan.name << ": the service never stops making operations";
+      const auto run =
+          RunService(call, {.failAt = n, .kind = plan.kind, .fromThenOn = plan.fromThenOn, .code = kInjectedCode});
+      // Done once no operation n took place; an operation n that answers no code fails nothing.
+      if (run.faults == 0 && n > run.operations) break;
+      if (run.faults == 0) continue;
+      ++runs;
+      const std::string where = std::string(plan.name) + " at operation " + std::to_string(n);
+      if (rule.keepsCounts) {
+        EXPECT_TRUE(run.CallBalanced()) << where << ": " << run.Counts(run.callBefore, run.callAfter);
+      }
+      EXPECT_TRUE(run.ModelFreed()) << where << ": the model was not freed, "
+                                    << run.Counts(run.modelBefore, run.modelAfter);
+      if (plan.kind == FaultKind::kThrow) {
+        if (run.outcome) {
+          EXPECT_TRUE(rule.catchesPlatformErrors)
+              << where << ": the platform error was swallowed, the service answered " << run.outcome->Text();
+          if (rule.catchesPlatformErrors) {
+            EXPECT_EQ(run.outcome->Text(), Outcome::Code(E_FAIL).Text()) << where << ": a caught error gives E_FAIL";
+          }
+        } else {
+          EXPECT_TRUE(run.raisedPlatformError) << where << ": " << run.raised;
+          EXPECT_EQ(run.raised, "ZYMInjectedFault") << where << ": another error than the platform's came out";
+        }
+        continue;
+      }
+      ASSERT_TRUE(run.outcome.has_value()) << where << ": no error was raised, yet " << run.raised << " came out";
+      EXPECT_TRUE(qor::test::IsDefinedOutcome(rule, *run.outcome, kInjectedCode))
+          << where << ": " << run.outcome->Text() << " is not a result of this service";
+      if (rule.resultIgnoresFaults) {
+        EXPECT_EQ(run.outcome->Text(), rule.expected.Text()) << where << ": the platform's answer is not looked at";
+      }
+      if (rule.failureReachesCaller && plan.fromThenOn) {
+        EXPECT_LT(run.outcome->code, 0) << where << ": the failure was reported as success " << run.outcome->Text();
+      }
+    }
+    faultRuns += runs;
+    figures << " " << plan.name << ": " << runs << " runs;";
+  }
+  figures << " " << faultRuns << " fault points run\n";
+  std::fputs(figures.str().c_str(), stdout);
+  RecordProperty("operations", static_cast<int>(clean.operations));
+  RecordProperty("fault_points_run", static_cast<int>(faultRuns));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryService, FaultInjectionTable, ::testing::Range<std::size_t>(0, ServiceCalls().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return TestName(ServiceCalls()[info.param].service);
+                         });
+
+// A model whose features refer to each other, own each other, link across two documents and hold
+// external objects is freed whichever of its handles goes last.
+class ModelRelease : public ::testing::Test {
+ protected:
+  ServiceEnvironment environment_;
+};
+
+TEST_F(ModelRelease, FeaturesThatReferToAndOwnEachOtherAreFreedByTheLastHandle) {
+  enum class Order { kAsDeclared, kDocumentsFirst, kFeaturesFirst };
+  for (Order order : {Order::kAsDeclared, Order::kDocumentsFirst, Order::kFeaturesFirst}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    qor::test::ReferenceAudit audit;
+    {
+      std::optional<ServiceModel> model;
+      model.emplace();
+      // One more cycle through an attribute reference and across the documents.
+      ASSERT_EQ(ZYMISpecAttrAccess_var(model->foreign)->SetAttributeReference("Ref", model->pad, "Count", 0), S_OK);
+      ASSERT_EQ(ZYMISpecAttrAccess_var(model->pad)->SetSpecObject("Inputs", model->foreign, 0, false), S_OK);
+      model->shown.reset();
+      model->tree = nullptr;
+      const ZYMRuntimeCounts built = ZYMGetRuntimeCounts();
+      if (order == Order::kDocumentsFirst) {
+        model->part = {};
+        model->other = {};
+        // The features still held keep themselves alive, not their documents and parts.
+        EXPECT_LT(ZYMGetRuntimeCounts().liveObjects, built.liveObjects);
+      } else if (order == Order::kFeaturesFirst) {
+        for (ZYMISpecObject_var* feature : {&model->featureSet, &model->body, &model->pad, &model->sketch,
+                                            &model->shape, &model->loose, &model->foreign}) {
+          *feature = nullptr;
+        }
+        // The documents still hold every member.
+        EXPECT_EQ(ZYMGetRuntimeCounts().liveObjects, built.liveObjects);
+      }
+      model.reset();
+    }
+    EXPECT_TRUE(audit.Balanced());
+  }
+}
+
+}  // namespace
