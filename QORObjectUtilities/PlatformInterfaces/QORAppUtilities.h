@@ -18,8 +18,7 @@ class QORUtHandlerOut {
   QORUtHandlerOut() noexcept = default;  // designates nothing
   // Designates the handle at target, stored into by assignment. GetHandler cannot read such a
   // handle back: it answers empty.
-  QORUtHandlerOut(void* target, Assignment assignment) noexcept
-      : target_(target), assignment_(assignment) {}
+  QORUtHandlerOut(void* target, Assignment assignment) noexcept : target_(target), assignment_(assignment) {}
   // Designates the caller's handle: what is stored is cast to I (so the handle may end up empty),
   // and GetHandler reads the handle back.
   template <class I>
@@ -75,8 +74,8 @@ class QORAppEnvironment {
 };
 
 // Reports a failed check: the expression, a message, the source file and line. Returns.
-void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression,
-                        const ZYMUnicodeString& message, const char* file, int line);
+void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression, const ZYMUnicodeString& message,
+                        const char* file, int line);
 
 // Nonzero in a development stage of the application.
 int QORGetZYMDevelopmentStage();

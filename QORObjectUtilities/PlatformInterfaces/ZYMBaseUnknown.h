@@ -7,10 +7,10 @@
 class ZYMMetaClass;
 
 // Declares the static class information that every interface carries.
-#define ZYM_DECLARE_INTERFACE_STATICS()           \
- public:                                          \
-  static const IID& ClassId() noexcept;           \
-  static const char* ClassName();                 \
+#define ZYM_DECLARE_INTERFACE_STATICS() \
+ public:                                \
+  static const IID& ClassId() noexcept; \
+  static const char* ClassName();       \
   static const ZYMMetaClass* MetaObject()
 
 // The base of every platform object and interface: reference counted, cast by IID or by name.
@@ -28,12 +28,11 @@ class ZYMBaseUnknown {
   // Automation entry point: E_NOTIMPL with *typeInfo null, as no type information is offered.
   virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** typeInfo);
   // Automation entry point: E_NOTIMPL, as no member is known by name.
-  virtual HRESULT GetIDsOfNames(const IID& iid, char** names, unsigned int count,
-                                unsigned long locale, long* dispatchIds);
+  virtual HRESULT GetIDsOfNames(const IID& iid, char** names, unsigned int count, unsigned long locale,
+                                long* dispatchIds);
   // Automation entry point: E_NOTIMPL, as no member can be called through it.
-  virtual HRESULT Invoke(long dispatchId, const IID& iid, unsigned long locale,
-                         unsigned short flags, void* parameters, void* result, void* exception,
-                         unsigned int* argumentError);
+  virtual HRESULT Invoke(long dispatchId, const IID& iid, unsigned long locale, unsigned short flags, void* parameters,
+                         void* result, void* exception, unsigned int* argumentError);
   // Casts by interface name, through the interface dictionary.
   virtual HRESULT QueryInterface(const char* interfaceName, void** out) = 0;
   virtual ~ZYMBaseUnknown();

@@ -52,8 +52,7 @@ class ZYMXHContextCxx {
  public:
   // The error that caught carries. context and flags are the platform's (the library passes null
   // and 0).
-  static ZYMError* CatchBlockProlog(ZYMXHContextCxx* context, int flags,
-                                    ZYMError::ThrowSmartPtr& caught);
+  static ZYMError* CatchBlockProlog(ZYMXHContextCxx* context, int flags, ZYMError::ThrowSmartPtr& caught);
 };
 
 // Marks a caught error as handled; nothing is raised.

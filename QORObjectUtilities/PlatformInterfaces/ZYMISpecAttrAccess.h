@@ -76,8 +76,7 @@ class ZYMISpecAttrAccess : public ZYMBaseUnknown {
   virtual ZYMListValZYMBaseUnknown_var* GetListSpecObject(ZYMISpecAttrKey* key, int flags) = 0;
   // Writes value at position (0 on a list attribute appends): S_OK, or a failure code.
   // keepPrevious is the platform's (the library passes false).
-  virtual HRESULT SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position,
-                                bool keepPrevious) = 0;
+  virtual HRESULT SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position, bool keepPrevious) = 0;
   // Resets the attribute (a list is emptied): S_OK, or a failure code. Component elements are
   // only taken out: they lose their father and stay in the document.
   virtual HRESULT Unset(const char* name) = 0;
@@ -86,19 +85,17 @@ class ZYMISpecAttrAccess : public ZYMBaseUnknown {
   // Takes the first occurrence of value out of the attribute: S_OK, or a failure code.
   virtual HRESULT RemoveSpecObject(const char* name, const ZYMISpecObject_var& value) = 0;
   // Inserts value at position (1 is the first) of the list: S_OK, or a failure code.
-  virtual HRESULT InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
-                                   int position) = 0;
+  virtual HRESULT InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) = 0;
   // Moves value to position (1 is the first) of the list; 0 when the move failed.
   virtual int MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) = 0;
 
   // --- External objects (linkable objects kept as links). -------------------------------------
   // Writes value at position (0 on a list appends): S_OK, or a failure code. keepPrevious is the
   // platform's (the library passes false).
-  virtual HRESULT SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value,
-                                    int position, bool keepPrevious) = 0;
+  virtual HRESULT SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value, int position,
+                                    bool keepPrevious) = 0;
   // On success *out holds the object with a new reference, or stays null.
-  virtual HRESULT GetExternalObject(ZYMISpecAttrKey* key, int flags, ZYMBaseUnknown** out,
-                                    int position) = 0;
+  virtual HRESULT GetExternalObject(ZYMISpecAttrKey* key, int flags, ZYMBaseUnknown** out, int position) = 0;
   // Resets a single-valued attribute: S_OK, or a failure code (a list attribute is refused).
   // flags are the platform's (the library passes 0).
   virtual HRESULT UnsetExternalLink(ZYMISpecAttrKey* key, int flags) = 0;
@@ -110,12 +107,10 @@ class ZYMISpecAttrAccess : public ZYMBaseUnknown {
                                         const char* valueAttributeName, int position) = 0;
   // The referenced attribute's name (owned by the modeler), or null on failure; out receives the
   // referenced feature or stays empty.
-  virtual const char* GetAttributeReference(const char* name, ZYMISpecObject_var& out,
-                                            int position) = 0;
+  virtual const char* GetAttributeReference(const char* name, ZYMISpecObject_var& out, int position) = 0;
 
   // The objects that refer to this feature through their attributes: a new list, or null.
-  virtual ZYMListValZYMBaseUnknown_var* ListReferrers(const IID& interfaceId, int flags,
-                                                      int depth) = 0;
+  virtual ZYMListValZYMBaseUnknown_var* ListReferrers(const IID& interfaceId, int flags, int depth) = 0;
 };
 
 extern const IID IID_ZYMISpecAttrAccess;                    // the interface's identifier

@@ -10,8 +10,7 @@
 class ZYMMetaClass {
  public:
   // iid is null for an implementation class. The meta class is not complete until Complete runs.
-  ZYMMetaClass(const char* className, const char* componentName, const IID* iid,
-               const ZYMMetaClass* base);
+  ZYMMetaClass(const char* className, const char* componentName, const IID* iid, const ZYMMetaClass* base);
   ZYMMetaClass(const ZYMMetaClass&) = delete;
   ZYMMetaClass& operator=(const ZYMMetaClass&) = delete;
 

@@ -131,8 +131,7 @@ class ZYMOsmSUHandler {
 
   // Creates a feature of the start-up's type in destination (a container, or a feature whose
   // container is used). instance receives it. An empty name gets the type's next numbered name.
-  HRESULT Instanciate(ZYMISpecObject_var& instance, ZYMBaseUnknown* destination,
-                      const ZYMUnicodeString& name);
+  HRESULT Instanciate(ZYMISpecObject_var& instance, ZYMBaseUnknown* destination, const ZYMUnicodeString& name);
 
  private:
   ZYMUnicodeString startupType_;

@@ -8,14 +8,14 @@ using HRESULT = std::int32_t;  // a result code: negative for failure
 using ULONG = std::uint32_t;   // a reference count
 
 // Result codes. Success codes are zero or positive, failure codes negative.
-inline constexpr HRESULT S_OK = 0;                                    // done
-inline constexpr HRESULT S_FALSE = 1;                                 // done, nothing had to change
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);    // operation not offered
+inline constexpr HRESULT S_OK = 0;                                          // done
+inline constexpr HRESULT S_FALSE = 1;                                       // done, nothing had to change
+inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);      // operation not offered
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);  // interface not offered
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);       // the operation failed
-inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);  // call out of place
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);         // the operation failed
+inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);   // call out of place
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);  // no memory
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);  // bad or missing argument
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);   // bad or missing argument
 
 inline constexpr bool ZYMSucceeded(HRESULT hr) noexcept { return hr >= 0; }  // true for a success code (0 or positive)
 inline constexpr bool ZYMFailed(HRESULT hr) noexcept { return hr < 0; }      // true for a failure code (negative)
@@ -30,9 +30,7 @@ struct _GUID {
 using IID = _GUID;  // an interface identifier
 
 // True when both identifiers hold the same 128 bits.
-inline bool operator==(const _GUID& a, const _GUID& b) noexcept {
-  return std::memcmp(&a, &b, sizeof(_GUID)) == 0;
-}
+inline bool operator==(const _GUID& a, const _GUID& b) noexcept { return std::memcmp(&a, &b, sizeof(_GUID)) == 0; }
 inline bool operator!=(const _GUID& a, const _GUID& b) noexcept { return !(a == b); }  // true when some bit differs
 
 // Type codes of attributes. Only tk_list (25) and tk_component (26) carry a meaning that callers

@@ -55,23 +55,17 @@ class ZYMUnicodeString {
     return ZYMUnicodeString(a.text_ + (b ? b : ""));
   }
   // True when both hold the same text, byte for byte.
-  friend bool operator==(const ZYMUnicodeString& a, const ZYMUnicodeString& b) noexcept {
-    return a.text_ == b.text_;
-  }
+  friend bool operator==(const ZYMUnicodeString& a, const ZYMUnicodeString& b) noexcept { return a.text_ == b.text_; }
   // True when a holds the text of b; a null b counts as the empty string.
   friend bool operator==(const ZYMUnicodeString& a, const char* b) noexcept {
     return a.text_ == std::string_view(b ? b : "");
   }
   // True when the texts differ.
-  friend bool operator!=(const ZYMUnicodeString& a, const ZYMUnicodeString& b) noexcept {
-    return !(a == b);
-  }
+  friend bool operator!=(const ZYMUnicodeString& a, const ZYMUnicodeString& b) noexcept { return !(a == b); }
   // True when a does not hold the text of b; a null b counts as the empty string.
   friend bool operator!=(const ZYMUnicodeString& a, const char* b) noexcept { return !(a == b); }
   // Byte-wise order of the texts, for sorted containers.
-  friend bool operator<(const ZYMUnicodeString& a, const ZYMUnicodeString& b) noexcept {
-    return a.text_ < b.text_;
-  }
+  friend bool operator<(const ZYMUnicodeString& a, const ZYMUnicodeString& b) noexcept { return a.text_ < b.text_; }
 
  private:
   std::string text_;

@@ -77,8 +77,7 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
   // Replaces the whole integer list: the platform's code, or E_INVALIDARG without attribute access.
   static HRESULT SetIntArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMRawCollint& values);
   // Replaces the whole real list: the platform's code, or E_INVALIDARG without attribute access.
-  static HRESULT SetDoubleArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
-                              const ZYMRawColldouble& values);
+  static HRESULT SetDoubleArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMRawColldouble& values);
   // Replaces the whole string list: the platform's code, or E_INVALIDARG without attribute access.
   static HRESULT SetStringArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                               const ZYMListValZYMUnicodeString& values);

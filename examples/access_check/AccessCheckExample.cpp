@@ -19,8 +19,7 @@ namespace {
 
 class GaugeAccessCheck : public ZYMExtension<QORIUtSpecAccessCheck> {
  public:
-  explicit GaugeAccessCheck(ZYMBaseUnknown* gauge)
-      : ZYMExtension(gauge, ZYMImplementationMeta("GaugeAccessCheck")) {}
+  explicit GaugeAccessCheck(ZYMBaseUnknown* gauge) : ZYMExtension(gauge, ZYMImplementationMeta("GaugeAccessCheck")) {}
 
   // Writes of the range (kind 1) are correct while the gauge is not sealed.
   bool CheckSetting1() override {
@@ -41,10 +40,11 @@ class GaugeAccessCheck : public ZYMExtension<QORIUtSpecAccessCheck> {
 
 int main() {
   using namespace qor::embedded;
-  DefineStartup({.type = "Gauge",
-                 .catalog = "Instruments",
-                 .supertype = "",
-                 .attributes = {{"Minimum", tk_double, tk_null, 1}, {"Maximum", tk_double, tk_null, 1}, {"Sealed", tk_long}}});
+  DefineStartup(
+      {.type = "Gauge",
+       .catalog = "Instruments",
+       .supertype = "",
+       .attributes = {{"Minimum", tk_double, tk_null, 1}, {"Maximum", tk_double, tk_null, 1}, {"Sealed", tk_long}}});
   ZYMRegisterExtension("Gauge", IID_QORIUtSpecAccessCheck, [](ZYMBaseUnknown* gauge) -> ZYMBaseUnknown* {
     return static_cast<QORIUtSpecAccessCheck*>(new GaugeAccessCheck(gauge));
   });

@@ -35,7 +35,9 @@ int main() {
 
   NameCollector collector;
   const int count = QORUtSpecManagement::GetFatherlessFeatureCount(part.container, &collector);
-  std::cout << "Part " << "Bracket" << " has " << count << " features that nothing refers to:\n";
+  std::cout << "Part "
+            << "Bracket"
+            << " has " << count << " features that nothing refers to:\n";
   for (const std::string& name : collector.names) std::cout << "  " << name << "\n";
   return count == static_cast<int>(collector.names.size()) ? 0 : 1;
 }

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "QOREmbeddedPlatform.h"
-#include "TourModel.h"
-#include "TourOutput.h"
 #include "TourFeatures.h"
 #include "TourLifecycle.h"
+#include "TourModel.h"
 #include "TourNavigation.h"
+#include "TourOutput.h"
 #include "TourScalars.h"
 #include "TourValues.h"
 
@@ -39,8 +39,8 @@ int main() {
 
   tour::Section(out, "A picture of the model");
   const std::string picture = std::string(folder) + "/Part1.dot";
-  std::ofstream(picture) << qor::embedded::DescribeAsGraphviz(
-      model.part, qor::embedded::ReadRefusedLinks(tour::EventLogFile()));
+  std::ofstream(picture) << qor::embedded::DescribeAsGraphviz(model.part,
+                                                              qor::embedded::ReadRefusedLinks(tour::EventLogFile()));
   tour::Show(out, "Part1 as a Graphviz graph: " + picture);
   tour::Show(out, "render it with: dot -Tsvg " + picture + " -o Part1.svg   (Debian's graphviz)");
 

@@ -37,8 +37,10 @@ void TourFeatures(std::ostream& out, const Model& model) {
   Section(out, "Feature-valued attributes");
 
   Step(out, "Link the sketch into the pad's profile; linking it again changes nothing.");
-  Show(out, "SetFeature(Pad, \"Profile\", Sketch) -> " + Code(QORUtSpecAccess::SetFeature(model.pad, "Profile", model.sketch)));
-  Show(out, "SetFeature(Pad, \"Profile\", Sketch) -> " + Code(QORUtSpecAccess::SetFeature(model.pad, "Profile", model.sketch)));
+  Show(out, "SetFeature(Pad, \"Profile\", Sketch) -> " +
+                Code(QORUtSpecAccess::SetFeature(model.pad, "Profile", model.sketch)));
+  Show(out, "SetFeature(Pad, \"Profile\", Sketch) -> " +
+                Code(QORUtSpecAccess::SetFeature(model.pad, "Profile", model.sketch)));
   ZYMBaseUnknown_var profile;
   QORUtSpecAccess::GetFeature(model.pad, "Profile", profile);
   Show(out, "GetFeature(Pad, \"Profile\") = " + NameOf(profile));
@@ -62,7 +64,8 @@ void TourFeatures(std::ostream& out, const Model& model) {
   Step(out, "The surface is a shape-modeler feature: a mechanical value goes through its own interface.");
   Show(out, std::string("IsGSMAttribute(Surface, \"Support\", Pad) = ") +
                 (QORUtSpecAccess::IsGSMAttribute(model.surface, "Support", model.pad, false) ? "true" : "false"));
-  Show(out, "SetFeature(Surface, \"Support\", Pad) -> " + Code(QORUtSpecAccess::SetFeature(model.surface, "Support", model.pad)));
+  Show(out, "SetFeature(Surface, \"Support\", Pad) -> " +
+                Code(QORUtSpecAccess::SetFeature(model.surface, "Support", model.pad)));
   ZYMBaseUnknown_var support;
   QORUtSpecAccess::GetFeature(model.surface, "Support", support);
   Show(out, "GetFeature(Surface, \"Support\") = " + NameOf(support));

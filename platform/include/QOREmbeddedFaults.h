@@ -14,12 +14,12 @@
 namespace qor::embedded {
 
 enum class FaultKind {
-  kThrow,         // the operation raises the platform error "ZYMInjectedFault"
-  kFailureCode,   // the operation answers `code` where it returns a result code; others run normally
+  kThrow,        // the operation raises the platform error "ZYMInjectedFault"
+  kFailureCode,  // the operation answers `code` where it returns a result code; others run normally
 };
 
 struct FaultPlan {
-  long long failAt = 0;     // 1-based index of the operation that fails, counted from InjectFault; 0: none
+  long long failAt = 0;  // 1-based index of the operation that fails, counted from InjectFault; 0: none
   FaultKind kind = FaultKind::kThrow;
   bool fromThenOn = false;  // fail every operation from failAt on, not only that one
   HRESULT code = E_FAIL;

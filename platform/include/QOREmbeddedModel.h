@@ -50,12 +50,12 @@ using UpdateProcedure = std::function<HRESULT(ZYMISpecObject* feature)>;
 
 // A start-up: a feature type of a catalog. Every member has a default (see AttributeSpec).
 struct StartupSpec {
-  std::string type{};                      // the type name, also the class reported by IsA
-  std::string catalog{};                   // the catalog that holds it ("" is the default one)
-  std::string supertype{};                 // a type already defined, or "" (type tests see it)
+  std::string type{};                       // the type name, also the class reported by IsA
+  std::string catalog{};                    // the catalog that holds it ("" is the default one)
+  std::string supertype{};                  // a type already defined, or "" (type tests see it)
   std::vector<AttributeSpec> attributes{};  // attributes every instance starts with
-  bool shapeModeler = false;               // instances offer ZYMIGSMAttributes
-  UpdateProcedure update{};                // run by the update request; none: always succeeds
+  bool shapeModeler = false;                // instances offer ZYMIGSMAttributes
+  UpdateProcedure update{};                 // run by the update request; none: always succeeds
 };
 
 // Adds or replaces a start-up in the catalog. Features made before a replacement keep the schema
@@ -84,8 +84,8 @@ Document CreateDocument(const std::string& partName = "Part1");
 // building does not count as platform operations for fault injection).
 // An empty name gives the type's next numbered name ("Pad.1", "Pad.2", ...). Raises a platform
 // error when the type is not in the catalog.
-ZYMISpecObject_var CreateFeature(const Document& document, const std::string& type,
-                                 const std::string& name = "", const std::string& catalog = "");
+ZYMISpecObject_var CreateFeature(const Document& document, const std::string& type, const std::string& name = "",
+                                 const std::string& catalog = "");
 
 // Adds an attribute to one feature at run time. E_INVALIDARG when the name is taken or the
 // feature is not one of the embedded modeler's.

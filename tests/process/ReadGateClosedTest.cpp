@@ -8,9 +8,9 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
-using ::testing::_;
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
+using ::testing::_;
 
 namespace {
 

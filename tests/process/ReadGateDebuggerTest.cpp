@@ -8,9 +8,9 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
-using ::testing::Return;
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
+using ::testing::Return;
 
 namespace {
 
@@ -44,7 +44,8 @@ TEST(ReadGateWithDebugger, DevelopmentStageRaisesTheHardAssertionOfTheRead) {
   feature->AnswerKey(1);
   EXPECT_CALL(*feature, CheckGetting1()).WillOnce(Return(false));
   int value = 0;
-  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::GetInt(feature->AsFeature(), "Count", &value), ZYMError::ThrowSmartPtr));
+  EXPECT_BALANCED(
+      EXPECT_THROW(QORUtSpecAccess::GetInt(feature->AsFeature(), "Count", &value), ZYMError::ThrowSmartPtr));
   qor::embedded::SetDevelopmentStage(0);
   const auto recorded = reports.Reports();
   ASSERT_EQ(recorded.size(), 2u);

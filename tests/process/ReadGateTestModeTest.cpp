@@ -11,9 +11,9 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
-using ::testing::Return;
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
+using ::testing::Return;
 
 namespace {
 

@@ -74,8 +74,7 @@ class MockFeature : public ZYMImplementation<ZYMISpecAttrAccess, QORIUtSpecAcces
   MOCK_METHOD(HRESULT, SetExternalObject, (const char*, const ZYMVar<ZYMILinkableObject>&, int, bool), (override));
   MOCK_METHOD(HRESULT, GetExternalObject, (ZYMISpecAttrKey*, int, ZYMBaseUnknown**, int), (override));
   MOCK_METHOD(HRESULT, UnsetExternalLink, (ZYMISpecAttrKey*, int), (override));
-  MOCK_METHOD(HRESULT, SetAttributeReference, (const char*, const ZYMISpecObject_var&, const char*, int),
-              (override));
+  MOCK_METHOD(HRESULT, SetAttributeReference, (const char*, const ZYMISpecObject_var&, const char*, int), (override));
   MOCK_METHOD(const char*, GetAttributeReference, (const char*, ZYMISpecObject_var&, int), (override));
   MOCK_METHOD(ZYMListValZYMBaseUnknown_var*, ListReferrers, (const IID&, int, int), (override));
 
@@ -103,6 +102,5 @@ class MockFeature : public ZYMImplementation<ZYMISpecAttrAccess, QORIUtSpecAcces
 
 // A nice mock: calls without an expectation return default values quietly.
 using NiceFeature = ::testing::NiceMock<MockFeature>;
-
 
 }  // namespace qor::test

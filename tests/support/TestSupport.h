@@ -15,9 +15,8 @@ class ReferenceAudit {
   ::testing::AssertionResult Balanced() const {
     const ZYMRuntimeCounts after = ZYMGetRuntimeCounts();
     if (after == before_) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "live objects " << before_.liveObjects << " -> " << after.liveObjects << ", references "
-           << before_.references << " -> " << after.references;
+    return ::testing::AssertionFailure() << "live objects " << before_.liveObjects << " -> " << after.liveObjects
+                                         << ", references " << before_.references << " -> " << after.references;
   }
 
  private:

@@ -36,9 +36,7 @@ class FeatureModelerAttributeTest : public ::testing::Test {
     EXPECT_TRUE(audit_.Balanced());
   }
 
-  ZYMISpecAttrKey_var Key(const char* name) {
-    return ZYMISpecAttrKey_var::Adopt(access_->GetAttrKey(name));
-  }
+  ZYMISpecAttrKey_var Key(const char* name) { return ZYMISpecAttrKey_var::Adopt(access_->GetAttrKey(name)); }
 
   qor::test::ReferenceAudit audit_;
   Document doc_;
@@ -204,9 +202,8 @@ TEST_F(FeatureModelerAttributeTest, KeysReportTypeElementTypeNameAndKind) {
     TCKind listType;
     int kind;
   } cases[] = {
-      {"Flag", tk_boolean, tk_boolean, 0}, {"Count", tk_long, tk_long, 1},
-      {"Ratio", tk_double, tk_double, 2},  {"Label", tk_string, tk_string, 3},
-      {"Counts", tk_list, tk_long, 0},     {"Bytes", tk_list, tk_octet, 0},
+      {"Flag", tk_boolean, tk_boolean, 0}, {"Count", tk_long, tk_long, 1},  {"Ratio", tk_double, tk_double, 2},
+      {"Label", tk_string, tk_string, 3},  {"Counts", tk_list, tk_long, 0}, {"Bytes", tk_list, tk_octet, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -29,23 +29,16 @@ class FeatureModelerComponentTest : public ::testing::Test {
   }
 
   ZYMISpecObject_var Body() { return CreateFeature(doc_, "CompBody"); }
-  static ZYMISpecAttrAccess_var Access(ZYMBaseUnknown* feature) {
-    return ZYMISpecAttrAccess_var(feature);
-  }
-  static ZYMBaseUnknown* Id(ZYMBaseUnknown* object) {
-    return object ? object->GetImpl(0) : nullptr;
-  }
+  static ZYMISpecAttrAccess_var Access(ZYMBaseUnknown* feature) { return ZYMISpecAttrAccess_var(feature); }
+  static ZYMBaseUnknown* Id(ZYMBaseUnknown* object) { return object ? object->GetImpl(0) : nullptr; }
   static ZYMBaseUnknown* FatherOf(const ZYMISpecObject_var& feature) {
     ZYMISpecObject_var father = ZYMISpecObject_var::Adopt(feature->GetFather());
     return Id(father);
   }
-  static HRESULT Own(ZYMBaseUnknown* owner, const ZYMISpecObject_var& element,
-                     const char* name = "Parts") {
+  static HRESULT Own(ZYMBaseUnknown* owner, const ZYMISpecObject_var& element, const char* name = "Parts") {
     return Access(owner)->SetSpecObject(name, element, 0, false);
   }
-  static bool Alive(const ZYMISpecObject_var& feature) {
-    return static_cast<bool>(feature->GetFeatContainer());
-  }
+  static bool Alive(const ZYMISpecObject_var& feature) { return static_cast<bool>(feature->GetFeatContainer()); }
   static std::vector<ZYMBaseUnknown*> Ids(std::initializer_list<ZYMBaseUnknown*> objects) {
     std::vector<ZYMBaseUnknown*> ids;
     for (ZYMBaseUnknown* object : objects) ids.push_back(Id(object));

@@ -19,10 +19,8 @@ class FeatureModelerDocumentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     DefineStartup({.type = "DocMechanical"});
-    DefineStartup({.type = "DocPad",
-                   .supertype = "DocMechanical",
-                   .attributes = {{"Length", tk_double}},
-                   .shapeModeler = true});
+    DefineStartup(
+        {.type = "DocPad", .supertype = "DocMechanical", .attributes = {{"Length", tk_double}}, .shapeModeler = true});
     DefineStartup({.type = "DocHole", .catalog = "DocCatalog"});
   }
   ~FeatureModelerDocumentTest() override { EXPECT_TRUE(audit_.Balanced()); }
@@ -45,8 +43,8 @@ bool OffersByName(ZYMBaseUnknown* object, const char* interfaceName) {
 
 bool Same(ZYMBaseUnknown* a, ZYMBaseUnknown* b) { return ZYMBaseUnknown_var::equal_to(a, b); }
 
-ZYMISpecObject_var Instanciate(const char* type, ZYMBaseUnknown* destination, HRESULT* result,
-                               const char* catalog = "", const char* name = "") {
+ZYMISpecObject_var Instanciate(const char* type, ZYMBaseUnknown* destination, HRESULT* result, const char* catalog = "",
+                               const char* name = "") {
   ZYMOsmSUHandler handler(type, "", catalog);
   ZYMISpecObject_var instance;
   *result = handler.Instanciate(instance, destination, name);
@@ -93,8 +91,7 @@ TEST_F(FeatureModelerDocumentTest, ContainerListsMembersByInterfaceInCreationOrd
   EXPECT_TRUE(Same(all[0], doc.part));
   EXPECT_TRUE(Same(all[2], pad));
   EXPECT_TRUE(Same(all[3], plain));
-  for (unsigned int i = 0; i < all._length(); ++i)
-    ZYMBaseUnknown_var released = ZYMBaseUnknown_var::Adopt(all[i]);
+  for (unsigned int i = 0; i < all._length(); ++i) ZYMBaseUnknown_var released = ZYMBaseUnknown_var::Adopt(all[i]);
 
   _SEQUENCE_ZYMBaseUnknown_ptr shapeFeatures;
   doc.container->ListMembers("ZYMIGSMAttributes", shapeFeatures);
@@ -106,8 +103,7 @@ TEST_F(FeatureModelerDocumentTest, ContainerListsMembersByInterfaceInCreationOrd
   EXPECT_EQ(none._length(), 0u);
   EXPECT_EQ(doc.container->ListMembers(nullptr, none), E_INVALIDARG);
 
-  ZYMBaseUnknown_var first =
-      ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(doc.container, IID_ZYMIPrtPart));
+  ZYMBaseUnknown_var first = ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(doc.container, IID_ZYMIPrtPart));
   EXPECT_TRUE(Same(first, doc.part));
   EXPECT_EQ(ZYMSpecGetFirstObject(nullptr, IID_ZYMIPrtPart), nullptr);
 }
@@ -133,8 +129,7 @@ TEST_F(FeatureModelerDocumentTest, FirstObjectOfAnotherContainerComesFromItsMemb
   ZYMISpecObject_var pad = CreateFeature(doc, "DocPad");
   ZYMVar<ListedContainer> container = ZYMCreate<ListedContainer>();
   container->members_ = {ZYMBaseUnknown_var(plain), ZYMBaseUnknown_var(pad)};
-  ZYMBaseUnknown_var first =
-      ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(container.get(), IID_ZYMIGSMAttributes));
+  ZYMBaseUnknown_var first = ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(container.get(), IID_ZYMIGSMAttributes));
   EXPECT_TRUE(Same(first, pad));
   EXPECT_EQ(ZYMSpecGetFirstObject(container.get(), IID_ZYMIPrtPart), nullptr);
 }
@@ -144,8 +139,8 @@ TEST_F(FeatureModelerDocumentTest, DocumentsAreDistinctModels) {
   Document second = CreateDocument("Part1");
   EXPECT_FALSE(Same(first.container, second.container));
   EXPECT_FALSE(Same(first.part, second.part));
-  EXPECT_FALSE(Same(ZYMIPrtContainer_var(first.container)->GetPart(),
-                    ZYMIPrtContainer_var(second.container)->GetPart()));
+  EXPECT_FALSE(
+      Same(ZYMIPrtContainer_var(first.container)->GetPart(), ZYMIPrtContainer_var(second.container)->GetPart()));
 }
 
 TEST_F(FeatureModelerDocumentTest, InstanciateNamesByTypeAndNumbersPerDocument) {
@@ -210,8 +205,7 @@ TEST_F(FeatureModelerDocumentTest, FeatureClassFollowsTheTypeChain) {
   ZYMISpecObject_var plain = CreateFeature(doc, "DocMechanical");
   EXPECT_FALSE(Offers<ZYMIGSMAttributes>(plain));
   EXPECT_FALSE(Offers<ZYMIDescendants>(plain));
-  for (ZYMBaseUnknown* feature :
-       {static_cast<ZYMBaseUnknown*>(pad), static_cast<ZYMBaseUnknown*>(plain)}) {
+  for (ZYMBaseUnknown* feature : {static_cast<ZYMBaseUnknown*>(pad), static_cast<ZYMBaseUnknown*>(plain)}) {
     EXPECT_TRUE(Offers<ZYMISpecAttrAccess>(feature));
     EXPECT_TRUE(Offers<ZYMIAlias>(feature));
     EXPECT_TRUE(Offers<ZYMIUuid>(feature));
@@ -220,13 +214,10 @@ TEST_F(FeatureModelerDocumentTest, FeatureClassFollowsTheTypeChain) {
 }
 
 TEST_F(FeatureModelerDocumentTest, BadStartupsAreRefusedWithAPlatformError) {
-  EXPECT_THROW(DefineStartup({.type = "DocOrphan", .supertype = "NotDefinedYet"}),
+  EXPECT_THROW(DefineStartup({.type = "DocOrphan", .supertype = "NotDefinedYet"}), ZYMError::ThrowSmartPtr);
+  EXPECT_THROW(DefineStartup({.type = "DocTwice", .attributes = {{"A", tk_long}, {"A", tk_double}}}),
                ZYMError::ThrowSmartPtr);
-  EXPECT_THROW(
-      DefineStartup({.type = "DocTwice", .attributes = {{"A", tk_long}, {"A", tk_double}}}),
-      ZYMError::ThrowSmartPtr);
-  EXPECT_THROW(DefineStartup({.type = "DocBadList", .attributes = {{"L", tk_list}}}),
-               ZYMError::ThrowSmartPtr);
+  EXPECT_THROW(DefineStartup({.type = "DocBadList", .attributes = {{"L", tk_list}}}), ZYMError::ThrowSmartPtr);
   EXPECT_THROW(DefineStartup({.type = "DocPad"}),
                ZYMError::ThrowSmartPtr);  // its supertype is fixed
   EXPECT_FALSE(HasStartup("DocOrphan"));

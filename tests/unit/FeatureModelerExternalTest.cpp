@@ -21,8 +21,7 @@ class FeatureModelerExternalTest : public ::testing::Test {
                                   {"RefList", tk_list, tk_attrref},
                                   {"Length", tk_double}}});
   }
-  FeatureModelerExternalTest()
-      : doc_(CreateDocument()), holder_(CreateFeature(doc_, "ExtHolder")), access_(holder_) {}
+  FeatureModelerExternalTest() : doc_(CreateDocument()), holder_(CreateFeature(doc_, "ExtHolder")), access_(holder_) {}
   ~FeatureModelerExternalTest() override {
     access_ = nullptr;
     holder_ = nullptr;
@@ -30,9 +29,7 @@ class FeatureModelerExternalTest : public ::testing::Test {
     EXPECT_TRUE(audit_.Balanced());
   }
 
-  ZYMISpecAttrKey_var Key(const char* name) {
-    return ZYMISpecAttrKey_var::Adopt(access_->GetAttrKey(name));
-  }
+  ZYMISpecAttrKey_var Key(const char* name) { return ZYMISpecAttrKey_var::Adopt(access_->GetAttrKey(name)); }
   // The object at position of a key's attribute, or null; result receives the read's code.
   ZYMBaseUnknown_var Read(const char* name, int position, HRESULT* result) {
     ZYMBaseUnknown* out = nullptr;

@@ -31,9 +31,7 @@ class FeatureModelerLinkTest : public ::testing::Test {
 
   ZYMISpecObject_var Node(const Document& doc) { return CreateFeature(doc, "LinkNode"); }
   ZYMISpecObject_var Node() { return Node(doc_); }
-  static ZYMISpecAttrAccess_var Access(ZYMBaseUnknown* feature) {
-    return ZYMISpecAttrAccess_var(feature);
-  }
+  static ZYMISpecAttrAccess_var Access(ZYMBaseUnknown* feature) { return ZYMISpecAttrAccess_var(feature); }
   static ZYMISpecAttrKey_var Key(ZYMBaseUnknown* feature, const char* name) {
     return ZYMISpecAttrKey_var::Adopt(Access(feature)->GetAttrKey(name));
   }
@@ -47,17 +45,14 @@ class FeatureModelerLinkTest : public ::testing::Test {
     return items;
   }
   static std::vector<ZYMBaseUnknown*> Referrers(ZYMBaseUnknown* feature) {
-    std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(
-        Access(feature)->ListReferrers(IID_ZYMISpecObject, 0, 0));
+    std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(Access(feature)->ListReferrers(IID_ZYMISpecObject, 0, 0));
     std::vector<ZYMBaseUnknown*> items;
     if (list) {
       for (const auto& item : *list) items.push_back(item->GetImpl(0));
     }
     return items;
   }
-  static ZYMBaseUnknown* Id(ZYMBaseUnknown* object) {
-    return object ? object->GetImpl(0) : nullptr;
-  }
+  static ZYMBaseUnknown* Id(ZYMBaseUnknown* object) { return object ? object->GetImpl(0) : nullptr; }
   static std::vector<ZYMBaseUnknown*> Ids(std::initializer_list<ZYMBaseUnknown*> objects) {
     std::vector<ZYMBaseUnknown*> ids;
     for (ZYMBaseUnknown* object : objects) ids.push_back(Id(object));
@@ -113,8 +108,7 @@ TEST_F(FeatureModelerLinkTest, FeatureListsAppendReplaceAndKeepEmptyEntriesAndDu
   EXPECT_EQ(Id(second), Id(b));
   EXPECT_EQ(access->GetSpecObject("Targets", 4), nullptr);
   EXPECT_EQ(access->GetSpecObject("Targets", 0), nullptr);
-  std::unique_ptr<ZYMListValZYMBaseUnknown_var> byKey(
-      access->GetListSpecObject(Key(owner, "Targets"), 0));
+  std::unique_ptr<ZYMListValZYMBaseUnknown_var> byKey(access->GetListSpecObject(Key(owner, "Targets"), 0));
   ASSERT_TRUE(byKey);
   EXPECT_EQ(byKey->Size(), 3);
   EXPECT_EQ(access->GetListSpecObject(static_cast<ZYMISpecAttrKey*>(nullptr), 0), nullptr);
@@ -203,8 +197,7 @@ TEST_F(FeatureModelerLinkTest, ReverseIndexStaysExactForManyReferrers) {
   std::vector<ZYMBaseUnknown*> left = Referrers(target);
   ASSERT_EQ(left.size(), 5u);
   for (int i = 95; i < 100; ++i) {
-    EXPECT_NE(std::find(left.begin(), left.end(), Id(referrers[static_cast<std::size_t>(i)])),
-              left.end());
+    EXPECT_NE(std::find(left.begin(), left.end(), Id(referrers[static_cast<std::size_t>(i)])), left.end());
   }
 }
 

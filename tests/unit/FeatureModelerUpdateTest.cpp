@@ -14,9 +14,7 @@ class FeatureModelerUpdateTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     DefineStartup({.type = "UpdPlain"});
-    DefineStartup({.type = "UpdCounting",
-                   .attributes = {{"Runs", tk_long}},
-                   .update = [](ZYMISpecObject* feature) {
+    DefineStartup({.type = "UpdCounting", .attributes = {{"Runs", tk_long}}, .update = [](ZYMISpecObject* feature) {
                      ++g_updates;
                      ZYMISpecAttrAccess_var access(feature);
                      return access->SetInteger("Runs", access->GetInteger("Runs", 0) + 1, 0);

@@ -9,12 +9,12 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
-using ::testing::_;
-using ::testing::Return;
-using ::testing::StrEq;
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
 using qor::test::ReportRecorder;
+using ::testing::_;
+using ::testing::Return;
+using ::testing::StrEq;
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "QORUtSpecAccess.h"
 #include "TestSupport.h"
 
+using qor::test::MockFeature;
+using qor::test::NiceFeature;
 using ::testing::_;
 using ::testing::Return;
 using ::testing::StrEq;
-using qor::test::MockFeature;
-using qor::test::NiceFeature;
 
 namespace {
 
@@ -175,10 +175,13 @@ TEST(SpecAccessScalars, PlatformErrorsPassToTheCallerAfterEveryReleaseIsDone) {
   });
   ON_CALL(*feature->key, GetType()).WillByDefault([]() -> TCKind { ZYMThrowError("TestError", "no type"); });
   int value = 0;
-  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::GetInt(feature->AsFeature(), "Length", &value), ZYMError::ThrowSmartPtr));
+  EXPECT_BALANCED(
+      EXPECT_THROW(QORUtSpecAccess::GetInt(feature->AsFeature(), "Length", &value), ZYMError::ThrowSmartPtr));
   EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::SetInt(feature->AsFeature(), "Length", 1), ZYMError::ThrowSmartPtr));
-  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::SetBool(feature->AsFeature(), "Length", true), ZYMError::ThrowSmartPtr));
-  EXPECT_BALANCED(EXPECT_THROW(QORUtSpecAccess::GetAttributeType(feature->AsFeature(), "Length"), ZYMError::ThrowSmartPtr));
+  EXPECT_BALANCED(
+      EXPECT_THROW(QORUtSpecAccess::SetBool(feature->AsFeature(), "Length", true), ZYMError::ThrowSmartPtr));
+  EXPECT_BALANCED(
+      EXPECT_THROW(QORUtSpecAccess::GetAttributeType(feature->AsFeature(), "Length"), ZYMError::ThrowSmartPtr));
 }
 
 }  // namespace

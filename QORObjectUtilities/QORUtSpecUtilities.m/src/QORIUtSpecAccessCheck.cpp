@@ -21,8 +21,8 @@ const ZYMMetaClass* ObtainMetaClass() {
   if (const ZYMMetaClass* meta = g_metaClass.load(std::memory_order_acquire)) return meta;
   std::lock_guard<std::recursive_mutex> lock(ZYMMetaClassCreationLock());
   if (const ZYMMetaClass* meta = g_metaClass.load(std::memory_order_acquire)) return meta;
-  auto* meta = new ZYMMetaClass(kInterfaceName, kComponentName, &IID_QORIUtSpecAccessCheck,
-                                ZYMBaseUnknown::MetaObject());
+  auto* meta =
+      new ZYMMetaClass(kInterfaceName, kComponentName, &IID_QORIUtSpecAccessCheck, ZYMBaseUnknown::MetaObject());
   meta->Complete(kComponentName, IID_QORIUtSpecAccessCheck);
   g_metaClass.store(meta, std::memory_order_release);
   return meta;

@@ -35,8 +35,7 @@ ValueKind KindOf(const AttributeSpec& spec) {
 
 }  // namespace
 
-Attribute::Attribute(Feature* owner, const AttributeSpec* spec)
-    : owner_(owner), spec_(spec), kind_(KindOf(*spec)) {
+Attribute::Attribute(Feature* owner, const AttributeSpec* spec) : owner_(owner), spec_(spec), kind_(KindOf(*spec)) {
   ResetStorage();
 }
 
@@ -119,9 +118,7 @@ ULONG Attribute::AddRef() { return owner_->AddRef(); }
 ULONG Attribute::Release() { return owner_->Release(); }
 const ZYMMetaClass* Attribute::GetMetaObject() const { return KeyMeta(); }
 const char* Attribute::IsA() const { return KeyMeta()->GetClassName(); }
-int Attribute::IsAKindOf(const char* className) const {
-  return KeyMeta()->IsAKindOf(className) ? 1 : 0;
-}
+int Attribute::IsAKindOf(const char* className) const { return KeyMeta()->IsAKindOf(className) ? 1 : 0; }
 ZYMBaseUnknown* Attribute::GetImpl(int) const { return const_cast<Attribute*>(this); }
 
 TCKind Attribute::GetType() const {

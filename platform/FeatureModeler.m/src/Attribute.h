@@ -39,9 +39,8 @@ enum class ValueKind : std::uint8_t {
 // The storage of a value: one alternative per kind, single or list. The alternative is fixed when
 // the attribute is created and never changes.
 using AttributeValue =
-    std::variant<int, double, ZYMUnicodeString, Feature*, ZYMILinkableObject_var,
-                 AttributeReference, std::vector<int>, std::vector<double>,
-                 std::vector<ZYMUnicodeString>, std::vector<std::uint8_t>, std::vector<Feature*>,
+    std::variant<int, double, ZYMUnicodeString, Feature*, ZYMILinkableObject_var, AttributeReference, std::vector<int>,
+                 std::vector<double>, std::vector<ZYMUnicodeString>, std::vector<std::uint8_t>, std::vector<Feature*>,
                  std::vector<ZYMILinkableObject_var>, std::vector<AttributeReference>>;
 
 class Attribute final : public ZYMISpecAttrKey {
@@ -77,8 +76,7 @@ class Attribute final : public ZYMISpecAttrKey {
   bool IsList() const noexcept { return spec_->type == tk_list; }
   // Feature-valued kinds: their targets know this attribute through their reverse index.
   bool Links() const noexcept {
-    return kind_ == ValueKind::kFeature || kind_ == ValueKind::kComponent ||
-           kind_ == ValueKind::kAttrRef;
+    return kind_ == ValueKind::kFeature || kind_ == ValueKind::kComponent || kind_ == ValueKind::kAttrRef;
   }
   bool IsComponent() const noexcept { return kind_ == ValueKind::kComponent; }
 

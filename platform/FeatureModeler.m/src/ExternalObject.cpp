@@ -11,8 +11,7 @@ namespace {
 class ExternalObject final : public ZYMImplementation<ZYMILinkableObject> {
  public:
   explicit ExternalObject(std::string identifier)
-      : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedExternalObject")),
-        identifier_(std::move(identifier)) {}
+      : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedExternalObject")), identifier_(std::move(identifier)) {}
   ZYMUnicodeString GetIdentifier() override {
     qor::embedded::FaultPoint(false);
     return ZYMUnicodeString(identifier_);

@@ -20,9 +20,7 @@ struct Feature::Extras {
 class Feature::PointingRecord final : public ZYMSpecPointing {
  public:
   explicit PointingRecord(Feature* pointing) : pointing_(pointing) {}
-  ZYMBaseUnknown* GetPointingObject() const override {
-    return static_cast<ZYMISpecObject*>(pointing_);
-  }
+  ZYMBaseUnknown* GetPointingObject() const override { return static_cast<ZYMISpecObject*>(pointing_); }
   Feature* Pointing() const noexcept { return pointing_; }
 
  private:
@@ -37,8 +35,7 @@ ZYMUuid RandomUuid() {
   ZYMUuid uuid{};
   for (int half = 0; half < 2; ++half) {
     std::uint64_t bits = generator();
-    for (int i = 0; i < 8; ++i)
-      uuid.bytes[half * 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i) uuid.bytes[half * 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
   }
   uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);  // version 4
   uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
@@ -63,9 +60,7 @@ Feature::Feature(std::shared_ptr<const Startup> startup, std::string name, Role 
 // A feature that still has links here was never in a document or outlived it; its links go now.
 Feature::~Feature() { UnlinkAll(); }
 
-Feature* Feature::From(ZYMBaseUnknown* object) {
-  return object ? dynamic_cast<Feature*>(object->GetImpl(0)) : nullptr;
-}
+Feature* Feature::From(ZYMBaseUnknown* object) { return object ? dynamic_cast<Feature*>(object->GetImpl(0)) : nullptr; }
 
 const std::string* FeatureDisplayName(ZYMBaseUnknown* object) {
   const Feature* feature = Feature::From(object);
@@ -132,8 +127,7 @@ bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
 
 ZYMVar<ZYMIContainer> Feature::GetFeatContainer() {
   qor::embedded::FaultPoint(false);
-  return document_ ? ZYMVar<ZYMIContainer>(static_cast<ZYMIContainer*>(document_))
-                   : ZYMVar<ZYMIContainer>();
+  return document_ ? ZYMVar<ZYMIContainer>(static_cast<ZYMIContainer*>(document_)) : ZYMVar<ZYMIContainer>();
 }
 
 ZYMISpecObject* Feature::GetFather() {
@@ -170,8 +164,7 @@ HRESULT Feature::AddPointingRecord(Feature* pointing) {
 void Feature::DropPointing() {
   for (const auto& record : pointedBy_) {
     auto& targets = record->Pointing()->pointsAt_;
-    if (auto found = std::find(targets.begin(), targets.end(), this); found != targets.end())
-      targets.erase(found);
+    if (auto found = std::find(targets.begin(), targets.end(), this); found != targets.end()) targets.erase(found);
   }
   pointedBy_.clear();
   for (Feature* target : pointsAt_) {
@@ -243,9 +236,7 @@ std::vector<Feature*> Feature::ComponentChildren() {
   // A child held in one slot only is met once; only children held twice need a search.
   auto add = [&children](Feature* child) {
     if (!child) return;
-    if (child->ownedSlots_ > 1 &&
-        std::find(children.begin(), children.end(), child) != children.end())
-      return;
+    if (child->ownedSlots_ > 1 && std::find(children.begin(), children.end(), child) != children.end()) return;
     children.push_back(child);
   };
   for (Attribute& attribute : attributes_) {

@@ -36,9 +36,8 @@ namespace qor::embedded::detail {
 
 class Document;
 
-class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIAlias,
-                                               ZYMIUuid, LifeCycleObject, ZYMIGSMAttributes,
-                                               ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet> {
+class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIAlias, ZYMIUuid, LifeCycleObject,
+                                               ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet> {
  public:
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role { kFeature, kPart };
@@ -93,27 +92,22 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   ZYMISpecObject* GetSpecObject(const char* name, int position) override;
   ZYMListValZYMBaseUnknown_var* GetListSpecObject(const char* name, int flags) override;
   ZYMListValZYMBaseUnknown_var* GetListSpecObject(ZYMISpecAttrKey* key, int flags) override;
-  HRESULT SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position,
-                        bool keepPrevious) override;
+  HRESULT SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position, bool keepPrevious) override;
   HRESULT Unset(const char* name) override;
   HRESULT Unset(ZYMISpecAttrKey* key) override;
   HRESULT RemoveSpecObject(const char* name, const ZYMISpecObject_var& value) override;
-  HRESULT InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
-                           int position) override;
+  HRESULT InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) override;
   int MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) override;
 
   // --- ZYMISpecAttrAccess: external objects, attribute references, referrers ---
   HRESULT SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value, int position,
                             bool keepPrevious) override;
-  HRESULT GetExternalObject(ZYMISpecAttrKey* key, int flags, ZYMBaseUnknown** out,
-                            int position) override;
+  HRESULT GetExternalObject(ZYMISpecAttrKey* key, int flags, ZYMBaseUnknown** out, int position) override;
   HRESULT UnsetExternalLink(ZYMISpecAttrKey* key, int flags) override;
-  HRESULT SetAttributeReference(const char* name, const ZYMISpecObject_var& value,
-                                const char* valueAttributeName, int position) override;
-  const char* GetAttributeReference(const char* name, ZYMISpecObject_var& out,
-                                    int position) override;
-  ZYMListValZYMBaseUnknown_var* ListReferrers(const IID& interfaceId, int flags,
-                                              int depth) override;
+  HRESULT SetAttributeReference(const char* name, const ZYMISpecObject_var& value, const char* valueAttributeName,
+                                int position) override;
+  const char* GetAttributeReference(const char* name, ZYMISpecObject_var& out, int position) override;
+  ZYMListValZYMBaseUnknown_var* ListReferrers(const IID& interfaceId, int flags, int depth) override;
 
   // --- ZYMIAlias, ZYMIUuid, LifeCycleObject ---
   ZYMUnicodeString GetAlias() override;
@@ -127,8 +121,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   HRESULT RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) override;
 
   // --- ZYMIDescendants ---
-  void GetAllChildren(const char* interfaceName,
-                      ZYMListValZYMISpecObject_var& descendants) override;
+  void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) override;
 
   // --- Modeler-internal ---
   const std::string& Name() const noexcept { return name_; }

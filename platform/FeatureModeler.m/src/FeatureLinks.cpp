@@ -23,8 +23,7 @@ bool HoldsFeatures(const Attribute& attribute) {
 }
 
 void EraseOne(std::vector<Feature*>& list, Feature* feature) {
-  if (auto found = std::find(list.begin(), list.end(), feature); found != list.end())
-    list.erase(found);
+  if (auto found = std::find(list.begin(), list.end(), feature); found != list.end()) list.erase(found);
 }
 
 ZYMISpecObject* AsSpecObject(Feature* feature) { return feature; }
@@ -77,10 +76,9 @@ void Feature::DropValuesOf(Attribute* attribute, Feature* target) {
       return;
     }
     auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
-    list.erase(
-        std::remove_if(list.begin(), list.end(),
-                       [target](const AttributeReference& item) { return item.feature == target; }),
-        list.end());
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [target](const AttributeReference& item) { return item.feature == target; }),
+               list.end());
     return;
   }
   if (!attribute->IsList()) {
@@ -101,8 +99,7 @@ std::vector<Feature*> Feature::EmptyLinks(Attribute* attribute) {
   };
   if (attribute->Kind() == ValueKind::kAttrRef) {
     if (attribute->IsList()) {
-      for (const AttributeReference& item :
-           std::get<std::vector<AttributeReference>>(attribute->value)) {
+      for (const AttributeReference& item : std::get<std::vector<AttributeReference>>(attribute->value)) {
         drop(item.feature);
       }
     } else {
@@ -206,9 +203,8 @@ HRESULT Feature::RemoveFirst(Attribute* attribute, Feature* value) {
       attribute->ResetStorage();
     } else {
       auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
-      auto found = std::find_if(list.begin(), list.end(), [value](const AttributeReference& item) {
-        return item.feature == value;
-      });
+      auto found = std::find_if(list.begin(), list.end(),
+                                [value](const AttributeReference& item) { return item.feature == value; });
       if (found == list.end()) return E_FAIL;
       list.erase(found);
     }
@@ -235,9 +231,8 @@ HRESULT Feature::RemoveAt(Attribute* attribute, int position) {
   Feature* removed = nullptr;
   if (!attribute->IsList()) {
     if (!IsSinglePosition(position) || !attribute->assigned) return E_INVALIDARG;
-    removed = attribute->Kind() == ValueKind::kAttrRef
-                  ? std::get<AttributeReference>(attribute->value).feature
-                  : std::get<Feature*>(attribute->value);
+    removed = attribute->Kind() == ValueKind::kAttrRef ? std::get<AttributeReference>(attribute->value).feature
+                                                       : std::get<Feature*>(attribute->value);
     attribute->ResetStorage();
   } else if (attribute->Kind() == ValueKind::kAttrRef) {
     auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
@@ -275,8 +270,7 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
   std::unordered_set<Feature*> keptSet;
   if (many) keptSet.insert(kept.begin(), kept.end());
   auto isKept = [&](Feature* element) {
-    return many ? keptSet.count(element) > 0
-                : std::find(kept.begin(), kept.end(), element) != kept.end();
+    return many ? keptSet.count(element) > 0 : std::find(kept.begin(), kept.end(), element) != kept.end();
   };
   std::vector<ZYMVar<Feature>> leaving;
   for (Feature* element : EmptyLinks(attribute)) {
@@ -326,8 +320,7 @@ ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(ZYMISpecAttrKey* key, i
   return ListFeatures(Resolve(key));
 }
 
-HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position,
-                               bool) {
+HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position, bool) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Feature* target = From(value.get());
   if (value && !target) return E_INVALIDARG;  // not a feature of this modeler
@@ -367,8 +360,7 @@ HRESULT Feature::RemoveSpecObject(const char* name, const ZYMISpecObject_var& va
   return RemoveFirst(attribute, target);
 }
 
-HRESULT Feature::InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
-                                  int position) {
+HRESULT Feature::InsertSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
@@ -420,8 +412,7 @@ ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int
   for (const ReferrerIndex::Entry& entry : referrers_.Entries()) {
     Feature* referrer = entry.attribute->Owner();
     const bool fresh =
-        large ? seen.insert(referrer).second
-              : std::find(distinct.begin(), distinct.end(), referrer) == distinct.end();
+        large ? seen.insert(referrer).second : std::find(distinct.begin(), distinct.end(), referrer) == distinct.end();
     if (fresh) distinct.push_back(referrer);
   }
   auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();

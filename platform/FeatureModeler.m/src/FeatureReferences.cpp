@@ -8,8 +8,7 @@
 
 namespace qor::embedded::detail {
 
-HRESULT Feature::SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value,
-                                   int position, bool) {
+HRESULT Feature::SetExternalObject(const char* name, const ZYMVar<ZYMILinkableObject>& value, int position, bool) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kExternal || !value) return E_INVALIDARG;
@@ -34,8 +33,7 @@ HRESULT Feature::GetExternalObject(ZYMISpecAttrKey* key, int, ZYMBaseUnknown** o
 HRESULT Feature::UnsetExternalLink(ZYMISpecAttrKey* key, int) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
-  if (!attribute || attribute->Kind() != ValueKind::kExternal || attribute->IsList())
-    return E_INVALIDARG;
+  if (!attribute || attribute->Kind() != ValueKind::kExternal || attribute->IsList()) return E_INVALIDARG;
   attribute->ResetStorage();
   return S_OK;
 }
@@ -71,8 +69,7 @@ HRESULT Feature::SetAttributeReference(const char* name, const ZYMISpecObject_va
   return S_OK;
 }
 
-const char* Feature::GetAttributeReference(const char* name, ZYMISpecObject_var& out,
-                                           int position) {
+const char* Feature::GetAttributeReference(const char* name, ZYMISpecObject_var& out, int position) {
   qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || attribute->Kind() != ValueKind::kAttrRef) return nullptr;

@@ -126,8 +126,7 @@ HRESULT Feature::SetListInteger(const char* name, const ZYMRawCollint& values) {
   if (!attribute || !IsIntegral(*attribute) || !attribute->IsList()) return E_INVALIDARG;
   HRESULT result = StoreList<int>(*attribute, values);
   if (attribute->Kind() == ValueKind::kBoolean) {
-    for (int& item : std::get<std::vector<int>>(attribute->value))
-      item = Normalized(*attribute, item);
+    for (int& item : std::get<std::vector<int>>(attribute->value)) item = Normalized(*attribute, item);
   }
   return result;
 }
@@ -135,16 +134,14 @@ HRESULT Feature::SetListInteger(const char* name, const ZYMRawCollint& values) {
 HRESULT Feature::SetListReal(const char* name, const ZYMRawColldouble& values) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
-  if (!attribute || attribute->Kind() != ValueKind::kReal || !attribute->IsList())
-    return E_INVALIDARG;
+  if (!attribute || attribute->Kind() != ValueKind::kReal || !attribute->IsList()) return E_INVALIDARG;
   return StoreList<double>(*attribute, values);
 }
 
 HRESULT Feature::SetListString(const char* name, const ZYMListValZYMUnicodeString& values) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
-  if (!attribute || attribute->Kind() != ValueKind::kString || !attribute->IsList())
-    return E_INVALIDARG;
+  if (!attribute || attribute->Kind() != ValueKind::kString || !attribute->IsList()) return E_INVALIDARG;
   return StoreList<ZYMUnicodeString>(*attribute, values);
 }
 

@@ -90,11 +90,21 @@ std::string Unescaped(std::string_view text) {
     }
     const char escape = text[++i];
     switch (escape) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
       case 'u':
         if (i + 4 < text.size()) {
           const unsigned long code = std::stoul(std::string(text.substr(i + 1, 4)), nullptr, 16);
@@ -102,7 +112,8 @@ std::string Unescaped(std::string_view text) {
           i += 4;
         }
         break;
-      default: out += escape;
+      default:
+        out += escape;
     }
   }
   return out;
@@ -111,7 +122,8 @@ std::string Unescaped(std::string_view text) {
 }  // namespace
 
 std::vector<RefusedLink> ReadRefusedLinks(const std::string& eventLogPath) {
-  static constexpr std::string_view kPrefix = "{\"error\":\"Setting a feature from a different model into the attribute ";
+  static constexpr std::string_view kPrefix =
+      "{\"error\":\"Setting a feature from a different model into the attribute ";
   static constexpr std::string_view kSuffix = "\"}";
   static constexpr std::string_view kSeparator = " of ";
   std::vector<RefusedLink> refused;
@@ -155,8 +167,8 @@ std::string DescribeAsGraphviz(const Document& document, const std::vector<Refus
         auto to = ids.find(target);
         if (to == ids.end()) continue;
         if (attribute.Kind() == ValueKind::kComponent) {
-          dot << "  " << from << " -> " << to->second << " [style=bold, label=" << Quoted(Join({"owns (", attribute.Name(), ")"}))
-              << "];\n";
+          dot << "  " << from << " -> " << to->second
+              << " [style=bold, label=" << Quoted(Join({"owns (", attribute.Name(), ")"})) << "];\n";
         } else {
           dot << "  " << from << " -> " << to->second << " [label=" << Quoted(attribute.Name()) << "];\n";
         }
@@ -164,8 +176,8 @@ std::string DescribeAsGraphviz(const Document& document, const std::vector<Refus
       for (const detail::AttributeReference* reference : References(attribute)) {
         auto to = ids.find(reference->feature);
         if (to == ids.end()) continue;
-        dot << "  " << from << " -> " << to->second << " [style=dashed, label=" << Quoted(Join({attribute.Name(), " = .", reference->name}))
-            << "];\n";
+        dot << "  " << from << " -> " << to->second
+            << " [style=dashed, label=" << Quoted(Join({attribute.Name(), " = .", reference->name})) << "];\n";
       }
       for (ZYMILinkableObject* object : ExternalObjects(attribute)) {
         const std::string id = Join({"x", std::to_string(++externals)});
@@ -180,8 +192,8 @@ std::string DescribeAsGraphviz(const Document& document, const std::vector<Refus
     if (owner == byAlias.end()) continue;
     const std::string id = Join({"r", std::to_string(++refusals)});
     dot << "  " << id << " [shape=octagon, color=red, fontcolor=red, label=\"another model\"];\n";
-    dot << "  " << ids[owner->second] << " -> " << id << " [color=red, fontcolor=red, style=dashed, label="
-        << Quoted(Join({"refused: ", link.attribute})) << "];\n";
+    dot << "  " << ids[owner->second] << " -> " << id
+        << " [color=red, fontcolor=red, style=dashed, label=" << Quoted(Join({"refused: ", link.attribute})) << "];\n";
   }
   dot << "}\n";
   return dot.str();

@@ -23,8 +23,8 @@ std::uint64_t NameTable::Hash(const char* data, std::size_t length) noexcept {
 
 bool NameTable::Insert(std::string_view name, int value) {
   if (Find(name) >= 0) return false;
-  entries_.push_back({Prefix(name.data(), name.size()), name.size(), name.data(), value,
-                      Hash(name.data(), name.size())});
+  entries_.push_back(
+      {Prefix(name.data(), name.size()), name.size(), name.data(), value, Hash(name.data(), name.size())});
   if (entries_.size() > kScanLimit && entries_.size() * 2 > slots_.size()) {
     Rehash();
   } else if (!slots_.empty()) {

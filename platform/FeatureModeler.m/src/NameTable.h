@@ -29,8 +29,7 @@ class NameTable {
     for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const std::uint32_t slot = slots_[i];
       if (slot == kEmpty) return -1;
-      if (entries_[slot].hash == hash && Matches(entries_[slot], name, prefix))
-        return entries_[slot].value;
+      if (entries_[slot].hash == hash && Matches(entries_[slot], name, prefix)) return entries_[slot].value;
     }
   }
   std::size_t Size() const noexcept { return entries_.size(); }

@@ -33,8 +33,7 @@ void ReferrerIndex::Add(Attribute* attribute) {
 bool ReferrerIndex::Remove(Attribute* attribute) {
   const std::ptrdiff_t position = Find(attribute);
   if (position < 0) return false;
-  if (--entries_[static_cast<std::size_t>(position)].count == 0)
-    EraseAt(static_cast<std::size_t>(position));
+  if (--entries_[static_cast<std::size_t>(position)].count == 0) EraseAt(static_cast<std::size_t>(position));
   return true;
 }
 

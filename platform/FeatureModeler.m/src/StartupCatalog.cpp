@@ -33,16 +33,12 @@ bool IsValueType(TCKind type) {
 struct Catalog {
   std::shared_mutex lock;
   // Keyed by catalog name, then type name.
-  std::map<std::string, std::map<std::string, std::shared_ptr<const Startup>, std::less<>>,
-           std::less<>>
-      startups;
+  std::map<std::string, std::map<std::string, std::shared_ptr<const Startup>, std::less<>>, std::less<>> startups;
 };
 
 Catalog& TheCatalog();
 
-[[noreturn]] void RaiseBadStartup(const std::string& message) {
-  ZYMThrowError("ZYMErrorBadStartup", message.c_str());
-}
+[[noreturn]] void RaiseBadStartup(const std::string& message) { ZYMThrowError("ZYMErrorBadStartup", message.c_str()); }
 
 // The meta class of a type already defined in any catalog, or null. Meta classes are named after
 // their type, so one type name has one supertype across catalogs.
@@ -61,34 +57,27 @@ void Define(Catalog& catalog, const StartupSpec& spec) {
   for (std::size_t i = 0; i < startup->spec.attributes.size(); ++i) {
     const AttributeSpec& attribute = startup->spec.attributes[i];
     if (!IsValidAttribute(attribute)) {
-      RaiseBadStartup("start-up " + spec.type + ": attribute \"" + attribute.name +
-                      "\" is malformed");
+      RaiseBadStartup("start-up " + spec.type + ": attribute \"" + attribute.name + "\" is malformed");
     }
     if (!startup->index.Insert(attribute.name, static_cast<int>(i))) {
-      RaiseBadStartup("start-up " + spec.type + ": attribute \"" + attribute.name +
-                      "\" appears twice");
+      RaiseBadStartup("start-up " + spec.type + ": attribute \"" + attribute.name + "\" appears twice");
     }
   }
 
   std::unique_lock<std::shared_mutex> guard(catalog.lock);
-  const ZYMMetaClass* base =
-      ZYMImplementationMeta(kFeatureClassName, static_cast<const ZYMMetaClass*>(nullptr));
+  const ZYMMetaClass* base = ZYMImplementationMeta(kFeatureClassName, static_cast<const ZYMMetaClass*>(nullptr));
   if (!spec.supertype.empty()) {
     base = FindTypeMeta(catalog, spec.supertype);
-    if (!base)
-      RaiseBadStartup("start-up " + spec.type + ": supertype " + spec.supertype +
-                      " is not defined");
+    if (!base) RaiseBadStartup("start-up " + spec.type + ": supertype " + spec.supertype + " is not defined");
   }
   if (const ZYMMetaClass* existing = FindTypeMeta(catalog, spec.type)) {
     if (existing->GetBaseMetaClass() != base) {
-      RaiseBadStartup("start-up " + spec.type +
-                      ": a type keeps the supertype it was first defined with");
+      RaiseBadStartup("start-up " + spec.type + ": a type keeps the supertype it was first defined with");
     }
   }
   startup->meta = ZYMImplementationMeta(spec.type.c_str(), base);
   if (startup->meta->GetBaseMetaClass() != base) {
-    RaiseBadStartup("start-up " + spec.type +
-                    ": the name is taken by another implementation class");
+    RaiseBadStartup("start-up " + spec.type + ": the name is taken by another implementation class");
   }
   startup->isFeatureSet = startup->meta->IsAKindOf(kFeatureSetType);
   catalog.startups[spec.catalog][spec.type] = std::move(startup);

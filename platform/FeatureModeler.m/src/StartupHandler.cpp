@@ -8,8 +8,7 @@
 using qor::embedded::detail::Document;
 using qor::embedded::detail::Feature;
 
-ZYMOsmSUHandler::ZYMOsmSUHandler(const ZYMUnicodeString& startupType,
-                                 const ZYMUnicodeString& clientId,
+ZYMOsmSUHandler::ZYMOsmSUHandler(const ZYMUnicodeString& startupType, const ZYMUnicodeString& clientId,
                                  const ZYMUnicodeString& catalogName)
     : startupType_(startupType), clientId_(clientId), catalogName_(catalogName) {}
 
@@ -27,8 +26,7 @@ HRESULT InstantiateStartup(std::string_view type, std::string_view catalog, ZYMB
   std::shared_ptr<const Startup> startup = FindStartup(type, catalog);
   if (!startup) return E_FAIL;
   std::string featureName = name.IsEmpty() ? document->NextName(startup->spec.type) : name.Str();
-  ZYMVar<Feature> feature =
-      ZYMCreate<Feature>(std::move(startup), std::move(featureName), Feature::Role::kFeature);
+  ZYMVar<Feature> feature = ZYMCreate<Feature>(std::move(startup), std::move(featureName), Feature::Role::kFeature);
   document->AddMember(feature.get());
   instance = ZYMISpecObject_var(static_cast<ZYMISpecObject*>(feature.get()));
   return S_OK;

@@ -30,11 +30,9 @@ inline bool IsSinglePosition(int position) noexcept { return position == 0 || po
 // The value at position, or null when the position is out of range.
 template <class T>
 const T* ReadAt(const Attribute& attribute, int position) {
-  if (!attribute.IsList())
-    return IsSinglePosition(position) ? &std::get<T>(attribute.value) : nullptr;
+  if (!attribute.IsList()) return IsSinglePosition(position) ? &std::get<T>(attribute.value) : nullptr;
   const auto& list = std::get<std::vector<T>>(attribute.value);
-  return position >= 1 && position <= SizeOf(list) ? &list[static_cast<std::size_t>(position - 1)]
-                                                   : nullptr;
+  return position >= 1 && position <= SizeOf(list) ? &list[static_cast<std::size_t>(position - 1)] : nullptr;
 }
 
 // Stores value at position (0 appends to a list). The caller has checked the kind.

@@ -15,17 +15,12 @@ HRESULT ZYMBaseUnknown::GetTypeInfo(unsigned int, unsigned long, void** typeInfo
   if (typeInfo) *typeInfo = nullptr;
   return E_NOTIMPL;
 }
-HRESULT ZYMBaseUnknown::GetIDsOfNames(const IID&, char**, unsigned int, unsigned long, long*) {
-  return E_NOTIMPL;
-}
-HRESULT ZYMBaseUnknown::Invoke(long, const IID&, unsigned long, unsigned short, void*, void*, void*,
-                               unsigned int*) {
+HRESULT ZYMBaseUnknown::GetIDsOfNames(const IID&, char**, unsigned int, unsigned long, long*) { return E_NOTIMPL; }
+HRESULT ZYMBaseUnknown::Invoke(long, const IID&, unsigned long, unsigned short, void*, void*, void*, unsigned int*) {
   return E_NOTIMPL;
 }
 int ZYMBaseUnknown::IsNull() const { return 0; }
-int ZYMBaseUnknown::IsEqual(ZYMBaseUnknown* other) const {
-  return other && other->GetImpl(0) == GetImpl(0) ? 1 : 0;
-}
+int ZYMBaseUnknown::IsEqual(ZYMBaseUnknown* other) const { return other && other->GetImpl(0) == GetImpl(0) ? 1 : 0; }
 HRESULT ZYMBaseUnknown::ChangeComponentState(int, int, const void*) { return E_NOTIMPL; }
 
 const IID& ZYMBaseUnknown::ClassId() noexcept { return IID_ZYMBaseUnknown; }

@@ -19,9 +19,9 @@ void ZYMThrowErrorNullVar(const char* interfaceName) {
 }
 
 void ZYMThrowErrorBadPosition(int position, int size) {
-  ZYMThrowError("ZYMErrorBadPosition", ("position " + std::to_string(position) + " outside a list of " +
-                                        std::to_string(size) + " elements")
-                                           .c_str());
+  ZYMThrowError(
+      "ZYMErrorBadPosition",
+      ("position " + std::to_string(position) + " outside a list of " + std::to_string(size) + " elements").c_str());
 }
 
 ZYMError* ZYMXHContextCxx::CatchBlockProlog(ZYMXHContextCxx*, int, ZYMError::ThrowSmartPtr& caught) {
@@ -31,4 +31,3 @@ ZYMError* ZYMXHContextCxx::CatchBlockProlog(ZYMXHContextCxx*, int, ZYMError::Thr
 void Flush(ZYMError* error) {
   if (error) error->MarkFlushed();
 }
-

@@ -63,8 +63,7 @@ void RunPendingRegistrations() {
 
 }  // namespace
 
-ZYMMetaClass::ZYMMetaClass(const char* className, const char* componentName, const IID* iid,
-                           const ZYMMetaClass* base)
+ZYMMetaClass::ZYMMetaClass(const char* className, const char* componentName, const IID* iid, const ZYMMetaClass* base)
     : className_(className), componentName_(componentName), iid_(iid), base_(base) {}
 
 bool ZYMMetaClass::IsAKindOf(const char* className) const noexcept {
@@ -161,6 +160,7 @@ const ZYMMetaClass* ZYMImplementationMeta(const char* className, const ZYMMetaCl
 }
 
 const ZYMMetaClass* ZYMImplementationMeta(const char* className, const char* baseClassName) {
-  const ZYMMetaClass* base = baseClassName ? ZYMImplementationMeta(baseClassName, static_cast<const ZYMMetaClass*>(nullptr)) : nullptr;
+  const ZYMMetaClass* base =
+      baseClassName ? ZYMImplementationMeta(baseClassName, static_cast<const ZYMMetaClass*>(nullptr)) : nullptr;
   return ZYMImplementationMeta(className, base);
 }
