@@ -128,8 +128,9 @@ HRESULT QORUtSpecManagement::Disambiguate(const ZYMBaseUnknown_var& first, const
 void QORSpecDump(long long address) {
   if (address == 0) return;
   // The address must designate a live object; the handle holds it for the call and is given back
-  // last.
-  const ZYMBaseUnknown_var object(reinterpret_cast<ZYMBaseUnknown*>(static_cast<std::intptr_t>(address)));
+  // last. Taking an object from an integer is this function's purpose (a debugger passes it).
+  const ZYMBaseUnknown_var object(
+      reinterpret_cast<ZYMBaseUnknown*>(static_cast<std::intptr_t>(address)));  // NOLINT(performance-no-int-to-ptr)
   const ZYMBaseUnknown* implementation = object->GetImpl(0);
   if (!implementation) return;
   // No switch: a dump is always asked for on purpose.
