@@ -1,5 +1,5 @@
 // An object of the model made of mocks, for the call-level contracts of the services that create,
-// locate, name, describe, update and delete objects. It offers any mix of the spec-object,
+// locate, name, describe, update and delete objects. It offers any mix of the feature (ZYMISpecObject),
 // container, alias, UUID and life-cycle interfaces, reports any class name, and its implementation
 // object (GetImpl) is itself unless a test answers another object or none. Given `attributes`, a
 // cast to ZYMISpecAttrAccess reaches that mocked attribute access.

@@ -8,20 +8,13 @@
 
 #include <string>
 
+#include "MockAttributeAccess.h"
 #include "QORIUtSpecAccessCheck.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMModelInterfaces.h"
 #include "ZYMObjectImpl.h"
 
 namespace qor::test {
-
-class MockSpecObjectKey : public ZYMImplementation<ZYMISpecAttrKey> {
- public:
-  MockSpecObjectKey() : ZYMImplementation(ZYMImplementationMeta("MockSpecObjectKey")) {}
-  MOCK_METHOD(TCKind, GetType, (), (const, override));
-  MOCK_METHOD(TCKind, GetListType, (), (const, override));
-  MOCK_METHOD(const char*, GetName, (), (const, override));
-};
 
 // The part of a model: only its identity matters.
 class MockSpecObjectPart : public ZYMImplementation<ZYMIPrtPart> {
@@ -55,8 +48,9 @@ class MockSpecObjectModel : public ZYMImplementation<ZYMIContainer, ZYMIPrtConta
   Shape shape_;
 };
 
-class MockSpecObject : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIGSMAttributes, ZYMIAlias,
-                                                QORIUtSpecAccessCheck> {
+class MockSpecObject
+    : public MockAttributeAccessOf<
+          ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIGSMAttributes, ZYMIAlias, QORIUtSpecAccessCheck>> {
  public:
   struct Offers {
     bool specObject = true;
@@ -67,7 +61,7 @@ class MockSpecObject : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcce
   };
   MockSpecObject() : MockSpecObject(Offers{}) {}
   explicit MockSpecObject(Offers offers)
-      : ZYMImplementation(ZYMImplementationMeta("MockSpecObject")), offers_(offers) {}
+      : MockAttributeAccessOf(ZYMImplementationMeta("MockSpecObject")), offers_(offers) {}
 
   ZYMBaseUnknown* AsFeature() { return Identity(); }
   // The object as a caller's handle holds it.
@@ -90,18 +84,11 @@ class MockSpecObject : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcce
     ON_CALL(*this, GetAlias()).WillByDefault([alias] { return ZYMUnicodeString(alias); });
   }
 
-  // The key answered for every name; each lookup hands out a new reference, as the platform does.
-  ZYMVar<::testing::NiceMock<MockSpecObjectKey>> key = ZYMCreate<::testing::NiceMock<MockSpecObjectKey>>();
   // Makes GetAttrKey answer `key`, of the given access kind and element type, for every name.
   void AnswerKey(int kind, TCKind elementType = tk_specobject) {
-    ON_CALL(*this, GetAttrKey(::testing::_)).WillByDefault([this](const char*) {
-      key->AddRef();
-      return static_cast<ZYMISpecAttrKey*>(key.get());
-    });
-    ON_CALL(*this, GetAttrKind(::testing::_)).WillByDefault(::testing::Return(kind));
+    MockAttributeAccessOf::AnswerKey(kind);
     ON_CALL(*key, GetListType()).WillByDefault(::testing::Return(elementType));
   }
-  ZYMISpecAttrKey* Key() const { return key.get(); }
 
   // --- ZYMISpecObject ---
   MOCK_METHOD(ZYMVar<ZYMIContainer>, GetFeatContainer, (), (override));
@@ -113,46 +100,6 @@ class MockSpecObject : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcce
   MOCK_METHOD(HRESULT, Update, (const ZYMBaseUnknown_var&), (override));
   MOCK_METHOD(bool, IsUpToDate, (const ZYMBaseUnknown_var&), (override));
   MOCK_METHOD(void, SetUpToDate, (bool), (override));
-
-  // --- ZYMISpecAttrAccess ---
-  MOCK_METHOD(ZYMISpecAttrKey*, GetAttrKey, (const char*), (override));
-  MOCK_METHOD(int, GetAttrKind, (ZYMISpecAttrKey*), (override));
-  MOCK_METHOD(bool, IsValueAssigned, (ZYMISpecAttrKey*), (override));
-  MOCK_METHOD(bool, GetBoolean, (const char*, int), (override));
-  MOCK_METHOD(int, GetInteger, (const char*, int), (override));
-  MOCK_METHOD(double, GetReal, (const char*, int), (override));
-  MOCK_METHOD(ZYMUnicodeString, GetString, (const char*, int), (override));
-  MOCK_METHOD(HRESULT, SetInteger, (const char*, int, int), (override));
-  MOCK_METHOD(HRESULT, SetReal, (const char*, double, int), (override));
-  MOCK_METHOD(HRESULT, SetString, (const char*, const ZYMUnicodeString&, int), (override));
-  MOCK_METHOD(ZYMRawCollint*, GetListInteger, (const char*), (override));
-  MOCK_METHOD(ZYMRawColldouble*, GetListReal, (const char*), (override));
-  MOCK_METHOD(ZYMListValZYMUnicodeString*, GetListString, (const char*), (override));
-  MOCK_METHOD(HRESULT, SetListInteger, (const char*, const ZYMRawCollint&), (override));
-  MOCK_METHOD(HRESULT, SetListReal, (const char*, const ZYMRawColldouble&), (override));
-  MOCK_METHOD(HRESULT, SetListString, (const char*, const ZYMListValZYMUnicodeString&), (override));
-  MOCK_METHOD(_SEQUENCE_octet*, GetListOctet, (ZYMISpecAttrKey*), (override));
-  MOCK_METHOD(HRESULT, SetListOctet, (ZYMISpecAttrKey*, const _SEQUENCE_octet&), (override));
-  MOCK_METHOD(int, GetListSize, (const char*), (override));
-  MOCK_METHOD(int, GetListSize, (ZYMISpecAttrKey*), (override));
-  MOCK_METHOD(HRESULT, RemoveListElement, (const char*, int), (override));
-  MOCK_METHOD(HRESULT, RemoveListElement, (ZYMISpecAttrKey*, int), (override));
-  MOCK_METHOD(HRESULT, RemoveAllListElements, (const char*), (override));
-  MOCK_METHOD(ZYMISpecObject*, GetSpecObject, (const char*, int), (override));
-  MOCK_METHOD(ZYMListValZYMBaseUnknown_var*, GetListSpecObject, (const char*, int), (override));
-  MOCK_METHOD(ZYMListValZYMBaseUnknown_var*, GetListSpecObject, (ZYMISpecAttrKey*, int), (override));
-  MOCK_METHOD(HRESULT, SetSpecObject, (const char*, const ZYMISpecObject_var&, int, bool), (override));
-  MOCK_METHOD(HRESULT, Unset, (const char*), (override));
-  MOCK_METHOD(HRESULT, Unset, (ZYMISpecAttrKey*), (override));
-  MOCK_METHOD(HRESULT, RemoveSpecObject, (const char*, const ZYMISpecObject_var&), (override));
-  MOCK_METHOD(HRESULT, InsertSpecObject, (ZYMISpecAttrKey*, const ZYMISpecObject_var&, int), (override));
-  MOCK_METHOD(int, MoveSpecObject, (ZYMISpecAttrKey*, const ZYMISpecObject_var&, int), (override));
-  MOCK_METHOD(HRESULT, SetExternalObject, (const char*, const ZYMVar<ZYMILinkableObject>&, int, bool), (override));
-  MOCK_METHOD(HRESULT, GetExternalObject, (ZYMISpecAttrKey*, int, ZYMBaseUnknown**, int), (override));
-  MOCK_METHOD(HRESULT, UnsetExternalLink, (ZYMISpecAttrKey*, int), (override));
-  MOCK_METHOD(HRESULT, SetAttributeReference, (const char*, const ZYMISpecObject_var&, const char*, int), (override));
-  MOCK_METHOD(const char*, GetAttributeReference, (const char*, ZYMISpecObject_var&, int), (override));
-  MOCK_METHOD(ZYMListValZYMBaseUnknown_var*, ListReferrers, (const IID&, int, int), (override));
 
   // --- ZYMIGSMAttributes ---
   MOCK_METHOD(HRESULT, SetFeature, (ZYMISpecAttrKey*, const ZYMISpecObject_var&, int), (override));
