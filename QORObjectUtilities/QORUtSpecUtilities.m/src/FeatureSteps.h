@@ -1,11 +1,11 @@
 // Internal steps shared by the feature-reference services.
 #pragma once
 
-#include <climits>
 #include <concepts>
 #include <optional>
 
 #include "QORAppUtilities.h"
+#include "SpecAccessSteps.h"
 #include "ZYMBaseUnknown.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMLists.h"
@@ -51,8 +51,5 @@ std::optional<HRESULT> ShapeModelerBranch(ZYMBaseUnknown* feature, const ZYMUnic
   if (result >= 0) return result;
   return std::nullopt;
 }
-
-// An element index that cannot become a position (index + 1 would overflow).
-inline bool IsUnreachableIndex(int index) { return index == INT_MAX; }
 
 }  // namespace qor::spec

@@ -2,9 +2,9 @@
 // library never reads the name; it hands it to the feature modeler and back.
 #include <utility>
 
-#include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
+#include "SpecAccessSteps.h"
 #include "ZYMISpecAttrAccess.h"
 
 using qor::spec::IsUnreachableIndex;

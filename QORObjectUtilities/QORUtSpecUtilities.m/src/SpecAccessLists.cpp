@@ -2,7 +2,6 @@
 // element at a time, their length, the removal of one element or of all, and octet lists.
 #include <memory>
 
-#include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
 #include "SpecAccessSteps.h"

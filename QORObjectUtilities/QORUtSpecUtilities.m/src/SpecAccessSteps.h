@@ -3,11 +3,16 @@
 // guard once, so every service built on a step is guarded once.
 #pragma once
 
+#include <climits>
+
 #include "ZYMBaseUnknown.h"
 #include "ZYMTypes.h"
 #include "ZYMUnicodeString.h"
 
 namespace qor::spec {
+
+// An element index that cannot become a position (index + 1 would overflow).
+inline bool IsUnreachableIndex(int index) { return index == INT_MAX; }
 
 HRESULT GetIntAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int* value, int position);
 HRESULT GetDoubleAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, double* value, int position);
