@@ -405,22 +405,29 @@ HRESULT Feature::RemoveListElement(ZYMISpecAttrKey* key, int position) {
 ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int, int) {
   qor::embedded::FaultPoint(false);
   if (referrers_.Empty()) return nullptr;
-  // One referrer may link through several attributes: each is listed once, in index order.
-  std::vector<Feature*> distinct;
-  std::unordered_set<Feature*> seen;
-  const bool large = referrers_.Entries().size() > 16;
-  for (const ReferrerIndex::Entry& entry : referrers_.Entries()) {
-    Feature* referrer = entry.attribute->Owner();
-    const bool fresh =
-        large ? seen.insert(referrer).second : std::find(distinct.begin(), distinct.end(), referrer) == distinct.end();
-    if (fresh) distinct.push_back(referrer);
-  }
   auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
-  list->Reserve(static_cast<int>(distinct.size()));
-  for (Feature* referrer : distinct) {
+  auto append = [&](Feature* referrer) {
     void* out = nullptr;
     referrer->QueryInterface(interfaceId, &out);
     if (out) list->Append(ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out)));
+  };
+  const std::vector<ReferrerIndex::Entry>& entries = referrers_.Entries();
+  if (entries.size() == 1) {
+    // The common case: one attribute links here, so there is one referrer and nothing to sort out.
+    append(entries.front().attribute->Owner());
+  } else {
+    // One referrer may link through several attributes: each is listed once, in index order.
+    std::vector<Feature*> distinct;
+    std::unordered_set<Feature*> seen;
+    const bool large = entries.size() > 16;
+    for (const ReferrerIndex::Entry& entry : entries) {
+      Feature* referrer = entry.attribute->Owner();
+      const bool fresh = large ? seen.insert(referrer).second
+                               : std::find(distinct.begin(), distinct.end(), referrer) == distinct.end();
+      if (fresh) distinct.push_back(referrer);
+    }
+    list->Reserve(static_cast<int>(distinct.size()));
+    for (Feature* referrer : distinct) append(referrer);
   }
   if (list->Size() == 0) return nullptr;
   return list.release();
