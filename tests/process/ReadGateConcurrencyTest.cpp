@@ -3,11 +3,9 @@
 // refused read reports once).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <latch>
-#include <thread>
 #include <vector>
 
+#include "ConcurrentFirstReads.h"
 #include "QORUtSpecAccess.h"
 #include "ReportRecorder.h"
 #include "ServiceModel.h"
@@ -21,29 +19,14 @@ TEST(ReadGateConcurrency, ManyFirstReadsAtOnceComputeItOnce) {
   qor::test::DefineServiceStartups();
   qor::test::ReportRecorder reports;
 
-  // One document per thread: a document is used by one thread at a time.
   constexpr int kThreads = 64;
-  std::vector<Document> documents;
-  std::vector<ZYMISpecObject_var> counters;
-  for (int t = 0; t < kThreads; ++t) {
-    documents.push_back(CreateDocument("Gate" + std::to_string(t)));
-    counters.push_back(CreateFeature(documents.back(), "RelPad", "", qor::test::kServiceCatalog));
-    ASSERT_EQ(ZYMISpecAttrAccess_var(counters.back())->SetInteger("Count", t, 0), S_OK);
-  }
+  const qor::test::CountingFeatures features = qor::test::MakeCountingFeatures(kThreads);
+  ASSERT_EQ(features.unwritten, 0);
+  const std::vector<ZYMISpecObject_var>& counters = features.counters;
 
-  std::latch start(kThreads);
-  std::atomic<int> wrong{0};
-  std::vector<std::thread> readers;
-  for (int t = 0; t < kThreads; ++t) {
-    readers.emplace_back([&, t] {
-      start.arrive_and_wait();
-      int value = -1;
-      if (QORUtSpecAccess::GetInt(counters[t], "Count", &value) != S_OK || value != t) wrong.fetch_add(1);
-    });
-  }
-  for (std::thread& reader : readers) reader.join();
+  const int wrong = qor::test::ReadAllAtOnce(counters);
 
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(wrong, 0);
   EXPECT_EQ(DebuggerQueries(), 1) << "the gate is computed once";
   EXPECT_EQ(TestModeQueries(), 1);
   EXPECT_EQ(reports.Count(), static_cast<std::size_t>(kThreads)) << "every refused read reports once";

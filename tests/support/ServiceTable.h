@@ -9,6 +9,7 @@
 // null feature pointer, an index, a name, ... by running each row once.
 #pragma once
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,20 @@
 #include "ZYMObjectImpl.h"
 
 namespace qor::test {
+
+// The gtest name of a service's row: its letters and digits, other runs of characters as one '_'.
+inline std::string ServiceTestName(const std::string& service) {
+  std::string name;
+  for (char c : service) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
 
 // What a service answered: a result code, a yes or no (true, a handle or a text that is not
 // empty, a nonzero count or type), or nothing (a service without a result).

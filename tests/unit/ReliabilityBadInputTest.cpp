@@ -141,19 +141,6 @@ bool IsValidUtf8(const std::string& text) {
   }
 }
 
-std::string TestName(const std::string& service) {
-  std::string name;
-  for (char c : service) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      name += c;
-    } else if (!name.empty() && name.back() != '_') {
-      name += '_';
-    }
-  }
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  return name;
-}
-
 class BadInputTable : public ::testing::TestWithParam<std::size_t> {
  protected:
   const ServiceCall& Call() const { return ServiceCalls()[GetParam()]; }
@@ -217,7 +204,7 @@ TEST_P(BadInputTable, EveryBadArgumentGivesADefinedResultAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(EveryService, BadInputTable, ::testing::Range<std::size_t>(0, ServiceCalls().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
-                           return TestName(ServiceCalls()[info.param].service);
+                           return qor::test::ServiceTestName(ServiceCalls()[info.param].service);
                          });
 
 }  // namespace

@@ -55,19 +55,6 @@ qor::test::ServiceRunResult RunService(const ServiceCall& call, const FaultPlan&
       call, [](ServiceModel&, Inputs&) {}, plan);
 }
 
-std::string TestName(const std::string& service) {
-  std::string name;
-  for (char c : service) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      name += c;
-    } else if (!name.empty() && name.back() != '_') {
-      name += '_';
-    }
-  }
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  return name;
-}
-
 class FaultInjectionTable : public ::testing::TestWithParam<std::size_t> {
  protected:
   const ServiceCall& Call() const { return ServiceCalls()[GetParam()]; }
@@ -141,7 +128,7 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
 
 INSTANTIATE_TEST_SUITE_P(EveryService, FaultInjectionTable, ::testing::Range<std::size_t>(0, ServiceCalls().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
-                           return TestName(ServiceCalls()[info.param].service);
+                           return qor::test::ServiceTestName(ServiceCalls()[info.param].service);
                          });
 
 // A model whose features refer to each other, own each other, link across two documents and hold
