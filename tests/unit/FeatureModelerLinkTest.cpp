@@ -199,6 +199,16 @@ TEST_F(FeatureModelerLinkTest, ReverseIndexStaysExactForManyReferrers) {
   for (int i = 95; i < 100; ++i) {
     EXPECT_NE(std::find(left.begin(), left.end(), Id(referrers[static_cast<std::size_t>(i)])), left.end());
   }
+  // Down to one referrer (kept in the index itself), to none, and up again.
+  for (int i = 95; i < 99; ++i) Access(referrers[static_cast<std::size_t>(i)])->Unset("Targets");
+  EXPECT_EQ(Referrers(target), Ids({referrers[99]}));
+  Access(referrers[0])->SetSpecObject("Targets", target, 0, false);
+  EXPECT_EQ(Referrers(target), Ids({referrers[99], referrers[0]}));
+  Access(referrers[99])->Unset("Targets");
+  Access(referrers[0])->Unset("Targets");
+  EXPECT_TRUE(Referrers(target).empty());
+  Access(referrers[1])->SetSpecObject("Targets", target, 0, false);
+  EXPECT_EQ(Referrers(target), Ids({referrers[1]}));
 }
 
 TEST_F(FeatureModelerLinkTest, RemovedFeatureLeavesNoLinkBehind) {

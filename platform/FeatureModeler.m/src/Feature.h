@@ -197,6 +197,16 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   void DropPointing();
   void RemoveFromModel();
 
+  // What walks over many features read of each one (its document and father, whether anything
+  // refers to it) comes first, so that it shares the object's first cache lines with the
+  // reference count and the interface pointers.
+  Document* document_ = nullptr;  // no reference: the document holds this feature
+  Feature* father_ = nullptr;     // the owner whose component attributes hold this feature
+  ReferrerIndex referrers_;
+  std::size_t memberIndex_ = 0;
+  int ownedSlots_ = 0;  // how many of the father's component values are this feature
+  bool keptByFather_ = false;  // this feature is in its father's kept_
+
   std::shared_ptr<const Startup> startup_;
   std::string name_;
   std::string alias_;
@@ -206,13 +216,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   std::deque<Attribute> attributes_;  // schema attributes first, then those added at run time
   std::unique_ptr<Extras> extras_;
 
-  Document* document_ = nullptr;  // no reference: the document holds this feature
-  std::size_t memberIndex_ = 0;
-  Feature* father_ = nullptr;  // the owner whose component attributes hold this feature
-  int ownedSlots_ = 0;         // how many of the father's component values are this feature
-  ReferrerIndex referrers_;
   std::vector<Feature*> kept_;  // elements noticed by KeepElement since the last clearing
-  bool keptByFather_ = false;   // this feature is in its father's kept_
   std::vector<std::unique_ptr<PointingRecord>> pointedBy_;
   std::vector<Feature*> pointsAt_;  // features whose pointing records name this one
 };

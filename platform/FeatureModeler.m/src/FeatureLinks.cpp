@@ -128,7 +128,8 @@ void Feature::DropOutgoingLinks() {
 }
 
 void Feature::DropIncomingLinks() {
-  const std::vector<ReferrerIndex::Entry> entries = referrers_.Entries();
+  const std::span<const ReferrerIndex::Entry> listed = referrers_.Entries();
+  const std::vector<ReferrerIndex::Entry> entries(listed.begin(), listed.end());
   referrers_.Clear();
   for (const ReferrerIndex::Entry& entry : entries) DropValuesOf(entry.attribute, this);
   father_ = nullptr;
@@ -411,7 +412,7 @@ ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int
     referrer->QueryInterface(interfaceId, &out);
     if (out) list->Append(ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out)));
   };
-  const std::vector<ReferrerIndex::Entry>& entries = referrers_.Entries();
+  const std::span<const ReferrerIndex::Entry> entries = referrers_.Entries();
   if (entries.size() == 1) {
     // The common case: one attribute links here, so there is one referrer and nothing to sort out.
     append(entries.front().attribute->Owner());

@@ -8,8 +8,9 @@ std::ptrdiff_t ReferrerIndex::Find(const Attribute* attribute) const {
     return found == positions_->end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
   }
   // Links are usually added and removed by the attribute that linked last: search from the back.
-  for (std::size_t i = entries_.size(); i-- > 0;) {
-    if (entries_[i].attribute == attribute) return static_cast<std::ptrdiff_t>(i);
+  const std::span<const Entry> entries = Entries();
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    if (entries[i].attribute == attribute) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }
@@ -17,23 +18,35 @@ std::ptrdiff_t ReferrerIndex::Find(const Attribute* attribute) const {
 void ReferrerIndex::Add(Attribute* attribute) {
   const std::ptrdiff_t position = Find(attribute);
   if (position >= 0) {
-    ++entries_[static_cast<std::size_t>(position)].count;
+    ++At(static_cast<std::size_t>(position)).count;
     return;
   }
-  entries_.push_back({attribute, 1});
+  if (size_ == 0) {
+    single_ = {attribute, 1};
+    size_ = 1;
+    return;
+  }
+  if (size_ == 1) {
+    // The second entry: both move to the vector, whose room is made before anything changes.
+    many_.reserve(4);
+    many_.push_back(single_);
+    single_ = {nullptr, 0};
+  }
+  many_.push_back({attribute, 1});
+  size_ = many_.size();
   if (positions_) {
-    positions_->emplace(attribute, entries_.size() - 1);
-  } else if (entries_.size() > kTableThreshold) {
+    positions_->emplace(attribute, many_.size() - 1);
+  } else if (many_.size() > kTableThreshold) {
     positions_ = std::make_unique<std::unordered_map<const Attribute*, std::size_t>>();
-    positions_->reserve(entries_.size() * 2);
-    for (std::size_t i = 0; i < entries_.size(); ++i) positions_->emplace(entries_[i].attribute, i);
+    positions_->reserve(many_.size() * 2);
+    for (std::size_t i = 0; i < many_.size(); ++i) positions_->emplace(many_[i].attribute, i);
   }
 }
 
 bool ReferrerIndex::Remove(Attribute* attribute) {
   const std::ptrdiff_t position = Find(attribute);
   if (position < 0) return false;
-  if (--entries_[static_cast<std::size_t>(position)].count == 0) EraseAt(static_cast<std::size_t>(position));
+  if (--At(static_cast<std::size_t>(position)).count == 0) EraseAt(static_cast<std::size_t>(position));
   return true;
 }
 
@@ -44,29 +57,42 @@ void ReferrerIndex::Erase(Attribute* attribute) {
 
 int ReferrerIndex::Count(const Attribute* attribute) const {
   const std::ptrdiff_t position = Find(attribute);
-  return position < 0 ? 0 : entries_[static_cast<std::size_t>(position)].count;
+  return position < 0 ? 0 : Entries()[static_cast<std::size_t>(position)].count;
 }
 
 void ReferrerIndex::Clear() noexcept {
-  entries_.clear();
+  single_ = {nullptr, 0};
+  size_ = 0;
+  many_.clear();
   positions_.reset();
 }
 
 // A small index keeps the order in which links were made; a large one moves the last entry into
-// the hole, so removal stays constant-time.
+// the hole, so removal stays constant-time. One entry left goes back into the index itself (the
+// vector keeps its capacity for the next time).
 void ReferrerIndex::EraseAt(std::size_t position) {
-  if (!positions_) {
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+  if (size_ == 1) {
+    single_ = {nullptr, 0};
+    size_ = 0;
     return;
   }
-  const std::size_t last = entries_.size() - 1;
-  positions_->erase(entries_[position].attribute);
-  if (position != last) {
-    entries_[position] = entries_[last];
-    (*positions_)[entries_[position].attribute] = position;
+  if (!positions_) {
+    many_.erase(many_.begin() + static_cast<std::ptrdiff_t>(position));
+  } else {
+    const std::size_t last = many_.size() - 1;
+    positions_->erase(many_[position].attribute);
+    if (position != last) {
+      many_[position] = many_[last];
+      (*positions_)[many_[position].attribute] = position;
+    }
+    many_.pop_back();
+    if (many_.size() <= kTableThreshold / 2) positions_.reset();
   }
-  entries_.pop_back();
-  if (entries_.size() <= kTableThreshold / 2) positions_.reset();
+  size_ = many_.size();
+  if (size_ == 1) {
+    single_ = many_.front();
+    many_.clear();
+  }
 }
 
 }  // namespace qor::embedded::detail

@@ -1,11 +1,12 @@
 // The reverse index of a feature: which attributes (of which features) link to it, and how many
-// times each. It costs what it holds: a small index is a plain vector, a large one also keeps a
-// position table so that adding and removing stay constant-time for features that many others
-// point at.
+// times each. It costs what it holds: a single entry (the usual case: one attribute links here)
+// lives in the index itself, more go to a vector, and a large index also keeps a position table so
+// that adding and removing stay constant-time for features that many others point at.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -28,17 +29,27 @@ class ReferrerIndex {
   void Erase(Attribute* attribute);
   int Count(const Attribute* attribute) const;
 
-  const std::vector<Entry>& Entries() const noexcept { return entries_; }
-  bool Empty() const noexcept { return entries_.empty(); }
+  // The entries in the order their links were made (while the index is small).
+  std::span<const Entry> Entries() const noexcept {
+    if (size_ > 1) return many_;
+    return {&single_, size_};
+  }
+  bool Empty() const noexcept { return size_ == 0; }
   void Clear() noexcept;
 
  private:
   static constexpr std::size_t kTableThreshold = 16;
   std::ptrdiff_t Find(const Attribute* attribute) const;
+  Entry& At(std::size_t position) noexcept { return size_ > 1 ? many_[position] : single_; }
   void EraseAt(std::size_t position);
 
-  std::vector<Entry> entries_;
-  // attribute -> position in entries_, kept only while entries_ is large.
+  // How many entries; telling an empty index reads this one word.
+  std::size_t size_ = 0;
+  // The only entry while there is one.
+  Entry single_{nullptr, 0};
+  // Every entry while there are two or more.
+  std::vector<Entry> many_;
+  // attribute -> position in many_, kept only while many_ is large.
   std::unique_ptr<std::unordered_map<const Attribute*, std::size_t>> positions_;
 };
 
