@@ -12,16 +12,6 @@ constexpr const char* kSourcePath = "QORObjectUtilities\\QORUtSpecUtilities.m\\s
 
 enum class Access { kGetting, kSetting };
 
-// The gate, computed by the first read guard and fixed afterwards. A function-local static is
-// initialised once even when threads arrive together (the others wait), and an initialisation that
-// raises leaves it uninitialised, so the next read guard computes it again. (std::call_once gives
-// the same promise, but some runtimes hang the waiting threads when the first call raises.)
-bool GateIsOpen() {
-  // Test mode is asked only when no debugger is attached.
-  static const bool open = QORUtIsDebuggerPresent() || QORAppEnvironment::Get()->IsRunningInTestMode();
-  return open;
-}
-
 void Check(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access) {
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return;
@@ -55,10 +45,10 @@ void Check(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access)
 
 }  // namespace
 
-void ReadGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
-  if (!GateIsOpen()) return;
-  Check(feature, name, Access::kGetting);
-}
+// Test mode is asked only when no debugger is attached.
+bool ComputeReadGate() { return QORUtIsDebuggerPresent() || QORAppEnvironment::Get()->IsRunningInTestMode(); }
+
+void CheckRead(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) { Check(feature, name, Access::kGetting); }
 
 void WriteGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) { Check(feature, name, Access::kSetting); }
 

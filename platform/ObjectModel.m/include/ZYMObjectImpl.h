@@ -141,7 +141,9 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
  public:
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_INVALIDARG;
-    void* found = zym_detail::SameIid(iid, IID_ZYMBaseUnknown) ? Identity() : Listed(iid);
+    // The listed interfaces first: casts to them are the common case.
+    void* found = Listed(iid);
+    if (!found && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) found = Identity();
     if (found) {
       *out = found;
       CoreAddRef();
