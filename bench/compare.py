@@ -31,11 +31,23 @@ RATIO_TARGETS = [
     ("FatherlessCount/100000", "FatherlessCount/10000", 12.0),
     ("TreeNodes/1000", "TreeNodes/100", 12.0),
 ]
+# Shown, not checked: what the library adds over the least its steps cost (library / floor), and
+# what those steps cost over the bare platform operation (floor / direct).
+RATIO_FIGURES = [
+    ("GetInt/library", "GetInt/floor"),
+    ("SetInt/library", "SetInt/floor"),
+    ("GetFeature/library", "GetFeature/floor"),
+    ("GetInt/floor", "GetInt/direct"),
+    ("SetInt/floor", "SetInt/direct"),
+    ("GetFeature/floor", "GetFeature/direct"),
+]
 # Benchmarks whose iterations must not touch the heap.
 ZERO_ALLOCATION = [
     "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
     "GetFeature/library", "GetFeature/direct",
 ]
+# Benchmarks reported in the tables besides those the targets name.
+SHOWN = ["GetInt/floor", "SetInt/floor", "GetFeature/floor"]
 EXPECTED = [
     "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
     "GetFeature/library", "GetFeature/direct", "NameLookup/hashmap",
@@ -119,6 +131,11 @@ def check(figures):
         passed = passed and ratio <= limit
         lines.append(f"{verdict}  {numerator} / {denominator} = {ratio:.2f}  (limit {limit:g}; "
                      f"{format_time(top['time_ns'])} / {format_time(bottom['time_ns'])})")
+    for numerator, denominator in RATIO_FIGURES:
+        top, bottom = figures.get(numerator), figures.get(denominator)
+        if top and bottom and "error" not in top and "error" not in bottom:
+            lines.append(f"      {numerator} / {denominator} = {top['time_ns'] / bottom['time_ns']:.2f}  "
+                         f"(shown, no target)")
     for name in ZERO_ALLOCATION:
         figure = figures.get(name)
         if not figure or "error" in figure or figure["allocs"] is None:
@@ -133,7 +150,7 @@ def check(figures):
 
 def markdown(figures):
     rows = ["| Benchmark | CPU time (median) | allocs_per_iter |", "|---|---:|---:|"]
-    for name in EXPECTED:
+    for name in EXPECTED + SHOWN:
         figure = figures.get(name)
         if not figure or "error" in figure:
             rows.append(f"| `{name}` | {figure['error'] if figure else 'missing'} | |")
@@ -149,6 +166,10 @@ def markdown(figures):
         ratio = top["time_ns"] / bottom["time_ns"]
         rows.append(f"| `{numerator}` / `{denominator}` | {ratio:.2f} | {limit:g} | "
                     f"{'PASS' if ratio <= limit else 'FAIL'} |")
+    for numerator, denominator in RATIO_FIGURES:
+        top, bottom = figures.get(numerator), figures.get(denominator)
+        if top and bottom and "error" not in top and "error" not in bottom:
+            rows.append(f"| `{numerator}` / `{denominator}` | {top['time_ns'] / bottom['time_ns']:.2f} | | shown |")
     return "\n".join(rows)
 
 

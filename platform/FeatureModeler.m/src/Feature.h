@@ -204,7 +204,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   Feature* father_ = nullptr;     // the owner whose component attributes hold this feature
   ReferrerIndex referrers_;
   std::size_t memberIndex_ = 0;
-  int ownedSlots_ = 0;  // how many of the father's component values are this feature
+  int ownedSlots_ = 0;         // how many of the father's component values are this feature
   bool keptByFather_ = false;  // this feature is in its father's kept_
 
   std::shared_ptr<const Startup> startup_;
