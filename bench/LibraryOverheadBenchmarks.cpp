@@ -181,6 +181,20 @@ void GetFeatureFloor(benchmark::State& state) {
   allocations.Report(state);
 }
 
+// One reference taken and given back through an interface pointer already held: the part of
+// every cast-and-release that no implementation of a service can leave out.
+void AddRefRelease(benchmark::State& state) {
+  const ScalarModel model;
+  ZYMISpecAttrAccess* const attributes = model.attributes.get();
+  const AllocationsPerIteration allocations;
+  for (auto _ : state) {
+    attributes->AddRef();
+    ULONG left = attributes->Release();
+    benchmark::DoNotOptimize(left);
+  }
+  allocations.Report(state);
+}
+
 BENCHMARK(GetIntLibrary)->Name("GetInt/library");
 BENCHMARK(GetIntDirect)->Name("GetInt/direct");
 BENCHMARK(SetIntLibrary)->Name("SetInt/library");
@@ -190,6 +204,7 @@ BENCHMARK(GetFeatureDirect)->Name("GetFeature/direct");
 BENCHMARK(GetIntFloor)->Name("GetInt/floor");
 BENCHMARK(SetIntFloor)->Name("SetInt/floor");
 BENCHMARK(GetFeatureFloor)->Name("GetFeature/floor");
+BENCHMARK(AddRefRelease)->Name("AddRefRelease/feature");
 
 }  // namespace
 }  // namespace qor::bench

@@ -47,7 +47,7 @@ ZERO_ALLOCATION = [
     "GetFeature/library", "GetFeature/direct",
 ]
 # Benchmarks reported in the tables besides those the targets name.
-SHOWN = ["GetInt/floor", "SetInt/floor", "GetFeature/floor"]
+SHOWN = ["GetInt/floor", "SetInt/floor", "GetFeature/floor", "AddRefRelease/feature"]
 EXPECTED = [
     "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
     "GetFeature/library", "GetFeature/direct", "NameLookup/hashmap",

@@ -135,6 +135,20 @@ TEST(ObjectModelFastPaths, ARegistrationAfterAMissIsSeenByEveryThread) {
   EXPECT_TRUE(audit.Balanced());
 }
 
+// A cast rules the root interface out by its first eight bytes, and confirms it by the rest.
+TEST(ObjectModelFastPaths, TheRootInterfaceIsToldByItsWholeIid) {
+  EXPECT_EQ(zym_detail::IidHead(IID_ZYMBaseUnknown), zym_detail::kBaseUnknownIidHead);
+  auto lamp = ZYMCreate<Lamp>();
+  void* out = nullptr;
+  ASSERT_EQ(lamp->Identity()->QueryInterface(IID_ZYMBaseUnknown, &out), S_OK);
+  EXPECT_EQ(out, lamp->Identity());
+  static_cast<ZYMBaseUnknown*>(out)->Release();
+  const IID sameHead = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x47}};
+  out = &out;
+  EXPECT_EQ(lamp->Identity()->QueryInterface(sameHead, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+}
+
 TEST(ObjectModelFastPaths, OnlyConditionalInterfacesAreAskedAbout) {
   auto lamp = ZYMCreate<Lamp>();
   ZYMVar<IFastProbe> probe(lamp->Identity());

@@ -39,7 +39,12 @@ HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknow
   if (!meta || !meta->GetIID()) return S_OK;
   const IID& iid = *meta->GetIID();
   members.Reserve(members._length() + static_cast<unsigned int>(liveMembers_));
-  for (auto& member : members_) {
+  // Each cast adds a reference, a locked instruction that waits for the member's first cache
+  // line; asking for the lines of the members a few places ahead lets their loads overlap.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    if (i + kAhead < members_.size()) __builtin_prefetch(members_[i + kAhead].get(), 1);
+    const ZYMVar<Feature>& member = members_[i];
     if (!member) continue;
     void* out = nullptr;
     member->QueryInterface(iid, &out);

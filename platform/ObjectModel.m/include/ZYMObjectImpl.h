@@ -82,6 +82,10 @@ inline std::uint64_t IidHead(const IID& iid) noexcept {
   return head;
 }
 
+// The first eight bytes of IID_ZYMBaseUnknown (Data1, Data2 and Data3 are zero), so that a cast
+// rules the root interface out with one comparison.
+inline constexpr std::uint64_t kBaseUnknownIidHead = 0;
+
 // IID equality as two 64-bit comparisons.
 inline bool SameIid(const IID& a, const IID& b) noexcept {
   std::uint64_t left[2];
@@ -141,9 +145,13 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
  public:
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_INVALIDARG;
-    // The listed interfaces first: casts to them are the common case.
-    void* found = Listed(iid);
-    if (!found && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) found = Identity();
+    const std::uint64_t head = zym_detail::IidHead(iid);
+    // The listed interfaces first (casts to them are the common case), then the root interface,
+    // told by its first eight bytes before the rest is compared.
+    void* found = Listed(iid, head);
+    if (!found && head == zym_detail::kBaseUnknownIidHead && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) {
+      found = Identity();
+    }
     if (found) {
       *out = found;
       CoreAddRef();
@@ -192,9 +200,8 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
  private:
   // The listed interface that iid designates, if the object offers it now; else null. The IIDs
   // are copied once, so that a cast compares values and calls nothing but OffersInterface.
-  void* Listed(const IID& iid) {
+  void* Listed(const IID& iid, std::uint64_t head) {
     static const IID listed[] = {First::ClassId(), Others::ClassId()...};
-    const std::uint64_t head = zym_detail::IidHead(iid);
     const IID* next = listed;
     void* found = nullptr;
     (Match<First>(iid, head, *next++, found) || ... || Match<Others>(iid, head, *next++, found));
