@@ -128,6 +128,8 @@ class ZYMObjectCore {
   }
   // An interface offered by an extension registered for this object's class, or null.
   void* QueryExtension(const IID& iid, ZYMBaseUnknown* identity);
+  // The extension that factory makes for this object (made once, then kept), cast to iid.
+  [[gnu::noinline]] void* MakeExtension(ZYMExtensionFactory factory, const IID& iid, ZYMBaseUnknown* identity);
   // Changes the class reported by IsA (a feature takes the class of its start-up).
   void SetClassMeta(const ZYMMetaClass* meta) noexcept { meta_ = meta; }
 

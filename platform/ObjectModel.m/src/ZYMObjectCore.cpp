@@ -66,6 +66,15 @@ ExtensionRegistry& Registry() {
   return *registry;
 }
 
+// The registry once made, for the casts' fast path; null until the first registration or lookup.
+std::atomic<ExtensionRegistry*> g_registry{nullptr};
+
+ExtensionRegistry& RegistryNow() {
+  ExtensionRegistry& registry = Registry();
+  g_registry.store(&registry, std::memory_order_release);
+  return registry;
+}
+
 ZYMExtensionFactory FindFactory(const ZYMMetaClass* meta, const IID& iid) {
   ExtensionRegistry& registry = Registry();
   std::shared_lock<std::shared_mutex> lock(registry.lock);
@@ -87,18 +96,25 @@ std::size_t RememberedSlot(const ZYMMetaClass* meta, const IID& iid) noexcept {
 // Most casts that come this far miss (the object does not offer the interface at all), so the
 // thread remembers each answer, miss or hit, and spares the lock and the walk up the class chain
 // until the registry changes.
+// The walk, out of line so that the remembered answers' path stays short.
+[[gnu::noinline]] ZYMExtensionFactory FindAndRemember(RememberedFactory& remembered, const ZYMMetaClass* meta,
+                                                      const IID& iid, std::uint64_t generation) {
+  const ZYMExtensionFactory factory = FindFactory(meta, iid);
+  remembered = {meta, iid, generation, factory};
+  return factory;
+}
+
 ZYMExtensionFactory LookUpFactory(const ZYMMetaClass* meta, const IID& iid) {
-  ExtensionRegistry& registry = Registry();
-  if (registry.size.load(std::memory_order_acquire) == 0) return nullptr;
+  ExtensionRegistry* registry = g_registry.load(std::memory_order_acquire);
+  if (!registry) registry = &RegistryNow();
+  if (registry->size.load(std::memory_order_acquire) == 0) return nullptr;
   // Read before the walk: a change made during the walk leaves the remembered answer stale.
-  const std::uint64_t generation = registry.generation.load(std::memory_order_acquire);
+  const std::uint64_t generation = registry->generation.load(std::memory_order_acquire);
   RememberedFactory& remembered = zym_detail::CurrentThreadRecord().rememberedFactories[RememberedSlot(meta, iid)];
   if (remembered.generation == generation && remembered.meta == meta && zym_detail::SameIid(remembered.iid, iid)) {
     return remembered.factory;
   }
-  const ZYMExtensionFactory factory = FindFactory(meta, iid);
-  remembered = {meta, iid, generation, factory};
-  return factory;
+  return FindAndRemember(remembered, meta, iid, generation);
 }
 
 // Called with the registry's lock held exclusively, after each change.
@@ -206,9 +222,15 @@ ZYMObjectCore::~ZYMObjectCore() {
 }
 
 void* ZYMObjectCore::QueryExtension(const IID& iid, ZYMBaseUnknown* identity) {
+  // Most casts that come this far find no factory: they return before the making below.
   ZYMExtensionFactory factory = LookUpFactory(meta_, iid);
+  if (!factory) return nullptr;
+  return MakeExtension(factory, iid, identity);
+}
+
+void* ZYMObjectCore::MakeExtension(ZYMExtensionFactory factory, const IID& iid, ZYMBaseUnknown* identity) {
   // Only interfaces known to the dictionary are reachable through extensions.
-  if (!factory || !ZYMFillDictionary::Find(iid)) return nullptr;
+  if (!ZYMFillDictionary::Find(iid)) return nullptr;
 
   Extensions* extensions = extensions_.load(std::memory_order_acquire);
   if (!extensions) {
