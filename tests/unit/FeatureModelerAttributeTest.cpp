@@ -278,6 +278,26 @@ TEST_F(FeatureModelerAttributeTest, AttributesAddedAtRunTimeBehaveLikeSchemaAttr
   // Only this feature has it.
   ZYMISpecAttrAccess_var sibling(CreateFeature(doc_, "AttrSample"));
   EXPECT_EQ(sibling->SetString("Extra", "x", 0), E_INVALIDARG);
+
+  // Keys stay valid while more attributes are added (they point at the attributes themselves).
+  ZYMISpecAttrKey_var schemaKey = Key("Count");
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(AddAttribute(feature_, {"More" + std::to_string(i), tk_long}), S_OK);
+  EXPECT_EQ(access_->GetListSize(key), 1);
+  EXPECT_EQ(access_->GetAttrKind(key), 2);
+  EXPECT_EQ(std::string(schemaKey->GetName()), "Count");
+  EXPECT_EQ(access_->SetInteger("More39", 39, 0), S_OK);
+  EXPECT_EQ(access_->GetInteger("More39", 0), 39);
+}
+
+// A type without schema attributes gets all of its attributes at run time.
+TEST_F(FeatureModelerAttributeTest, ATypeWithoutSchemaAttributesTakesAttributesAtRunTime) {
+  DefineStartup({.type = "AttrBare"});
+  ZYMISpecObject_var bare = CreateFeature(doc_, "AttrBare");
+  ZYMISpecAttrAccess_var access(bare);
+  EXPECT_EQ(access->GetAttrKey("Count"), nullptr);
+  ASSERT_EQ(AddAttribute(bare, {"Count", tk_long}), S_OK);
+  EXPECT_EQ(access->SetInteger("Count", 5, 0), S_OK);
+  EXPECT_EQ(access->GetInteger("Count", 0), 5);
 }
 
 // Names of one length, names that share their first eight characters, and names of one to three

@@ -3,6 +3,7 @@
 #include "Feature.h"
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <utility>
 
@@ -53,9 +54,8 @@ Feature::Feature(std::shared_ptr<const Startup> startup, std::string name, Role 
       name_(std::move(name)),
       alias_(name_),
       role_(role),
-      uuid_(RandomUuid()) {
-  for (const AttributeSpec& spec : startup_->spec.attributes) attributes_.emplace_back(this, &spec);
-}
+      uuid_(RandomUuid()),
+      attributes_(this, startup_->spec.attributes) {}
 
 // A feature that still has links here was never in a document or outlived it; its links go now.
 Feature::~Feature() { UnlinkAll(); }
@@ -99,7 +99,7 @@ HRESULT Feature::AddAttribute(const AttributeSpec& attribute) {
   if (!extras_) extras_ = std::make_unique<Extras>();
   const AttributeSpec& spec = extras_->specs.emplace_back(attribute);
   extras_->index.Insert(spec.name, static_cast<int>(attributes_.size()));
-  attributes_.emplace_back(this, &spec);
+  attributes_.Add(this, &spec);
   return S_OK;
 }
 

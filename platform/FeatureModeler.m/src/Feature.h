@@ -17,13 +17,13 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Attribute.h"
+#include "AttributeStore.h"
 #include "QORIMoFeatureSet.h"
 #include "ReferrerIndex.h"
 #include "StartupCatalog.h"
@@ -127,7 +127,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   const std::string& Name() const noexcept { return name_; }
   const std::string& AliasText() const noexcept { return alias_; }
   // Every attribute, schema attributes first (for the model's picture).
-  const std::deque<Attribute>& Attributes() const noexcept { return attributes_; }
+  const AttributeStore& Attributes() const noexcept { return attributes_; }
   const Startup& StartupOf() const noexcept { return *startup_; }
   Document* DocumentOf() const noexcept { return document_; }
   Feature* Father() const noexcept { return father_; }
@@ -213,7 +213,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   Role role_;
   bool upToDate_ = false;
   ZYMUuid uuid_;
-  std::deque<Attribute> attributes_;  // schema attributes first, then those added at run time
+  AttributeStore attributes_;  // schema attributes first, then those added at run time
   std::unique_ptr<Extras> extras_;
 
   std::vector<Feature*> kept_;  // elements noticed by KeepElement since the last clearing

@@ -1,0 +1,65 @@
+// A feature's attributes at fixed addresses (the keys that the modeler hands out point at them):
+// the schema's attributes in one block made with the feature, and those added at run time in a
+// deque of their own, made on the first addition. Positions number the schema's attributes
+// first, in schema order, then the added ones in the order they were added.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "Attribute.h"
+#include "QOREmbeddedModel.h"
+
+namespace qor::embedded::detail {
+
+class AttributeStore {
+ public:
+  // Makes one attribute of owner for each of schema's descriptions; schema outlives the store.
+  AttributeStore(Feature* owner, const std::vector<AttributeSpec>& schema);
+  AttributeStore(const AttributeStore&) = delete;
+  AttributeStore& operator=(const AttributeStore&) = delete;
+  ~AttributeStore();
+
+  std::size_t size() const noexcept { return schemaCount_ + (added_ ? added_->size() : 0); }
+  Attribute& operator[](std::size_t position) noexcept {
+    return position < schemaCount_ ? schema_[position] : (*added_)[position - schemaCount_];
+  }
+  const Attribute& operator[](std::size_t position) const noexcept {
+    return position < schemaCount_ ? schema_[position] : (*added_)[position - schemaCount_];
+  }
+  // A new attribute after every other; spec outlives the store.
+  Attribute& Add(Feature* owner, const AttributeSpec* spec);
+
+  // Visits the attributes by position.
+  template <class Store, class Value>
+  class Iterator {
+   public:
+    Iterator(Store* store, std::size_t position) noexcept : store_(store), position_(position) {}
+    Value& operator*() const noexcept { return (*store_)[position_]; }
+    Iterator& operator++() noexcept {
+      ++position_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const noexcept { return position_ != other.position_; }
+
+   private:
+    Store* store_;
+    std::size_t position_;
+  };
+  Iterator<AttributeStore, Attribute> begin() noexcept { return {this, 0}; }
+  Iterator<AttributeStore, Attribute> end() noexcept { return {this, size()}; }
+  Iterator<const AttributeStore, const Attribute> begin() const noexcept { return {this, 0}; }
+  Iterator<const AttributeStore, const Attribute> end() const noexcept { return {this, size()}; }
+
+ private:
+  // Gives the block back after destroying its first count attributes.
+  void Release(std::size_t count) noexcept;
+
+  Attribute* schema_ = nullptr;
+  std::size_t schemaCount_ = 0;
+  std::unique_ptr<std::deque<Attribute>> added_;
+};
+
+}  // namespace qor::embedded::detail
