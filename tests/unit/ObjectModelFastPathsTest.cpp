@@ -135,6 +135,25 @@ TEST(ObjectModelFastPaths, ARegistrationAfterAMissIsSeenByEveryThread) {
   EXPECT_TRUE(audit.Balanced());
 }
 
+// A final class with two interfaces, for the exact type test.
+class Dimmer final : public ZYMImplementation<IFastProbe, IFastTint> {
+ public:
+  Dimmer() : ZYMImplementation(ZYMImplementationMeta("FastPathDimmer")) {}
+  int Reading() override { return 4; }
+  int Tint() override { return 5; }
+};
+
+TEST(ObjectModelFastPaths, TheExactTypeTestFindsTheObjectFromEveryInterfaceAndNothingElse) {
+  auto dimmer = ZYMCreate<Dimmer>();
+  ZYMVar<IFastTint> tint(dimmer->Identity());
+  ASSERT_TRUE(!!tint);
+  EXPECT_EQ(ZYMExactImplementation<Dimmer>(dimmer->Identity()), dimmer.get());
+  EXPECT_EQ(ZYMExactImplementation<Dimmer>(tint.get()), dimmer.get()) << "the second interface's pointer";
+  auto lamp = ZYMCreate<Lamp>();
+  EXPECT_EQ(ZYMExactImplementation<Dimmer>(lamp->Identity()), nullptr);
+  EXPECT_EQ(ZYMExactImplementation<Dimmer>(nullptr), nullptr);
+}
+
 // A cast rules the root interface out by its first eight bytes, and confirms it by the rest.
 TEST(ObjectModelFastPaths, TheRootInterfaceIsToldByItsWholeIid) {
   EXPECT_EQ(zym_detail::IidHead(IID_ZYMBaseUnknown), zym_detail::kBaseUnknownIidHead);

@@ -29,7 +29,7 @@ Document::~Document() {
 }
 
 Document* Document::From(ZYMBaseUnknown* object) {
-  return object ? dynamic_cast<Document*>(object->GetImpl(0)) : nullptr;
+  return object ? ZYMExactImplementation<Document>(object->GetImpl(0)) : nullptr;
 }
 
 HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknown_ptr& members) {

@@ -60,7 +60,9 @@ Feature::Feature(std::shared_ptr<const Startup> startup, std::string name, Role 
 // A feature that still has links here was never in a document or outlived it; its links go now.
 Feature::~Feature() { UnlinkAll(); }
 
-Feature* Feature::From(ZYMBaseUnknown* object) { return object ? dynamic_cast<Feature*>(object->GetImpl(0)) : nullptr; }
+Feature* Feature::From(ZYMBaseUnknown* object) {
+  return object ? ZYMExactImplementation<Feature>(object->GetImpl(0)) : nullptr;
+}
 
 const std::string* FeatureDisplayName(ZYMBaseUnknown* object) {
   const Feature* feature = Feature::From(object);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "ZYMBaseUnknown.h"
@@ -229,6 +230,16 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
     return true;
   }
 };
+
+// The implementation object of class T behind object, or null: an exact test of the complete
+// object's type, which costs two reads from its virtual table where a dynamic_cast would search a
+// class of many bases. T must be final, so that no object of a class derived from it is missed.
+template <class T>
+T* ZYMExactImplementation(ZYMBaseUnknown* object) noexcept {
+  static_assert(std::is_final_v<T>, "only a final class is found by its exact type");
+  if (!object || typeid(*object) != typeid(T)) return nullptr;
+  return static_cast<T*>(dynamic_cast<void*>(object));
+}
 
 // Creates an implementation object; the handle holds its first reference.
 template <class T, class... Args>
