@@ -150,7 +150,7 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
     if (!out) return E_INVALIDARG;
     const std::uint64_t head = zym_detail::IidHead(iid);
     // The listed interfaces first (casts to them are the common case), then the root interface,
-    // told by its first eight bytes before the rest is compared.
+    // which the first eight bytes rule out before the rest is compared.
     void* found = Listed(iid, head);
     if (!found && head == zym_detail::kBaseUnknownIidHead && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) {
       found = Identity();

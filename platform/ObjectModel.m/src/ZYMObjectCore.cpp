@@ -93,9 +93,6 @@ std::size_t RememberedSlot(const ZYMMetaClass* meta, const IID& iid) noexcept {
   return (bits ^ (bits >> 7) ^ iid.Data1 ^ iid.Data2) % ThreadRecord::kRememberedFactories;
 }
 
-// Most casts that come this far miss (the object does not offer the interface at all), so the
-// thread remembers each answer, miss or hit, and spares the lock and the walk up the class chain
-// until the registry changes.
 // The walk, out of line so that the remembered answers' path stays short.
 [[gnu::noinline]] ZYMExtensionFactory FindAndRemember(RememberedFactory& remembered, const ZYMMetaClass* meta,
                                                       const IID& iid, std::uint64_t generation) {
@@ -103,6 +100,10 @@ std::size_t RememberedSlot(const ZYMMetaClass* meta, const IID& iid) noexcept {
   remembered = {meta, iid, generation, factory};
   return factory;
 }
+
+// Most casts that come this far miss (the object does not offer the interface at all), so the
+// thread remembers each answer, miss or hit, and spares the lock and the walk up the class chain
+// until the registry changes.
 
 ZYMExtensionFactory LookUpFactory(const ZYMMetaClass* meta, const IID& iid) {
   ExtensionRegistry* registry = g_registry.load(std::memory_order_acquire);
