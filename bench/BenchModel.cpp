@@ -29,4 +29,13 @@ std::vector<ZYMISpecObject_var> CreateBenchFeatures(const embedded::Document& do
   return features;
 }
 
+ScalarModel::ScalarModel() {
+  std::vector<ZYMISpecObject_var> made = CreateBenchFeatures(document, 2);
+  feature = made[0];
+  referenced = made[1];
+  attributes = ZYMISpecAttrAccess_var(feature.get());
+  attributes->SetInteger(kIntegerAttribute, kStoredInteger, 0);
+  attributes->SetSpecObject(kFeatureAttribute, referenced, 0, false);
+}
+
 }  // namespace qor::bench

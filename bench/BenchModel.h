@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "QOREmbeddedModel.h"
+#include "ZYMISpecAttrAccess.h"
 #include "ZYMISpecObject.h"
+#include "ZYMUnicodeString.h"
 
 namespace qor::bench {
 
@@ -26,5 +28,20 @@ void DefineBenchType();
 
 // count new features of the type in document, in creation order.
 std::vector<ZYMISpecObject_var> CreateBenchFeatures(const embedded::Document& document, int count);
+
+inline constexpr int kStoredInteger = 42;
+
+// One feature whose integer holds kStoredInteger and whose feature reference holds another
+// feature of the same part: what the scalar and feature-read measurements work on.
+struct ScalarModel {
+  ScalarModel();
+
+  embedded::Document document = embedded::CreateDocument("BenchPart");
+  ZYMISpecObject_var feature;
+  ZYMISpecObject_var referenced;
+  ZYMISpecAttrAccess_var attributes;  // the feature's, held
+  const ZYMUnicodeString integerName{kIntegerAttribute};
+  const ZYMUnicodeString featureName{kFeatureAttribute};
+};
 
 }  // namespace qor::bench

@@ -18,29 +18,6 @@
 namespace qor::bench {
 namespace {
 
-constexpr int kStoredInteger = 42;
-
-// One feature whose integer holds kStoredInteger and whose feature reference holds another
-// feature of the same part.
-struct ScalarModel {
-  ScalarModel() {
-    DefineBenchType();
-    std::vector<ZYMISpecObject_var> made = CreateBenchFeatures(document, 2);
-    feature = made[0];
-    referenced = made[1];
-    attributes = ZYMISpecAttrAccess_var(feature.get());
-    attributes->SetInteger(kIntegerAttribute, kStoredInteger, 0);
-    attributes->SetSpecObject(kFeatureAttribute, referenced, 0, false);
-  }
-
-  embedded::Document document = embedded::CreateDocument("BenchPart");
-  ZYMISpecObject_var feature;
-  ZYMISpecObject_var referenced;
-  ZYMISpecAttrAccess_var attributes;
-  const ZYMUnicodeString integerName{kIntegerAttribute};
-  const ZYMUnicodeString featureName{kFeatureAttribute};
-};
-
 void GetIntLibrary(benchmark::State& state) {
   const ScalarModel model;
   ZYMBaseUnknown* const feature = model.feature.get();

@@ -7,71 +7,57 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "BenchModel.h"
 #include "QORAppUtilities.h"
 #include "QOREmbeddedPlatform.h"
 #include "QORUtSpecAccess.h"
-#include "ZYMISpecAttrAccess.h"
 
 namespace {
 
-using qor::bench::kFeatureAttribute;
-using qor::bench::kIntegerAttribute;
+using qor::bench::ScalarModel;
 
-// One feature whose integer and feature reference hold values, as in the overhead benchmarks.
-struct CallModel {
-  CallModel() {
-    made = qor::bench::CreateBenchFeatures(document, 2);
-    attributes = ZYMISpecAttrAccess_var(made[0].get());
-    attributes->SetInteger(kIntegerAttribute, 42, 0);
-    attributes->SetSpecObject(kFeatureAttribute, made[1], 0, false);
-  }
-  qor::embedded::Document document = qor::embedded::CreateDocument("CallCostPart");
-  std::vector<ZYMISpecObject_var> made;
-  ZYMISpecAttrAccess_var attributes;
-  const ZYMUnicodeString integerName{kIntegerAttribute};
-  const ZYMUnicodeString featureName{kFeatureAttribute};
-  ZYMBaseUnknown_var read;
-  ZYMISpecObject_var readDirect;
-  int value = 0;
-};
+// Where the direct read puts what it reads, so that the read is not optimised away.
+volatile int g_readSink = 0;
 
 struct Call {
   std::string_view name;
-  void (*make)(CallModel& model, int count);
+  void (*make)(const ScalarModel& model, int count);
 };
 
+// The calls of the overhead benchmarks, library service and platform operation alike.
 const Call kCalls[] = {
     {"GetInt/library",
-     [](CallModel& m, int count) {
-       for (int i = 0; i < count; ++i) QORUtSpecAccess::GetInt(m.made[0].get(), m.integerName, &m.value);
+     [](const ScalarModel& m, int count) {
+       int value = 0;
+       for (int i = 0; i < count; ++i) QORUtSpecAccess::GetInt(m.feature, m.integerName, &value);
      }},
     {"GetInt/direct",
-     [](CallModel& m, int count) {
+     [](const ScalarModel& m, int count) {
        ZYMISpecAttrAccess* attributes = m.attributes.get();
-       for (int i = 0; i < count; ++i) m.value = attributes->GetInteger(m.integerName.ConvertToChar(), 0);
+       for (int i = 0; i < count; ++i) g_readSink = attributes->GetInteger(m.integerName.ConvertToChar(), 0);
      }},
     {"SetInt/library",
-     [](CallModel& m, int count) {
-       for (int i = 0; i < count; ++i) QORUtSpecAccess::SetInt(m.made[0].get(), m.integerName, i);
+     [](const ScalarModel& m, int count) {
+       for (int i = 0; i < count; ++i) QORUtSpecAccess::SetInt(m.feature, m.integerName, i);
      }},
     {"SetInt/direct",
-     [](CallModel& m, int count) {
+     [](const ScalarModel& m, int count) {
        ZYMISpecAttrAccess* attributes = m.attributes.get();
        for (int i = 0; i < count; ++i) attributes->SetInteger(m.integerName.ConvertToChar(), i, 0);
      }},
     {"GetFeature/library",
-     [](CallModel& m, int count) {
-       const QORUtHandlerOut out(m.read);
-       for (int i = 0; i < count; ++i) QORUtSpecAccess::GetFeature(m.made[0].get(), m.featureName, out);
+     [](const ScalarModel& m, int count) {
+       ZYMBaseUnknown_var read;
+       const QORUtHandlerOut out(read);
+       for (int i = 0; i < count; ++i) QORUtSpecAccess::GetFeature(m.feature, m.featureName, out);
      }},
     {"GetFeature/direct",
-     [](CallModel& m, int count) {
+     [](const ScalarModel& m, int count) {
        ZYMISpecAttrAccess* attributes = m.attributes.get();
+       ZYMISpecObject_var read;
        for (int i = 0; i < count; ++i) {
-         m.readDirect = ZYMISpecObject_var::Adopt(attributes->GetSpecObject(m.featureName.ConvertToChar(), 0));
+         read = ZYMISpecObject_var::Adopt(attributes->GetSpecObject(m.featureName.ConvertToChar(), 0));
        }
      }},
 };
@@ -93,7 +79,7 @@ int main(int argc, char** argv) {
   const int count = std::atoi(argv[2]);
   for (const Call& call : kCalls) {
     if (call.name != argv[1]) continue;
-    CallModel model;
+    const ScalarModel model;
     call.make(model, count);
     return 0;
   }
