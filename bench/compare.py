@@ -9,6 +9,8 @@ FAIL and exits with 1 when any target fails (or a benchmark is missing or report
     python3 bench/compare.py --bench PATH --repetitions 20
     python3 bench/compare.py --json run.json       # checks a saved --benchmark_format=json output
     python3 bench/compare.py --markdown            # also prints the figures as Markdown tables
+    python3 bench/compare.py --smoke --repetitions 1 -- --benchmark_min_time=0.001
+                                                   # only: every benchmark runs, none reports an error
 """
 
 import argparse
@@ -108,6 +110,18 @@ def format_time(nanoseconds):
     return f"{nanoseconds:.1f} ns"
 
 
+def check_present(figures):
+    """Lines about missing or failed benchmarks, and whether there are none."""
+    lines = []
+    for name in EXPECTED + SHOWN:
+        figure = figures.get(name)
+        if figure is None:
+            lines.append(f"FAIL  {name}: missing from the run")
+        elif "error" in figure:
+            lines.append(f"FAIL  {name}: {figure['error']}")
+    return lines, not lines
+
+
 def check(figures):
     """Lines of the report and whether every target holds."""
     lines = []
@@ -180,6 +194,8 @@ def main():
     parser.add_argument("--json", help="check this saved JSON output instead of running qor_bench")
     parser.add_argument("--save", help="also write the run's JSON output to this file")
     parser.add_argument("--markdown", action="store_true", help="print the figures as Markdown tables")
+    parser.add_argument("--smoke", action="store_true",
+                        help="check only that every benchmark ran without an error (no figure is judged)")
     parser.add_argument("extra", nargs="*", help="further arguments for qor_bench (after --)")
     arguments = parser.parse_args()
 
@@ -192,6 +208,10 @@ def main():
             with open(arguments.save, "w", encoding="utf-8") as saved:
                 json.dump(report, saved, indent=1)
     figures = medians(report)
+    if arguments.smoke:
+        lines, passed = check_present(figures)
+        print("\n".join(lines + [f"every benchmark ran ({len(EXPECTED + SHOWN)})" if passed else "SOME BENCHMARKS FAILED"]))
+        return 0 if passed else 1
     lines, passed = check(figures)
     print("\n".join(lines))
     if arguments.markdown:
