@@ -12,7 +12,7 @@ AttributeStore::AttributeStore(Feature* owner, const std::vector<AttributeSpec>&
   try {
     for (; made < schema.size(); ++made) new (schema_ + made) Attribute(owner, &schema[made]);
   } catch (...) {
-    Release(made);
+    DestroySchema(made);
     throw;
   }
   schemaCount_ = made;
@@ -20,7 +20,7 @@ AttributeStore::AttributeStore(Feature* owner, const std::vector<AttributeSpec>&
 
 AttributeStore::~AttributeStore() {
   // In position order, as they were made.
-  Release(schemaCount_);
+  DestroySchema(schemaCount_);
   added_.reset();
 }
 
@@ -29,7 +29,7 @@ Attribute& AttributeStore::Add(Feature* owner, const AttributeSpec* spec) {
   return added_->emplace_back(owner, spec);
 }
 
-void AttributeStore::Release(std::size_t count) noexcept {
+void AttributeStore::DestroySchema(std::size_t count) noexcept {
   if (!schema_) return;
   for (std::size_t i = 0; i < count; ++i) schema_[i].~Attribute();
   ::operator delete(schema_);

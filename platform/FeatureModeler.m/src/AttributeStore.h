@@ -54,8 +54,8 @@ class AttributeStore {
   Iterator<const AttributeStore, const Attribute> end() const noexcept { return {this, size()}; }
 
  private:
-  // Gives the block back after destroying its first count attributes.
-  void Release(std::size_t count) noexcept;
+  // Destroys the block's first count attributes and gives the block back.
+  void DestroySchema(std::size_t count) noexcept;
 
   Attribute* schema_ = nullptr;
   std::size_t schemaCount_ = 0;

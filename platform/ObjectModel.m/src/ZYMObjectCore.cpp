@@ -66,15 +66,6 @@ ExtensionRegistry& Registry() {
   return *registry;
 }
 
-// The registry once made, for the casts' fast path; null until the first registration or lookup.
-std::atomic<ExtensionRegistry*> g_registry{nullptr};
-
-ExtensionRegistry& RegistryNow() {
-  ExtensionRegistry& registry = Registry();
-  g_registry.store(&registry, std::memory_order_release);
-  return registry;
-}
-
 ZYMExtensionFactory FindFactory(const ZYMMetaClass* meta, const IID& iid) {
   ExtensionRegistry& registry = Registry();
   std::shared_lock<std::shared_mutex> lock(registry.lock);
@@ -106,11 +97,10 @@ std::size_t RememberedSlot(const ZYMMetaClass* meta, const IID& iid) noexcept {
 // until the registry changes.
 
 ZYMExtensionFactory LookUpFactory(const ZYMMetaClass* meta, const IID& iid) {
-  ExtensionRegistry* registry = g_registry.load(std::memory_order_acquire);
-  if (!registry) registry = &RegistryNow();
-  if (registry->size.load(std::memory_order_acquire) == 0) return nullptr;
+  ExtensionRegistry& registry = Registry();
+  if (registry.size.load(std::memory_order_acquire) == 0) return nullptr;
   // Read before the walk: a change made during the walk leaves the remembered answer stale.
-  const std::uint64_t generation = registry->generation.load(std::memory_order_acquire);
+  const std::uint64_t generation = registry.generation.load(std::memory_order_acquire);
   RememberedFactory& remembered = zym_detail::CurrentThreadRecord().rememberedFactories[RememberedSlot(meta, iid)];
   if (remembered.generation == generation && remembered.meta == meta && zym_detail::SameIid(remembered.iid, iid)) {
     return remembered.factory;
