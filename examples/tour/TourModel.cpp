@@ -7,7 +7,7 @@
 namespace tour {
 namespace {
 
-using qor::embedded::AttributeSpec;
+using qor::embedded::AttributeSchema;
 using qor::embedded::DefineStartup;
 
 // A hole refuses writes of its kind-1 attributes (its diameter) while it is locked. The check is

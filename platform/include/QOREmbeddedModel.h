@@ -38,7 +38,7 @@ inline constexpr const char* kFeatureClassName = "ZYMEmbeddedFeature";
 
 // One attribute of a start-up's schema, or one added to a feature at run time.
 // Every member has a default, so designated initializers may leave any of them out.
-struct AttributeSpec {
+struct AttributeSchema {
   std::string name{};            // not empty; unique among the feature's attributes
   TCKind type = tk_long;         // tk_list for a list attribute
   TCKind elementType = tk_null;  // for lists: the element type (tk_component: owned elements)
@@ -48,21 +48,21 @@ struct AttributeSpec {
 // The update procedure of a feature type. It may raise a platform error (ZYMThrowError).
 using UpdateProcedure = std::function<HRESULT(ZYMISpecObject* feature)>;
 
-// A start-up: a feature type of a catalog. Every member has a default (see AttributeSpec).
-struct StartupSpec {
-  std::string type{};                       // the type name, also the class reported by IsA
-  std::string catalog{};                    // the catalog that holds it ("" is the default one)
-  std::string supertype{};                  // a type already defined, or "" (type tests see it)
-  std::vector<AttributeSpec> attributes{};  // attributes every instance starts with
-  bool shapeModeler = false;                // instances offer ZYMIGSMAttributes
-  UpdateProcedure update{};                 // run by the update request; none: always succeeds
+// A start-up: a feature type of a catalog. Every member has a default (see AttributeSchema).
+struct StartupSchema {
+  std::string type{};                         // the type name, also the class reported by IsA
+  std::string catalog{};                      // the catalog that holds it ("" is the default one)
+  std::string supertype{};                    // a type already defined, or "" (type tests see it)
+  std::vector<AttributeSchema> attributes{};  // attributes every instance starts with
+  bool shapeModeler = false;                  // instances offer ZYMIGSMAttributes
+  UpdateProcedure update{};                   // run by the update request; none: always succeeds
 };
 
 // Adds or replaces a start-up in the catalog. Features made before a replacement keep the schema
 // they were made with. Raises the platform error "ZYMErrorBadStartup" for an empty type, a
 // malformed or repeated attribute, a supertype not yet defined, or a supertype other than the one
 // the type was first defined with.
-void DefineStartup(const StartupSpec& startup);
+void DefineStartup(const StartupSchema& startup);
 // True when the catalog holds the type.
 bool HasStartup(const std::string& type, const std::string& catalog = "");
 
@@ -89,7 +89,7 @@ ZYMISpecObject_var CreateFeature(const Document& document, const std::string& ty
 
 // Adds an attribute to one feature at run time. E_INVALIDARG when the name is taken or the
 // feature is not one of the embedded modeler's.
-HRESULT AddAttribute(ZYMBaseUnknown* feature, const AttributeSpec& attribute);
+HRESULT AddAttribute(ZYMBaseUnknown* feature, const AttributeSchema& attribute);
 
 // Marks a feature as pointed at by a feature of another document (its pointing records). Both
 // must be embedded features (else E_INVALIDARG); the record goes when either is removed or dies.

@@ -74,7 +74,7 @@ class RefusingAccessCheck final : public ZYMExtension<QORIUtSpecAccessCheck> {
 inline void DefineServiceStartups() {
   static const bool defined = [] {
     using namespace qor::embedded;
-    const std::vector<AttributeSpec> schema = {
+    const std::vector<AttributeSchema> schema = {
         {"Count", tk_long, tk_null, 1},      {"Flag", tk_boolean},
         {"Length", tk_double, tk_null, 2},   {"Label", tk_string},
         {"Ints", tk_list, tk_long},          {"Reals", tk_list, tk_double},

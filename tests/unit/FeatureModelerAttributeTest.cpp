@@ -305,7 +305,7 @@ TEST_F(FeatureModelerAttributeTest, ATypeWithoutSchemaAttributesTakesAttributesA
 TEST_F(FeatureModelerAttributeTest, ManyAttributesEachKeepTheirOwnValue) {
   std::vector<std::string> names = {"a", "b", "ab", "ba", "abc", "cba", "Length", "Lengths"};
   for (int i = 0; i < 40; ++i) names.push_back("Attribute" + std::to_string(i));
-  StartupSpec wide{.type = "AttrWide"};
+  StartupSchema wide{.type = "AttrWide"};
   for (std::size_t i = 0; i < names.size() / 2; ++i) wide.attributes.push_back({names[i], tk_long});
   DefineStartup(wide);
   ZYMISpecObject_var feature = CreateFeature(doc_, "AttrWide");

@@ -7,7 +7,7 @@
 namespace qor::embedded::detail {
 namespace {
 
-ValueKind KindOf(const AttributeSpec& spec) {
+ValueKind KindOf(const AttributeSchema& spec) {
   const TCKind valueType = spec.type == tk_list ? spec.elementType : spec.type;
   switch (valueType) {
     case tk_boolean:
@@ -35,7 +35,7 @@ ValueKind KindOf(const AttributeSpec& spec) {
 
 }  // namespace
 
-Attribute::Attribute(Feature* owner, const AttributeSpec* spec) : owner_(owner), spec_(spec), kind_(KindOf(*spec)) {
+Attribute::Attribute(Feature* owner, const AttributeSchema* spec) : owner_(owner), spec_(spec), kind_(KindOf(*spec)) {
   ResetStorage();
 }
 

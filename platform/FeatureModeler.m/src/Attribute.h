@@ -46,7 +46,7 @@ using AttributeValue =
 class Attribute final : public ZYMISpecAttrKey {
  public:
   // spec outlives the attribute: it sits in the feature's start-up or in the feature itself.
-  Attribute(Feature* owner, const AttributeSpec* spec);
+  Attribute(Feature* owner, const AttributeSchema* spec);
   Attribute(const Attribute&) = delete;
   Attribute& operator=(const Attribute&) = delete;
   ~Attribute() override;
@@ -89,7 +89,7 @@ class Attribute final : public ZYMISpecAttrKey {
 
  private:
   Feature* owner_;
-  const AttributeSpec* spec_;
+  const AttributeSchema* spec_;
   ValueKind kind_;
 };
 

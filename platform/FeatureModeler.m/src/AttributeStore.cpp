@@ -4,7 +4,7 @@
 
 namespace qor::embedded::detail {
 
-AttributeStore::AttributeStore(Feature* owner, const std::vector<AttributeSpec>& schema) {
+AttributeStore::AttributeStore(Feature* owner, const std::vector<AttributeSchema>& schema) {
   if (schema.empty()) return;
   static_assert(alignof(Attribute) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   schema_ = static_cast<Attribute*>(::operator new(sizeof(Attribute) * schema.size()));
@@ -24,7 +24,7 @@ AttributeStore::~AttributeStore() {
   added_.reset();
 }
 
-Attribute& AttributeStore::Add(Feature* owner, const AttributeSpec* spec) {
+Attribute& AttributeStore::Add(Feature* owner, const AttributeSchema* spec) {
   if (!added_) added_ = std::make_unique<std::deque<Attribute>>();
   return added_->emplace_back(owner, spec);
 }

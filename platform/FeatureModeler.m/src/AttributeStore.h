@@ -17,7 +17,7 @@ namespace qor::embedded::detail {
 class AttributeStore {
  public:
   // Makes one attribute of owner for each of schema's descriptions; schema outlives the store.
-  AttributeStore(Feature* owner, const std::vector<AttributeSpec>& schema);
+  AttributeStore(Feature* owner, const std::vector<AttributeSchema>& schema);
   AttributeStore(const AttributeStore&) = delete;
   AttributeStore& operator=(const AttributeStore&) = delete;
   ~AttributeStore();
@@ -30,7 +30,7 @@ class AttributeStore {
     return position < schemaCount_ ? schema_[position] : (*added_)[position - schemaCount_];
   }
   // A new attribute after every other; spec outlives the store.
-  Attribute& Add(Feature* owner, const AttributeSpec* spec);
+  Attribute& Add(Feature* owner, const AttributeSchema* spec);
 
   // Visits the attributes by position.
   template <class Store, class Value>

@@ -46,7 +46,7 @@ ZYMISpecObject_var CreateFeature(const Document& document, const std::string& ty
   return feature;
 }
 
-HRESULT AddAttribute(ZYMBaseUnknown* feature, const AttributeSpec& attribute) {
+HRESULT AddAttribute(ZYMBaseUnknown* feature, const AttributeSchema& attribute) {
   Feature* target = Feature::From(feature);
   return target ? target->AddAttribute(attribute) : E_INVALIDARG;
 }

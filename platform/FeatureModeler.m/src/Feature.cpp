@@ -14,8 +14,8 @@
 namespace qor::embedded::detail {
 
 struct Feature::Extras {
-  std::deque<AttributeSpec> specs;  // stable: attributes point at their spec
-  AttributeIndex index;             // views into specs[i].name -> position in attributes_
+  std::deque<AttributeSchema> specs;  // stable: attributes point at their spec
+  AttributeIndex index;               // views into specs[i].name -> position in attributes_
 };
 
 class Feature::PointingRecord final : public ZYMSpecPointing {
@@ -96,10 +96,10 @@ Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
   return Find(key->GetName());
 }
 
-HRESULT Feature::AddAttribute(const AttributeSpec& attribute) {
+HRESULT Feature::AddAttribute(const AttributeSchema& attribute) {
   if (!IsValidAttribute(attribute) || Find(std::string_view(attribute.name))) return E_INVALIDARG;
   if (!extras_) extras_ = std::make_unique<Extras>();
-  const AttributeSpec& spec = extras_->specs.emplace_back(attribute);
+  const AttributeSchema& spec = extras_->specs.emplace_back(attribute);
   extras_->index.Insert(spec.name, static_cast<int>(attributes_.size()));
   attributes_.Add(this, &spec);
   return S_OK;

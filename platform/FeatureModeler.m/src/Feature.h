@@ -147,7 +147,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // feature's, else the attribute of the key's name.
   Attribute* Resolve(ZYMISpecAttrKey* key);
   // E_INVALIDARG when the name is taken or the description malformed.
-  HRESULT AddAttribute(const AttributeSpec& attribute);
+  HRESULT AddAttribute(const AttributeSchema& attribute);
   HRESULT AddPointingRecord(Feature* pointing);
   // The write of SetSpecObject, for the model-building code: value is an embedded feature or null.
   HRESULT WriteFeatureByName(const char* name, Feature* value, int position);

@@ -50,12 +50,12 @@ const ZYMMetaClass* FindTypeMeta(Catalog& catalog, std::string_view type) {
   return nullptr;
 }
 
-void Define(Catalog& catalog, const StartupSpec& spec) {
+void Define(Catalog& catalog, const StartupSchema& spec) {
   if (spec.type.empty()) RaiseBadStartup("a start-up needs a type name");
   auto startup = std::make_shared<Startup>();
   startup->spec = spec;
   for (std::size_t i = 0; i < startup->spec.attributes.size(); ++i) {
-    const AttributeSpec& attribute = startup->spec.attributes[i];
+    const AttributeSchema& attribute = startup->spec.attributes[i];
     if (!IsValidAttribute(attribute)) {
       RaiseBadStartup("start-up " + spec.type + ": attribute \"" + attribute.name + "\" is malformed");
     }
@@ -101,7 +101,7 @@ Catalog& TheCatalog() {
 
 }  // namespace
 
-bool IsValidAttribute(const AttributeSpec& attribute) {
+bool IsValidAttribute(const AttributeSchema& attribute) {
   if (attribute.name.empty()) return false;
   if (attribute.type == tk_list) return IsValueType(attribute.elementType);
   return IsValueType(attribute.type);
@@ -120,7 +120,7 @@ std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_vi
 
 namespace qor::embedded {
 
-void DefineStartup(const StartupSpec& startup) { detail::Define(detail::TheCatalog(), startup); }
+void DefineStartup(const StartupSchema& startup) { detail::Define(detail::TheCatalog(), startup); }
 
 bool HasStartup(const std::string& type, const std::string& catalog) {
   return detail::FindStartup(type, catalog) != nullptr;

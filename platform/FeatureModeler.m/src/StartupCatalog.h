@@ -17,7 +17,7 @@ namespace qor::embedded::detail {
 using AttributeIndex = NameTable;
 
 struct Startup {
-  StartupSpec spec;
+  StartupSchema spec;
   const ZYMMetaClass* meta = nullptr;  // type -> supertype -> ... -> kFeatureClassName
   AttributeIndex index;                // views into spec.attributes[i].name
   bool isFeatureSet = false;           // instances offer QORIMoFeatureSet
@@ -28,7 +28,7 @@ std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_vi
 
 // True when attribute is a well-formed attribute description (known type codes, a list has an
 // element type that is not itself a list, a name is given).
-bool IsValidAttribute(const AttributeSpec& attribute);
+bool IsValidAttribute(const AttributeSchema& attribute);
 
 inline constexpr const char* kPartType = "Part";
 inline constexpr const char* kFeatureSetType = "FeatureSet";
