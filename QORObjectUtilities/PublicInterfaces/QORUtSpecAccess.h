@@ -204,9 +204,9 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
   // with the results of SetAttributeArr.
   static HRESULT SetAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                               const ZYMBaseUnknown_var& valueFeature, const ZYMUnicodeString& valueAttribute);
-  // The same function as SetAttribute, under a second name.
-  static constexpr HRESULT (*AppendAttribute)(ZYMBaseUnknown*, const ZYMUnicodeString&, const ZYMBaseUnknown_var&,
-                                              const ZYMUnicodeString&) = &SetAttribute;
+  // SetAttribute under a second name: the same call, the same results.
+  static HRESULT AppendAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                 const ZYMBaseUnknown_var& valueFeature, const ZYMUnicodeString& valueAttribute);
   // The reference at index (0-based; -1 is the single value) into `receiver` and *valueAttribute
   // (which may be null); both stay untouched unless S_OK. E_INVALIDARG without attribute access
   // or for index INT_MAX; E_FAIL when the platform read nothing.

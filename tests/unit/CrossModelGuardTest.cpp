@@ -95,8 +95,9 @@ class CrossModelGuard : public ::testing::Test {
   ZYMVar<MockSpecObjectModel> there_ = ZYMCreate<MockSpecObjectModel>();
 };
 
-// The guard refuses only when both models are found and differ; in every other case nothing is
-// logged and the store goes on (here: a plain write).
+// The guard refuses only when both models are found and differ: by their parts, or by their
+// documents (containers) when a part cannot be found. In every other case nothing is logged and
+// the store goes on (here: a plain write).
 TEST_F(CrossModelGuard, StoreIsRefusedOnlyWhenBothModelsAreKnownAndDiffer) {
   auto withoutPart = ZYMCreate<MockSpecObjectModel>(MockSpecObjectModel::Shape{.hasPart = false});
   auto notAPartContainer = ZYMCreate<MockSpecObjectModel>(MockSpecObjectModel::Shape{.prtContainer = false});
@@ -114,8 +115,8 @@ TEST_F(CrossModelGuard, StoreIsRefusedOnlyWhenBothModelsAreKnownAndDiffer) {
       {"an empty value", ZYMBaseUnknown_var(), S_FALSE},  // the attribute is empty already
       {"a value that is not a feature", In(there_, {.specObject = false})->AsValue(), S_OK},
       {"a feature outside any container", MakeSpecObject()->AsValue(), S_OK},
-      {"a container that is not a part's", In(notAPartContainer)->AsValue(), S_OK},
-      {"a container without a part", In(withoutPart)->AsValue(), S_OK},
+      {"another document whose container is not a part's", In(notAPartContainer)->AsValue(), E_FAIL},
+      {"another document without a part", In(withoutPart)->AsValue(), E_FAIL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,10 +128,10 @@ TEST_F(CrossModelGuard, StoreIsRefusedOnlyWhenBothModelsAreKnownAndDiffer) {
     EXPECT_EQ(sandbox_.DefaultLogLines().size() - before, refused ? 1u : 0u);
   }
   // A feature that is not a spec object, or outside any model, is never refused either.
-  for (auto feature : {MakeSpecObject({.specObject = false}), MakeSpecObject(), In(withoutPart)}) {
+  for (auto feature : {MakeSpecObject({.specObject = false}), MakeSpecObject()}) {
     EXPECT_BALANCED(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", In(there_)->AsValue()));
   }
-  EXPECT_EQ(sandbox_.DefaultLogLines().size(), 1u);
+  EXPECT_EQ(sandbox_.DefaultLogLines().size(), 3u);
 }
 
 TEST_F(CrossModelGuard, NoLogIsTouchedWhenNothingIsRefused) {
