@@ -22,6 +22,7 @@
 #include "MockSpecObject.h"
 #include "QOREmbeddedPlatform.h"
 #include "QORUtSpecAccess.h"
+#include "QORUtSpecManagement.h"
 #include "TestSupport.h"
 #include "ZYMRuntimeServices.h"
 
@@ -369,6 +370,29 @@ TEST_F(CrossModelGuardModel, LinkToAFeatureOfAnotherDocumentIsRefusedAndLogged) 
   const std::string line = ExpectedLine("Profile", "Pad.1");
   EXPECT_EQ(sandbox_.DefaultLogLines(),
             (std::vector<std::string>{line, ExpectedLine("Inputs", "Pad.1"), ExpectedLine("Inputs", "Pad.1")}));
+}
+
+// A document whose part was deleted is still another document: its features are refused and
+// logged, and the attribute keeps its value.
+TEST_F(CrossModelGuardModel, FeatureOfADocumentWhosePartIsGoneIsStillRefused) {
+  ZYMISpecObject_var pad = qor::test::MakeFeature(part_, "FrPad", "Pad.1");
+  ZYMISpecObject_var foreign = qor::test::MakeFeature(other_, "FrSketch", "Sketch.1");
+  ASSERT_EQ(QORUtSpecManagement::DeleteFeature(other_.part), S_OK);
+  ASSERT_TRUE(foreign->GetFeatContainer()) << "the feature is still in its document";
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeature(pad, "Profile", qor::test::AsValue(foreign)), E_FAIL);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", ZYMListValZYMBaseUnknown_var{qor::test::AsValue(foreign)}),
+              S_FALSE);
+  });
+  ZYMBaseUnknown_var profile;
+  QORUtSpecAccess::GetFeature(pad, "Profile", profile);
+  EXPECT_FALSE(profile);
+  // And the other way round: the document without a part refuses this document's features.
+  ZYMISpecObject_var sketch = qor::test::MakeFeature(other_, "FrSketch", "Sketch.2");
+  EXPECT_EQ(QORUtSpecAccess::SetFeature(sketch, "Support", qor::test::AsValue(pad)), E_FAIL);
+  EXPECT_EQ(sandbox_.DefaultLogLines(),
+            (std::vector<std::string>{ExpectedLine("Profile", "Pad.1"), ExpectedLine("Inputs", "Pad.1"),
+                                      ExpectedLine("Support", "Sketch.2")}));
 }
 
 // Threads refusing at the same time each append whole lines: every line is there, once, and each

@@ -127,14 +127,21 @@ void RestoreList(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, 
 }
 
 // The elements of an owning list that the rewrite dropped and that nothing else of the owner
-// holds leave the model, as the clearing of an owning list makes its elements leave it.
-void RemoveDroppedElements(const FeatureList& found, const FeatureList& list) {
+// holds: they leave the model, as the clearing of an owning list makes its elements leave it.
+FeatureList DroppedElements(const FeatureList& found, const FeatureList& list) {
   const FeatureIdentities staying(list);
-  FeatureIdentities removed(FeatureList{});
+  FeatureIdentities seen(FeatureList{});
+  FeatureList dropped;
   for (const ZYMBaseUnknown_var& element : found) {
-    if (!element || staying.Contains(element) || !removed.Add(element)) continue;
-    ZYMISpecObject_var dropped(element);
-    if (!dropped || ZYMISpecObject_var::Adopt(dropped->GetFather())) continue;  // still owned
+    if (!element || staying.Contains(element) || !seen.Add(element)) continue;
+    ZYMISpecObject_var feature(element);
+    if (feature && !ZYMISpecObject_var::Adopt(feature->GetFather())) dropped.Append(element);
+  }
+  return dropped;
+}
+
+void RemoveFromModel(const FeatureList& dropped) {
+  for (const ZYMBaseUnknown_var& element : dropped) {
     if (LifeCycleObject_var lifeCycle(element); lifeCycle) lifeCycle->remove(0);
   }
 }
@@ -157,6 +164,9 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   HRESULT result = S_OK;
   try {
     result = ClearAndWrite(attributes, owner, narrowName, owning, found, list);
+    // The dropped elements are all found before the first leaves the model, so that a failure
+    // there still finds every element of the list to write back.
+    if (ZYMSucceeded(result) && owning) RemoveFromModel(DroppedElements(found, list));
   } catch (...) {
     RestoreList(attributes, owner, narrowName, owning, found);
     throw;
@@ -165,7 +175,6 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
     RestoreList(attributes, owner, narrowName, owning, found);
     return result;
   }
-  if (owning) RemoveDroppedElements(found, list);
   return S_OK;
 }
 
