@@ -128,8 +128,8 @@ class SpecAccessAllOrNothing : public ::testing::Test {
         for (long long failAt = 1; failAt <= operations; ++failAt) {
           Build();
           SCOPED_TRACE(::testing::Message() << (kind == FaultKind::kThrow ? "raises" : "answers a failure")
-                                            << (fromThenOn ? " from then on" : " once") << " at operation "
-                                            << failAt << " of " << operations);
+                                            << (fromThenOn ? " from then on" : " once") << " at operation " << failAt
+                                            << " of " << operations);
           qor::embedded::InjectFault(
               {.failAt = failAt, .kind = kind, .fromThenOn = fromThenOn, .code = static_cast<HRESULT>(0x80040F0D)});
           bool failed = false;
@@ -174,8 +174,11 @@ TEST_F(SpecAccessAllOrNothing, WholeListWriteThroughTheShapeModeler) {
   State ordinary = Snapshot();
   std::erase(ordinary.members, "D");
   ordinary.lists[2] = {"F", "E"};
-  ExpectCompleteOrUnchanged([&] { return QORUtSpecAccess::SetFeatureArr(surface_, "Pieces", ListOf({f_, e_})); },
-                            ordinary);
+  ExpectCompleteOrUnchanged(
+      [&] {
+        return QORUtSpecAccess::SetFeatureArr(surface_, "Pieces", ListOf({f_, e_}));
+      },
+      ordinary);
 }
 
 TEST_F(SpecAccessAllOrNothing, ExternalObjectListWrite) {

@@ -141,7 +141,10 @@ TEST_F(SpecAccessArgumentRefusals, NameHoldingANulIsRefusedByEveryService) {
                                               ZYMUnicodeString(std::string("ZYMISpecObject\0", 15)), list);
        }},
       {"AppendSubfeature",
-       [&] { return M::AppendSubfeature(body_, kHoleType, kLifecycleCatalog, ZYMUnicodeString(std::string("Holes\0", 6)), out); }},
+       [&] {
+         return M::AppendSubfeature(body_, kHoleType, kLifecycleCatalog, ZYMUnicodeString(std::string("Holes\0", 6)),
+                                    out);
+       }},
   };
   const std::string before = State();
   for (const Row& row : rows) {

@@ -1,8 +1,8 @@
 // Where an object stands in the feature modeler and what identifies it: its container, its owner
 // and the owners above it, the members of a container, its UUID, and two tests of a feature's kind.
 #include "ListedMembers.h"
-#include "SpecAccessSteps.h"
 #include "QORUtSpecManagement.h"
+#include "SpecAccessSteps.h"
 #include "ZYMISpecObject.h"
 #include "ZYMModelInterfaces.h"
 
