@@ -2,6 +2,12 @@
 // and the argument checks that every attribute service makes before its guard and the platform.
 // Position 0 is an attribute's single value; 1, 2, ... the elements of a list. Each step runs its
 // guard once, so every service built on a step is guarded once.
+//
+// The access frame (guard, resolve, refuse, act) is written out in each service rather than
+// through one frame helper: the services differ in which guard runs and where, in what they answer
+// and leave in their out value when they refuse, and in whether they go through the attribute
+// key, so the explicit form reads step by step against what each service must do. What the
+// services share is here: the argument checks that come first, and the positioned steps.
 #pragma once
 
 #include <climits>
