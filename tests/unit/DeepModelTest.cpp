@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <string>
@@ -25,7 +26,11 @@ namespace {
 
 using namespace qor::embedded;
 
-constexpr int kDepth = 5000;
+// QOR_DEEP_CHAIN_DEPTH sets another depth, for a run of a release build at 1 000 000.
+const int kDepth = [] {
+  const char* depth = std::getenv("QOR_DEEP_CHAIN_DEPTH");
+  return depth && std::atoi(depth) > 1 ? std::atoi(depth) : 5000;
+}();
 // Far less than kDepth frames of any walk, sanitizers included, and ample for an iterative one.
 constexpr std::size_t kStackBytes = 256 * 1024;
 
