@@ -63,12 +63,6 @@ void OnSmallStack(const std::function<void()>& body) {
   if (run.error) std::rethrow_exception(run.error);
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 class DeepModelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { DefineStartup({.type = "DeepLink", .attributes = {{"Next", tk_list, tk_component}}}); }
@@ -112,7 +106,7 @@ class DeepModelTest : public ::testing::Test {
     EXPECT_FALSE(Alive(bottom_));
     EXPECT_TRUE(Alive(holder_));
     EXPECT_EQ(Members(), 3);  // the part, its feature set and the holder
-    EXPECT_EQ(Joined(CheckConsistency(doc_)), "");
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
   }
 
   qor::test::ReferenceAudit audit_;
@@ -124,7 +118,7 @@ TEST_F(DeepModelTest, TheModelerBuildsChecksAndListsADeepChain) {
   OnSmallStack([&] {
     ASSERT_NO_FATAL_FAILURE(BuildChain(kDepth));
     EXPECT_EQ(Members(), kDepth + 3);
-    EXPECT_EQ(Joined(CheckConsistency(doc_)), "");
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
     ZYMListValZYMISpecObject_var descendants;
     ZYMIDescendants_var(doc_.part.get())->GetAllChildren("ZYMISpecObject", descendants);
     EXPECT_EQ(descendants.Size(), kDepth + 2);  // the feature set, the holder and the chain
@@ -210,7 +204,7 @@ TEST_F(DeepModelTest, TheNavigationTreeAndEveryNavigationServiceHandleADeepChain
     EXPECT_EQ(QORUtNavigationServices::UpdateAllTreeNodesForObject(top), S_OK);
     EXPECT_EQ(QORUtNavigationServices::GetAllTreeNodesForObject(bottom, list), S_OK);
     EXPECT_EQ(list.Size(), 0);
-    EXPECT_EQ(Joined(CheckConsistency(doc_)), "");
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
     list.RemoveAll(1);
   });
 }
