@@ -179,6 +179,26 @@ TEST_F(FeatureModelerComponentTest, AKeptElementTakenOutLeavesNoNoticeBehind) {
   }
 }
 
+// Kept elements taken out in any order leave the other notices in force: each remaining kept
+// element survives the clearing, the others go.
+TEST_F(FeatureModelerComponentTest, NoticesOfTheOtherKeptElementsStayWhenSomeAreTakenOut) {
+  ZYMISpecObject_var owner = Body();
+  std::vector<ZYMISpecObject_var> elements;
+  for (int i = 0; i < 6; ++i) {
+    elements.push_back(Body());
+    ASSERT_EQ(Own(owner, elements.back()), S_OK);
+    owner->KeepElement(elements.back());
+  }
+  for (int taken : {1, 5, 0}) {
+    ASSERT_EQ(Access(owner)->RemoveSpecObject("Parts", elements[static_cast<std::size_t>(taken)]), S_OK);
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  }
+  ASSERT_EQ(Own(owner, elements[1]), S_OK);  // owned again, without a notice
+  EXPECT_EQ(Access(owner)->RemoveAllListElements("Parts"), S_OK);
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Alive(elements[static_cast<std::size_t>(i)]), i != 1) << i;
+}
+
 // A value reset takes the elements out without removing them: the shape modeler's list rewrite
 // resets the attribute and then writes the same elements back.
 TEST_F(FeatureModelerComponentTest, ValueResetTakesElementsOutWithoutRemovingThem) {

@@ -24,10 +24,6 @@ bool HoldsFeatures(const Attribute& attribute) {
   return attribute.Kind() == ValueKind::kFeature || attribute.Kind() == ValueKind::kComponent;
 }
 
-void EraseOne(std::vector<Feature*>& list, Feature* feature) {
-  if (auto found = std::find(list.begin(), list.end(), feature); found != list.end()) list.erase(found);
-}
-
 ZYMISpecObject* AsSpecObject(Feature* feature) { return feature; }
 
 }  // namespace
@@ -55,7 +51,10 @@ void Feature::Unlink(Attribute* attribute, Feature* target) {
 void Feature::ForgetKept(Feature* element) {
   if (!element->keptByFather_) return;
   element->keptByFather_ = false;
-  EraseOne(kept_, element);
+  Feature* last = kept_.back();
+  kept_[element->keptPlace_] = last;
+  last->keptPlace_ = element->keptPlace_;
+  kept_.pop_back();
 }
 
 HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value) const {
