@@ -2,9 +2,12 @@
 // removal of whole subtrees.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
 #include "ZYMModelInterfaces.h"
@@ -107,6 +110,33 @@ TEST_F(FeatureModelerComponentTest, OwnershipNeverFormsACycleOrASecondFather) {
   EXPECT_EQ(FatherOf(leaf), Id(middle));
 }
 
+// The ownership test walks up from the new owner and down from the new element in turns; it
+// must answer the same through wide lists, single attributes and chains, whichever walk ends first.
+TEST_F(FeatureModelerComponentTest, TheCycleTestSeesAncestorsThroughWideAndDeepOwnership) {
+  ZYMISpecObject_var root = Body();
+  std::vector<ZYMISpecObject_var> wide;
+  for (int i = 0; i < 30; ++i) {
+    wide.push_back(Body());
+    ASSERT_EQ(Own(root, wide.back()), S_OK);
+  }
+  ZYMISpecObject_var chain = wide.back();
+  for (int i = 0; i < 5; ++i) {
+    ZYMISpecObject_var next = Body();
+    ASSERT_EQ(Own(chain, next, i % 2 == 0 ? "Core" : "Parts"), S_OK);
+    chain = next;
+  }
+  ZYMISpecObject_var fan = Body();  // owns many, owned by nobody yet
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(Own(fan, Body()), S_OK);
+
+  EXPECT_EQ(Own(chain, root), E_INVALIDARG);         // the root is far above
+  EXPECT_EQ(Own(wide.front(), root), E_INVALIDARG);  // the root is the father
+  EXPECT_EQ(Own(chain, fan), S_OK);                  // a wide subtree below a deep owner
+  EXPECT_EQ(Own(fan, root, "Spare"), E_INVALIDARG);  // now the root is above the fan
+  ZYMISpecObject_var fanChild = ZYMISpecObject_var::Adopt(Access(fan)->GetSpecObject("Parts", 40));
+  EXPECT_EQ(Own(fanChild, wide.back(), "Spare"), E_INVALIDARG);  // an ancestor through the chain
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+}
+
 TEST_F(FeatureModelerComponentTest, ClearingRemovesElementsExceptKeptOnes) {
   ZYMISpecObject_var owner = Body();
   ZYMISpecObject_var kept = Body();
@@ -133,6 +163,67 @@ TEST_F(FeatureModelerComponentTest, ClearingRemovesElementsExceptKeptOnes) {
   Own(owner, kept);
   EXPECT_EQ(Access(owner)->RemoveAllListElements("Parts"), S_OK);
   EXPECT_FALSE(Alive(kept));
+}
+
+// A kept notice goes with the ownership it was given for: an element taken out of its list, then
+// removed and freed, leaves no notice behind for the next clearing to read. Every way of taking
+// one element out is tried; the consistency check sees a stale notice in any build, and the
+// clearing would read freed memory under the address sanitizer.
+TEST_F(FeatureModelerComponentTest, AKeptElementTakenOutLeavesNoNoticeBehind) {
+  struct Case {
+    const char* name;
+    std::function<HRESULT(ZYMBaseUnknown* owner, const ZYMISpecObject_var& element)> takeOut;
+  };
+  const Case cases[] = {
+      {"RemoveSpecObject",
+       [](ZYMBaseUnknown* owner, const ZYMISpecObject_var& element) {
+         return Access(owner)->RemoveSpecObject("Parts", element);
+       }},
+      {"RemoveListElement",
+       [](ZYMBaseUnknown* owner, const ZYMISpecObject_var&) { return Access(owner)->RemoveListElement("Parts", 1); }},
+      {"SetSpecObject over it",
+       [](ZYMBaseUnknown* owner, const ZYMISpecObject_var&) {
+         return Access(owner)->SetSpecObject("Parts", ZYMISpecObject_var(), 1, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZYMISpecObject_var owner = Body();
+    ZYMISpecObject_var element = Body();
+    ZYMISpecObject_var sibling = Body();
+    ASSERT_EQ(Own(owner, element), S_OK);
+    ASSERT_EQ(Own(owner, sibling), S_OK);
+    owner->KeepElement(element);
+    ASSERT_EQ(c.takeOut(owner, element), S_OK);
+    EXPECT_EQ(FatherOf(element), nullptr);
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+    LifeCycleObject_var(element)->remove(0);
+    element.Reset();  // the last reference: the element is freed
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+    EXPECT_EQ(Access(owner)->RemoveAllListElements("Parts"), S_OK);
+    EXPECT_FALSE(Alive(sibling));
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  }
+}
+
+// Kept elements taken out in any order leave the other notices in force: each remaining kept
+// element survives the clearing, the others go.
+TEST_F(FeatureModelerComponentTest, NoticesOfTheOtherKeptElementsStayWhenSomeAreTakenOut) {
+  ZYMISpecObject_var owner = Body();
+  std::vector<ZYMISpecObject_var> elements;
+  for (int i = 0; i < 6; ++i) {
+    elements.push_back(Body());
+    ASSERT_EQ(Own(owner, elements.back()), S_OK);
+    owner->KeepElement(elements.back());
+  }
+  for (int taken : {1, 5, 0}) {
+    ASSERT_EQ(Access(owner)->RemoveSpecObject("Parts", elements[static_cast<std::size_t>(taken)]), S_OK);
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  }
+  ASSERT_EQ(Own(owner, elements[1]), S_OK);  // owned again, without a notice
+  EXPECT_EQ(Access(owner)->RemoveAllListElements("Parts"), S_OK);
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Alive(elements[static_cast<std::size_t>(i)]), i != 1) << i;
 }
 
 // A value reset takes the elements out without removing them: the shape modeler's list rewrite

@@ -170,12 +170,17 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
  protected:
   bool OffersInterface(const IID& iid) const override;
 
+  // The consistency check reads both ends of every structure; its test hooks break them.
+  friend class ConsistencyCheck;
+
  private:
   struct Extras;  // attributes added at run time
   int FindExtra(std::string_view name) const;
   // The read of GetInteger and GetBoolean.
   int ReadInteger(const char* name, int position);
   class PointingRecord;
+  // The feature that a pointing record names.
+  static Feature* PointingOf(const PointingRecord& record) noexcept;
 
   // Value writes of the link kinds, shared by the by-name, by-key and shape-modeler entries.
   HRESULT WriteFeature(Attribute* attribute, Feature* value, int position);
@@ -190,6 +195,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // E_INVALIDARG when value may not become an element of attribute (a component would make a
   // feature its own ancestor, or already has another father).
   HRESULT CheckOwnership(const Attribute* attribute, const Feature* value) const;
+  // Whether descendant is ancestor or one of the features that ancestor owns, at any depth.
+  static bool OwnsOrIs(const Feature* ancestor, const Feature* descendant);
 
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);
@@ -200,7 +207,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Drops every outgoing link of one attribute and empties it; returns the distinct targets.
   std::vector<Feature*> EmptyLinks(Attribute* attribute);
   void DropIncomingLinks();
-  // Takes element out of kept_ (it no longer belongs to this feature).
+  // Takes element out of kept_ (it no longer belongs to this feature), in constant time: the last
+  // notice moves into its place.
   void ForgetKept(Feature* element);
   void DropPointing();
   void RemoveFromModel();
@@ -224,7 +232,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   AttributeStore attributes_;  // schema attributes first, then those added at run time
   std::unique_ptr<Extras> extras_;
 
-  std::vector<Feature*> kept_;  // elements noticed by KeepElement since the last clearing
+  std::vector<Feature*> kept_;  // elements noticed by KeepElement since the last clearing, in no order
+  std::size_t keptPlace_ = 0;   // this feature's place in its father's kept_, while keptByFather_
   std::vector<std::unique_ptr<PointingRecord>> pointedBy_;
   std::vector<Feature*> pointsAt_;  // features whose pointing records name this one
 };
