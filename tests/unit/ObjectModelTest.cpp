@@ -9,23 +9,27 @@
 #include "ZYMMetaClass.h"
 #include "ZYMObjectImpl.h"
 
+extern const IID IID_ITestShape;
+extern const IID IID_ITestColour;
+extern const IID IID_ITestUnregistered;
+
 namespace {
 
 class ITestShape : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ITestShape);
 
  public:
   virtual int Corners() = 0;
 };
 class ITestColour : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ITestColour);
 
  public:
   virtual std::string Colour() = 0;
 };
 // Declared to the runtime but never registered in the dictionary.
 class ITestUnregistered : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ITestUnregistered);
 
  public:
   virtual int Answer() = 0;
@@ -36,7 +40,6 @@ class ITestUnregistered : public ZYMBaseUnknown {
 ZYM_DEFINE_INTERFACE(ITestShape, ZYMBaseUnknown, "Tests", {0x1f2e3d4c, 0x0001, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}})
 ZYM_DEFINE_INTERFACE(ITestColour, ZYMBaseUnknown, "Tests", {0x1f2e3d4c, 0x0002, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}})
 const IID IID_ITestUnregistered = {0x1f2e3d4c, 0x0003, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
-const IID& ITestUnregistered::ClassId() noexcept { return IID_ITestUnregistered; }
 const char* ITestUnregistered::ClassName() { return "ITestUnregistered"; }
 const ZYMMetaClass* ITestUnregistered::MetaObject() { return nullptr; }
 

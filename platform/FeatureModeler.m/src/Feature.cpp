@@ -87,13 +87,16 @@ bool Feature::OffersInterface(const IID& iid) const {
 int Feature::FindExtra(std::string_view name) const { return extras_->index.Find(name); }
 
 Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
-  if (!key) return nullptr;
-  if (key->GetMetaObject() == Attribute::KeyMeta()) {
-    auto* attribute = static_cast<Attribute*>(key);
-    // A key of another feature: the attribute of the same name, read without counting an operation.
-    return attribute->Owner() == this ? attribute : Find(std::string_view(attribute->Name()));
-  }
-  return Find(key->GetName());
+  // The feature's own keys are told by their exact type and owner, without a call.
+  Attribute* attribute = ZYMExactImplementation<Attribute>(key);
+  if (attribute && attribute->Owner() == this) [[likely]]
+    return attribute;
+  return key ? ResolveByName(key, attribute) : nullptr;
+}
+
+Attribute* Feature::ResolveByName(ZYMISpecAttrKey* key, const Attribute* modelerKey) {
+  // A key of another feature: the attribute of the same name, read without counting an operation.
+  return modelerKey ? Find(std::string_view(modelerKey->Name())) : Find(key->GetName());
 }
 
 HRESULT Feature::AddAttribute(const AttributeSchema& attribute) {

@@ -146,6 +146,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // The attribute that key designates on this feature: the key itself when it is one of this
   // feature's, else the attribute of the key's name.
   Attribute* Resolve(ZYMISpecAttrKey* key);
+  // Resolve's path for a key of another feature or of another implementation.
+  [[gnu::noinline]] Attribute* ResolveByName(ZYMISpecAttrKey* key, const Attribute* modelerKey);
   // E_INVALIDARG when the name is taken or the description malformed.
   HRESULT AddAttribute(const AttributeSchema& attribute);
   HRESULT AddPointingRecord(Feature* pointing);
