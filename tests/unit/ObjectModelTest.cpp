@@ -109,6 +109,35 @@ TEST(ObjectModel, AdoptTakesOverAReferenceAndDetachHandsItOut) {
   EXPECT_TRUE(audit.Balanced());
 }
 
+// Retain adds a reference of its own; a move into a ZYMBaseUnknown_var takes the handle's; Query
+// casts by an IID given at run time and stays empty when it is not offered.
+TEST(ObjectModel, RetainMoveUpAndQueryByIidCountExactly) {
+  ReferenceAudit audit;
+  {
+    auto square = ZYMCreate<Square>();
+    ZYMBaseUnknown* const identity = square->Identity();
+    auto retained = ZYMVar<Square>::Retain(square.get());
+    EXPECT_EQ(ZYMGetRefCount(identity), 2u);
+    EXPECT_TRUE(!ZYMVar<Square>::Retain(nullptr));
+
+    ZYMVar<ITestShape> shape(identity);
+    ITestShape* const shapePointer = shape.get();
+    ZYMBaseUnknown_var base(std::move(shape));
+    EXPECT_TRUE(!shape);
+    EXPECT_EQ(base.get(), static_cast<ZYMBaseUnknown*>(shapePointer)) << "the very pointer, no query";
+    EXPECT_EQ(ZYMGetRefCount(identity), 3u);
+
+    const auto queried = ZYMVar<ITestShape>::Query(identity, IID_ITestShape);
+    ASSERT_TRUE(!!queried);
+    EXPECT_EQ(queried->Corners(), 4);
+    const IID unknown = {0x1f2e3d4c, 0x00FF, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+    EXPECT_TRUE(!ZYMBaseUnknown_var::Query(identity, unknown));
+    EXPECT_TRUE(!ZYMBaseUnknown_var::Query(nullptr, IID_ITestShape));
+    EXPECT_EQ(ZYMGetRefCount(identity), 4u);
+  }
+  EXPECT_TRUE(audit.Balanced());
+}
+
 TEST(ObjectModel, ExtensionsAreReachedForRegisteredInterfacesAndShareTheCount) {
   ZYMRegisterExtension("TestPolygon", IID_ITestColour, &MakePainted);
   ZYMRegisterExtension("TestPolygon", IID_ITestUnregistered, &MakePainted);

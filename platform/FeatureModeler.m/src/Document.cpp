@@ -46,10 +46,9 @@ HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknow
     if (i + kAhead < members_.size()) __builtin_prefetch(members_[i + kAhead].get(), 1);
     const ZYMVar<Feature>& member = members_[i];
     if (!member) continue;
-    void* out = nullptr;
-    member->QueryInterface(iid, &out);
-    // Every interface begins with the base operations, so its pointer is a ZYMBaseUnknown.
-    if (out) members.Append(static_cast<ZYMBaseUnknown*>(out));
+    // The sequence takes the cast's reference.
+    if (ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Query(member->Identity(), iid))
+      members.Append(offered.Detach());
   }
   return S_OK;
 }
@@ -90,9 +89,7 @@ void Document::Compact() {
 ZYMBaseUnknown* Document::FirstMember(const IID& iid) {
   for (auto& member : members_) {
     if (!member) continue;
-    void* out = nullptr;
-    member->QueryInterface(iid, &out);
-    if (out) return static_cast<ZYMBaseUnknown*>(out);
+    if (ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Query(member->Identity(), iid)) return offered.Detach();
   }
   return nullptr;
 }

@@ -69,11 +69,7 @@ const std::string* FeatureDisplayName(ZYMBaseUnknown* object) {
   return feature ? &feature->Name() : nullptr;
 }
 
-ZYMVar<Feature> Feature::Retain(Feature* feature) {
-  if (!feature) return {};
-  feature->AddRef();
-  return ZYMVar<Feature>::Adopt(feature);
-}
+ZYMVar<Feature> Feature::Retain(Feature* feature) { return ZYMVar<Feature>::Retain(feature); }
 
 bool Feature::OffersInterface(const IID& iid) const {
   if (iid == IID_ZYMIGSMAttributes) return startup_->spec.shapeModeler;
@@ -267,10 +263,7 @@ void Feature::GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject
   while (!pending.empty()) {
     Feature* next = pending.back();
     pending.pop_back();
-    void* out = nullptr;
-    next->QueryInterface(iid, &out);
-    if (out) {
-      ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out));
+    if (ZYMBaseUnknown_var::Query(next->Identity(), iid)) {
       descendants.Append(ZYMISpecObject_var(static_cast<ZYMISpecObject*>(next)));
     }
     std::vector<Feature*> children = next->ComponentChildren();

@@ -408,9 +408,8 @@ ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int
   if (referrers_.Empty()) return nullptr;
   auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
   auto append = [&](Feature* referrer) {
-    void* out = nullptr;
-    referrer->QueryInterface(interfaceId, &out);
-    if (out) list->Append(ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out)));
+    if (ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Query(referrer->Identity(), interfaceId))
+      list->Append(std::move(offered));
   };
   const std::span<const ReferrerIndex::Entry> entries = referrers_.Entries();
   if (entries.size() == 1) {
