@@ -142,14 +142,8 @@ class ZYMObjectCore {
       return Destroy();  // a tail call: the common path keeps no register across a call
     return left;
   }
-  // An interface offered by an extension registered for this object's class, or null. Most casts
-  // that come this far are to an interface for which no class has an extension: the filter
-  // settles them before the thread's remembered answers are looked at.
-  void* QueryExtension(const IID& iid, ZYMBaseUnknown* identity) {
-    if (!zym_detail::MayHaveExtension(zym_detail::IidFilterBit(iid))) return nullptr;
-    return LookUpExtension(iid, identity);
-  }
-  // The extension lookup proper: the thread's remembered answer, else the registry.
+  // An interface offered by an extension registered for this object's class, or null: the
+  // thread's remembered answer, else the registry. Callers test MayHaveExtension first.
   void* LookUpExtension(const IID& iid, ZYMBaseUnknown* identity);
   // The extension that factory makes for this object (made once, then kept), cast to iid.
   [[gnu::noinline]] void* MakeExtension(ZYMExtensionFactory factory, const IID& iid, ZYMBaseUnknown* identity);
@@ -248,30 +242,50 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
   bool Conditional(unsigned position) const noexcept {
     return position >= 32 || ((ConditionalInterfaces() >> position) & 1u) != 0;
   }
-  // The filter bits of the listed interfaces' IIDs, made on first need.
-  static std::uint64_t ListedFilter() noexcept {
-    static const std::uint64_t filter =
-        (zym_detail::IidFilterBit(First::ClassId()) | ... | zym_detail::IidFilterBit(Others::ClassId()));
-    return filter;
-  }
-  // A conditional listed interface, the root interface, a listed interface by value, then an
-  // extension; the two filters settle most failed casts without comparing an IID. found: the
-  // listed interface at position whose IID object iid is, or null.
-  [[gnu::noinline]] HRESULT QueryBeyondAddresses(const IID& iid, void** out, void* found, unsigned position) {
-    if (!out) return E_INVALIDARG;
-    const std::uint64_t head = zym_detail::IidHead(iid);
+  // The filter bits of the listed interfaces' IIDs, set when the program starts (0 before, which
+  // sends a cast to the comparison by value).
+  static inline const std::uint64_t listedFilter_ =
+      (zym_detail::IidFilterBit(First::ClassId()) | ... | zym_detail::IidFilterBit(Others::ClassId()));
+
+  // Beyond the addresses, most casts ask for an interface that the class neither lists nor gets
+  // from an extension: the two filters answer them here without comparing an IID. found: the
+  // listed interface at position whose IID object iid is (a conditional one), or null. Hidden, so
+  // that the platform's own casts reach it without the PLT.
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryBeyondAddresses(const IID& iid, void** out, void* found,
+                                                                            unsigned position) {
+    if (found || !out) return QueryListed(iid, out, found, position);
     const std::uint64_t bit = zym_detail::IidFilterBit(iid);
-    if (!found) {
-      if (head == zym_detail::kBaseUnknownIidHead && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) {
-        return Hand(Identity(), out);
-      }
-      position = 0;
-      if ((ListedFilter() & bit) != 0) {
-        (ByValue<First>(iid, head, position, found) || ... || ByValue<Others>(iid, head, position, found));
-      }
+    const std::uint64_t listed = listedFilter_;
+    if ((listed & bit) == 0 && listed != 0 && zym_detail::IidHead(iid) != zym_detail::kBaseUnknownIidHead &&
+        !zym_detail::MayHaveExtension(bit)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
     }
-    if (found && (!Conditional(position) || OffersInterface(iid))) return Hand(found, out);
-    // Not listed, or listed but not offered now: an extension may offer it.
+    return QueryByValue(iid, out, bit);
+  }
+  // A listed interface found by address that OffersInterface decides about; or no out.
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryListed(const IID& iid, void** out, void* found,
+                                                                   unsigned position) {
+    if (!out) return E_INVALIDARG;
+    if (!Conditional(position) || OffersInterface(iid)) return Hand(found, out);
+    return QueryExtensionInto(iid, out, zym_detail::IidFilterBit(iid));
+  }
+  // The root interface, a listed interface by value, then an extension.
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryByValue(const IID& iid, void** out, std::uint64_t bit) {
+    const std::uint64_t head = zym_detail::IidHead(iid);
+    if (head == zym_detail::kBaseUnknownIidHead && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) {
+      return Hand(Identity(), out);
+    }
+    unsigned position = 0;
+    void* found = nullptr;
+    if ((ByValue<First>(iid, head, position, found) || ... || ByValue<Others>(iid, head, position, found)) &&
+        (!Conditional(position) || OffersInterface(iid))) {
+      return Hand(found, out);
+    }
+    return QueryExtensionInto(iid, out, bit);
+  }
+  // Not listed, or listed but not offered now: an extension may offer it.
+  HRESULT QueryExtensionInto(const IID& iid, void** out, std::uint64_t bit) {
     *out = zym_detail::MayHaveExtension(bit) ? LookUpExtension(iid, Identity()) : nullptr;
     return *out ? S_OK : E_NOINTERFACE;
   }
