@@ -37,6 +37,7 @@ RATIO_TARGETS = [
     ("GetFeature/library", "GetFeature/floor", 1.05),
     ("GetInt/direct", "NameLookup/hashmap", 2.0),
     ("SetFeatureArr/10000", "SetFeatureArr/1000", 12.0),
+    ("SetFeatureArr/100000", "SetFeatureArr/10000", 12.0),
     ("FatherlessCount/100000", "FatherlessCount/10000", 12.0),
     ("TreeNodes/1000", "TreeNodes/100", 12.0),
 ]
@@ -69,7 +70,7 @@ PEER = sorted({peer for _, peer, _, _ in PEER_PAIRS})
 EXPECTED = [
     "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
     "GetFeature/library", "GetFeature/direct", "NameLookup/hashmap",
-    "SetFeatureArr/1000", "SetFeatureArr/10000",
+    "SetFeatureArr/1000", "SetFeatureArr/10000", "SetFeatureArr/100000",
     "FatherlessCount/10000", "FatherlessCount/100000",
     "TreeNodes/100", "TreeNodes/1000",
 ]
