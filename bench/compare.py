@@ -41,6 +41,12 @@ RATIO_TARGETS = [
     ("FatherlessCount/100000", "FatherlessCount/10000", 12.0),
     ("TreeNodes/1000", "TreeNodes/100", 12.0),
 ]
+# The reference list and the deep ownership chains grow linearly too.
+RATIO_TARGETS += [
+    ("GetAllReference/20000", "GetAllReference/2000", 12.0),
+    ("DeepChainTreeUpdate/10000", "DeepChainTreeUpdate/1000", 12.0),
+    ("DeepChainDelete/10000", "DeepChainDelete/1000", 12.0),
+]
 # Shown, not checked: what the library adds over the least its steps cost (library / floor), and
 # what those steps cost over the bare platform operation (floor / direct).
 RATIO_FIGURES = [
@@ -52,6 +58,11 @@ RATIO_FIGURES = [
 ZERO_ALLOCATION = [
     "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
     "GetFeature/library", "GetFeature/direct",
+]
+EXPECTED_DEEP_AND_REFERENCE = [
+    "GetAllReference/2000", "GetAllReference/20000",
+    "DeepChainTreeUpdate/1000", "DeepChainTreeUpdate/10000",
+    "DeepChainDelete/1000", "DeepChainDelete/10000",
 ]
 # Benchmarks reported in the tables besides those the targets name.
 SHOWN = ["GetInt/floor", "SetInt/floor", "GetFeature/floor", "AddRefRelease/feature", "Create/100000"]
@@ -73,7 +84,7 @@ EXPECTED = [
     "SetFeatureArr/1000", "SetFeatureArr/10000", "SetFeatureArr/100000",
     "FatherlessCount/10000", "FatherlessCount/100000",
     "TreeNodes/100", "TreeNodes/1000",
-]
+] + EXPECTED_DEEP_AND_REFERENCE
 
 NANOSECONDS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
