@@ -55,7 +55,7 @@ void Feature::Unlink(Attribute* attribute, Feature* target) {
 void Feature::ForgetKept(Feature* element) {
   if (!element->keptByFather_) return;
   element->keptByFather_ = false;
-  EraseOne(kept_, element);
+  EraseOne(MutableKeptNotices(), element);
 }
 
 HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value) const {
@@ -120,8 +120,11 @@ std::vector<Feature*> Feature::EmptyLinks(Attribute* attribute) {
 
 void Feature::DropOutgoingLinks() {
   // Notices first, so that each element below loses its father in constant time.
-  for (Feature* element : kept_) element->keptByFather_ = false;
-  kept_.clear();
+  if (rare_) {
+    std::vector<Feature*>& kept = MutableKeptNotices();
+    for (Feature* element : kept) element->keptByFather_ = false;
+    kept.clear();
+  }
   for (Attribute& attribute : attributes_) {
     if (attribute.Links()) {
       EmptyLinks(&attribute);
@@ -261,8 +264,8 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
     return S_OK;
   }
   // The notices are used up by this clearing. Kept elements are only compared from here on.
-  std::vector<Feature*> kept = std::move(kept_);
-  kept_.clear();
+  std::vector<Feature*> kept;
+  if (rare_) kept.swap(MutableKeptNotices());
   for (Feature* element : kept) element->keptByFather_ = false;
   const FeatureSet keptSet(kept);
   std::vector<ZYMVar<Feature>> leaving;
