@@ -171,7 +171,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   struct Extras;  // attributes added at run time
   int FindExtra(std::string_view name) const;
   // The read of GetInteger and GetBoolean.
-  int ReadInteger(const char* name, int position);
+  // Inline: the read is the whole of GetInteger, which then calls nothing but strlen.
+  [[gnu::always_inline]] inline int ReadInteger(const char* name, int position);
   class PointingRecord;
   struct Rare;  // see rare_
   Rare& MakeRare();
