@@ -6,7 +6,8 @@
 
 namespace qor::embedded::detail {
 
-Document::Document() : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedContainer")) {}
+// A document offers both its interfaces always: none is conditional, so casts never ask.
+Document::Document() : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedContainer"), ConditionalInterfaceBits<>()) {}
 
 // Two passes, so that the cost stays linear in the links: first every member drops its outgoing
 // links (its targets' reverse indices shrink by one entry each), then the links that features
