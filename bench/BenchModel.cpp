@@ -29,6 +29,25 @@ std::vector<ZYMISpecObject_var> CreateBenchFeatures(const embedded::Document& do
   return features;
 }
 
+void CreateTripleFeatures(const embedded::Document& document, int count) {
+  if (!embedded::HasStartup(kTripleType, kBenchCatalog)) {
+    embedded::DefineStartup({.type = kTripleType,
+                             .catalog = kBenchCatalog,
+                             .attributes = {{.name = kIntegerAttribute, .type = tk_long},
+                                            {.name = kRealAttribute, .type = tk_double},
+                                            {.name = kFeatureAttribute, .type = tk_specobject}}});
+  }
+  ZYMISpecObject_var previous;
+  for (int i = 0; i < count; ++i) {
+    const ZYMISpecObject_var feature = embedded::CreateFeature(document, kTripleType, "", kBenchCatalog);
+    const ZYMISpecAttrAccess_var attributes(feature.get());
+    attributes->SetInteger(kIntegerAttribute, i, 0);
+    attributes->SetReal(kRealAttribute, 0.5 * i, 0);
+    attributes->SetSpecObject(kFeatureAttribute, previous ? previous : feature, 0, false);
+    previous = feature;
+  }
+}
+
 ScalarModel::ScalarModel() {
   std::vector<ZYMISpecObject_var> made = CreateBenchFeatures(document, 2);
   feature = made[0];

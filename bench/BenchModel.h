@@ -26,8 +26,16 @@ inline constexpr std::array<std::string_view, 8> kSchemaNames = {
 // Defines the type in the start-up catalog (the first call does; later calls do nothing).
 void DefineBenchType();
 
+// A type with an integer, a real and a feature reference: what the creation benchmarks make.
+inline constexpr const char* kTripleType = "BenchTriple";
+inline constexpr const char* kRealAttribute = "Depth";
+
 // count new features of the type in document, in creation order.
 std::vector<ZYMISpecObject_var> CreateBenchFeatures(const embedded::Document& document, int count);
+
+// count new features of the triple type in document, each with its integer and real set and
+// referring to the feature made before it (the first to itself).
+void CreateTripleFeatures(const embedded::Document& document, int count);
 
 inline constexpr int kStoredInteger = 42;
 

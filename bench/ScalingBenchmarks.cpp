@@ -111,7 +111,7 @@ void TreeNodes(benchmark::State& state) {
   nodes.RemoveAll(1);
 }
 
-BENCHMARK(SetFeatureArr)->Name("SetFeatureArr")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetFeatureArr)->Name("SetFeatureArr")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FatherlessCount)->Name("FatherlessCount")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TreeNodes)->Name("TreeNodes")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

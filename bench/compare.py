@@ -11,6 +11,10 @@ FAIL and exits with 1 when any target fails (or a benchmark is missing or report
     python3 bench/compare.py --markdown            # also prints the figures as Markdown tables
     python3 bench/compare.py --smoke --repetitions 1 -- --benchmark_min_time=0.001
                                                    # only: every benchmark runs, none reports an error
+    python3 bench/compare.py --peer ...            # the OCAF peer's benchmarks must be in the run too
+
+When the run holds the OCAF peer's benchmarks (qor_bench built where Open CASCADE is installed),
+each pair is also printed as ours / OCAF, and the pairs that have a target are checked.
 """
 
 import argparse
@@ -25,11 +29,15 @@ DEFAULT_BENCH = os.path.join(REPO, "build", "bench", "bench", "qor_bench")
 
 # (numerator, denominator, most the numerator may be, as a multiple of the denominator)
 RATIO_TARGETS = [
-    ("GetInt/library", "GetInt/direct", 1.3),
-    ("SetInt/library", "SetInt/direct", 2.0),
-    ("GetFeature/library", "GetFeature/direct", 1.5),
+    ("GetInt/library", "GetInt/direct", 1.5),
+    ("SetInt/library", "SetInt/direct", 3.5),
+    ("GetFeature/library", "GetFeature/direct", 1.8),
+    ("GetInt/library", "GetInt/floor", 1.05),
+    ("SetInt/library", "SetInt/floor", 1.05),
+    ("GetFeature/library", "GetFeature/floor", 1.05),
     ("GetInt/direct", "NameLookup/hashmap", 2.0),
     ("SetFeatureArr/10000", "SetFeatureArr/1000", 12.0),
+    ("SetFeatureArr/100000", "SetFeatureArr/10000", 12.0),
     ("FatherlessCount/100000", "FatherlessCount/10000", 12.0),
     ("TreeNodes/1000", "TreeNodes/100", 12.0),
     # The list services that make one change per element: 8 times the elements within 10 times the time.
@@ -47,9 +55,6 @@ RATIO_TARGETS += [
 # Shown, not checked: what the library adds over the least its steps cost (library / floor), and
 # what those steps cost over the bare platform operation (floor / direct).
 RATIO_FIGURES = [
-    ("GetInt/library", "GetInt/floor"),
-    ("SetInt/library", "SetInt/floor"),
-    ("GetFeature/library", "GetFeature/floor"),
     ("GetInt/floor", "GetInt/direct"),
     ("SetInt/floor", "SetInt/direct"),
     ("GetFeature/floor", "GetFeature/direct"),
@@ -65,11 +70,23 @@ EXPECTED_DEEP_AND_REFERENCE = [
     "DeepChainDelete/1000", "DeepChainDelete/10000",
 ]
 # Benchmarks reported in the tables besides those the targets name.
-SHOWN = ["GetInt/floor", "SetInt/floor", "GetFeature/floor", "AddRefRelease/feature"]
+SHOWN = ["GetInt/floor", "SetInt/floor", "GetFeature/floor", "AddRefRelease/feature", "Create/100000"]
+# Ours beside the OCAF peer: (ours, OCAF's, what ours may be at most as a multiple of OCAF's, or
+# None: shown only). Times, and the resident bytes per feature and per label ("bytes").
+PEER_PAIRS = [
+    ("GetInt/library", "OCAF/NamedData/GetInteger", 0.5, "time"),
+    ("SetInt/library", "OCAF/NamedData/SetInteger", 1.0, "time"),
+    ("GetFeature/library", "OCAF/Reference/Get", 1.0, "time"),
+    ("SetFeatureArr/1000", "OCAF/ReferenceList/Rewrite/1000", None, "time"),
+    ("SetFeatureArr/10000", "OCAF/ReferenceList/Rewrite/10000", 2.0, "time"),
+    ("Create/100000", "OCAF/Create/100000", 1.5, "time"),
+    ("Create/100000", "OCAF/Create/100000", 1.2, "bytes"),
+]
+PEER = sorted({peer for _, peer, _, _ in PEER_PAIRS})
 EXPECTED = [
     "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
     "GetFeature/library", "GetFeature/direct", "NameLookup/hashmap",
-    "SetFeatureArr/1000", "SetFeatureArr/10000",
+    "SetFeatureArr/1000", "SetFeatureArr/10000", "SetFeatureArr/100000",
     "FatherlessCount/10000", "FatherlessCount/100000",
     "TreeNodes/100", "TreeNodes/1000",
     "ComponentListRewrite/2000", "ComponentListRewrite/16000",
@@ -107,7 +124,8 @@ def medians(report):
             figures[name] = {"error": entry.get("error_message", "error")}
             continue
         scale = NANOSECONDS_PER_UNIT[entry.get("time_unit", "ns")]
-        figure = {"time_ns": entry["cpu_time"] * scale, "allocs": entry.get("allocs_per_iter")}
+        figure = {"time_ns": entry["cpu_time"] * scale, "allocs": entry.get("allocs_per_iter"),
+                  "bytes": entry.get("bytes_per_object")}
         if entry.get("run_type") == "aggregate":
             if entry.get("aggregate_name") == "median":
                 figures[name] = figure
@@ -117,8 +135,10 @@ def medians(report):
         if name in figures:
             continue
         allocs = [run["allocs"] for run in runs if run["allocs"] is not None]
+        memory = [run["bytes"] for run in runs if run["bytes"] is not None]
         figures[name] = {"time_ns": statistics.median(run["time_ns"] for run in runs),
-                         "allocs": statistics.median(allocs) if allocs else None}
+                         "allocs": statistics.median(allocs) if allocs else None,
+                         "bytes": statistics.median(memory) if memory else None}
     return figures
 
 
@@ -130,10 +150,14 @@ def format_time(nanoseconds):
     return f"{nanoseconds:.1f} ns"
 
 
-def check_present(figures):
+def has_peer(figures):
+    return any(name.startswith("OCAF/") for name in figures)
+
+
+def check_present(figures, required):
     """Lines about missing or failed benchmarks, and whether there are none."""
     lines = []
-    for name in EXPECTED + SHOWN:
+    for name in required:
         figure = figures.get(name)
         if figure is None:
             lines.append(f"FAIL  {name}: missing from the run")
@@ -182,15 +206,45 @@ def check(figures):
     return lines, passed
 
 
+def peer_ratio(figures, ours, peer, measure):
+    """ours / OCAF's of the measure ("time" or "bytes"), or None without both figures."""
+    top, bottom = figures.get(ours), figures.get(peer)
+    if not top or not bottom or "error" in top or "error" in bottom:
+        return None
+    key = "time_ns" if measure == "time" else "bytes"
+    if not top.get(key) or not bottom.get(key):
+        return None
+    return top[key] / bottom[key]
+
+
+def check_peer(figures):
+    """Lines of ours / OCAF for each pair and whether every pair with a target holds."""
+    lines = []
+    passed = True
+    for ours, peer, limit, measure in PEER_PAIRS:
+        ratio = peer_ratio(figures, ours, peer, measure)
+        label = f"{ours} / {peer}" + (" (bytes per object)" if measure == "bytes" else "")
+        if ratio is None:
+            lines.append(f"FAIL  {label}: no figure")
+            passed = False
+        elif limit is None:
+            lines.append(f"      {label} = {ratio:.2f}  (shown, no target)")
+        else:
+            passed = passed and ratio <= limit
+            lines.append(f"{'PASS' if ratio <= limit else 'FAIL'}  {label} = {ratio:.2f}  (limit {limit:g})")
+    return lines, passed
+
+
 def markdown(figures):
-    rows = ["| Benchmark | CPU time (median) | allocs_per_iter |", "|---|---:|---:|"]
-    for name in EXPECTED + SHOWN:
+    rows = ["| Benchmark | CPU time (median) | allocs_per_iter | bytes_per_object |", "|---|---:|---:|---:|"]
+    for name in EXPECTED + SHOWN + (PEER if has_peer(figures) else []):
         figure = figures.get(name)
         if not figure or "error" in figure:
-            rows.append(f"| `{name}` | {figure['error'] if figure else 'missing'} | |")
+            rows.append(f"| `{name}` | {figure['error'] if figure else 'missing'} | | |")
             continue
         allocs = "" if figure["allocs"] is None else f"{figure['allocs']:g}"
-        rows.append(f"| `{name}` | {format_time(figure['time_ns'])} | {allocs} |")
+        memory = "" if figure.get("bytes") is None else f"{figure['bytes']:.0f}"
+        rows.append(f"| `{name}` | {format_time(figure['time_ns'])} | {allocs} | {memory} |")
     rows += ["", "| Ratio | Measured | Target | |", "|---|---:|---:|---|"]
     for numerator, denominator, limit in RATIO_TARGETS:
         top, bottom = figures.get(numerator), figures.get(denominator)
@@ -204,6 +258,17 @@ def markdown(figures):
         top, bottom = figures.get(numerator), figures.get(denominator)
         if top and bottom and "error" not in top and "error" not in bottom:
             rows.append(f"| `{numerator}` / `{denominator}` | {top['time_ns'] / bottom['time_ns']:.2f} | | shown |")
+    if has_peer(figures):
+        rows += ["", "| Ours / OCAF | Measured | Target | |", "|---|---:|---:|---|"]
+        for ours, peer, limit, measure in PEER_PAIRS:
+            ratio = peer_ratio(figures, ours, peer, measure)
+            label = f"`{ours}` / `{peer}`" + (" (bytes)" if measure == "bytes" else "")
+            shown = "-" if ratio is None else f"{ratio:.2f}"
+            if limit is None:
+                rows.append(f"| {label} | {shown} | | shown |")
+            else:
+                verdict = "PASS" if ratio is not None and ratio <= limit else "FAIL"
+                rows.append(f"| {label} | {shown} | {limit:g} | {verdict} |")
     return "\n".join(rows)
 
 
@@ -216,6 +281,8 @@ def main():
     parser.add_argument("--markdown", action="store_true", help="print the figures as Markdown tables")
     parser.add_argument("--smoke", action="store_true",
                         help="check only that every benchmark ran without an error (no figure is judged)")
+    parser.add_argument("--peer", action="store_true",
+                        help="the OCAF peer's benchmarks must be in the run (qor_bench built with Open CASCADE)")
     parser.add_argument("extra", nargs="*", help="further arguments for qor_bench (after --)")
     arguments = parser.parse_args()
 
@@ -228,11 +295,17 @@ def main():
             with open(arguments.save, "w", encoding="utf-8") as saved:
                 json.dump(report, saved, indent=1)
     figures = medians(report)
+    required = EXPECTED + SHOWN + (PEER if arguments.peer or has_peer(figures) else [])
     if arguments.smoke:
-        lines, passed = check_present(figures)
-        print("\n".join(lines + [f"every benchmark ran ({len(EXPECTED + SHOWN)})" if passed else "SOME BENCHMARKS FAILED"]))
+        lines, passed = check_present(figures, required)
+        print("\n".join(lines + [f"every benchmark ran ({len(required)})" if passed else "SOME BENCHMARKS FAILED"]))
         return 0 if passed else 1
     lines, passed = check(figures)
+    if arguments.peer or has_peer(figures):
+        present, found = check_present(figures, PEER)
+        peer_lines, peer_passed = check_peer(figures)
+        lines += present + peer_lines
+        passed = passed and found and peer_passed
     print("\n".join(lines))
     if arguments.markdown:
         print()

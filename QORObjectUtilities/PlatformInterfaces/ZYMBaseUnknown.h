@@ -6,12 +6,17 @@
 
 class ZYMMetaClass;
 
-// Declares the static class information that every interface carries.
-#define ZYM_DECLARE_INTERFACE_STATICS() \
- public:                                \
-  static const IID& ClassId() noexcept; \
-  static const char* ClassName();       \
+// Declares the static class information that every interface carries. The interface's IID,
+// IID_Name, is declared before the class: ClassId is inline and its address a constant, so that a
+// cast finds a listed interface by the IID's address without a call.
+#define ZYM_DECLARE_INTERFACE_STATICS(Name)                             \
+ public:                                                                \
+  static constexpr const IID& ClassId() noexcept { return IID_##Name; } \
+  static const char* ClassName();                                       \
   static const ZYMMetaClass* MetaObject()
+
+// The root interface's identifier: every object answers to it.
+extern const IID IID_ZYMBaseUnknown;
 
 // The base of every platform object and interface: reference counted, cast by IID or by name.
 class ZYMBaseUnknown {
@@ -51,7 +56,7 @@ class ZYMBaseUnknown {
   // Asks the object to move between component states; E_NOTIMPL unless a class offers it.
   virtual HRESULT ChangeComponentState(int fromState, int toState, const void* data);
 
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMBaseUnknown);
 
  protected:
   ZYMBaseUnknown() = default;
@@ -60,6 +65,3 @@ class ZYMBaseUnknown {
   ZYMBaseUnknown& operator=(const ZYMBaseUnknown&) = default;  // no state to copy
   ZYMBaseUnknown& operator=(ZYMBaseUnknown&&) = default;       // no state to move
 };
-
-// The root interface's identifier: every object answers to it.
-extern const IID IID_ZYMBaseUnknown;

@@ -11,10 +11,12 @@
 
 class ZYMILinkableObject;
 
+extern const IID IID_ZYMISpecAttrAccess;  // the interface's identifier
+
 // A feature's attributes, read and written by name or by key. Position 0 is the single value;
 // 1, 2, ... are the elements of a list.
 class ZYMISpecAttrAccess : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMISpecAttrAccess);
 
  public:
   // --- Keys and key queries. ----------------------------------------------------------------
@@ -113,5 +115,4 @@ class ZYMISpecAttrAccess : public ZYMBaseUnknown {
   virtual ZYMListValZYMBaseUnknown_var* ListReferrers(const IID& interfaceId, int flags, int depth) = 0;
 };
 
-extern const IID IID_ZYMISpecAttrAccess;                    // the interface's identifier
 using ZYMISpecAttrAccess_var = ZYMVar<ZYMISpecAttrAccess>;  // casts on construction; empty when not offered

@@ -4,9 +4,11 @@
 
 #include "ZYMVar.h"
 
+extern const IID IID_ZYMISpecAttrKey;  // the interface's identifier
+
 // The key of one attribute, as ZYMISpecAttrAccess::GetAttrKey hands it out.
 class ZYMISpecAttrKey : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMISpecAttrKey);
 
  public:
   // The attribute's type; tk_list for a list attribute.
@@ -18,5 +20,4 @@ class ZYMISpecAttrKey : public ZYMBaseUnknown {
   virtual const char* GetName() const = 0;
 };
 
-extern const IID IID_ZYMISpecAttrKey;                 // the interface's identifier
 using ZYMISpecAttrKey_var = ZYMVar<ZYMISpecAttrKey>;  // casts on construction; empty when not offered

@@ -18,10 +18,12 @@ class ZYMSpecPointing {
 using ZYMListPtrZYMSpecPointing = ZYMListPtr<ZYMSpecPointing>;        // records the feature owns
 using ZYMListValZYMISpecObject_var = ZYMListVal<ZYMISpecObject_var>;  // a 1-based list of feature handles
 
+extern const IID IID_ZYMISpecObject;  // the interface's identifier
+
 // The operations of a feature itself: its container, father, name, type, pointing records and
 // update.
 class ZYMISpecObject : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMISpecObject);
 
  public:
   // The container that holds the feature, or an empty handle.
@@ -44,5 +46,3 @@ class ZYMISpecObject : public ZYMBaseUnknown {
   // Marks the feature up to date (true) or out of date (false).
   virtual void SetUpToDate(bool upToDate) = 0;
 };
-
-extern const IID IID_ZYMISpecObject;  // the interface's identifier

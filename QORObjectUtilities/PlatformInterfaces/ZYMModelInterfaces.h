@@ -8,38 +8,43 @@
 #include "ZYMUnicodeString.h"
 #include "ZYMVar.h"
 
+extern const IID IID_ZYMIContainer;  // the interface's identifier
+
 // A container of features (a document's feature container).
 class ZYMIContainer : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMIContainer);
 
  public:
   // Appends to members every member that offers the named interface, each with a reference.
   virtual HRESULT ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknown_ptr& members) = 0;
 };
 using ZYMIContainer_var = ZYMVar<ZYMIContainer>;  // casts on construction; empty when not offered
-extern const IID IID_ZYMIContainer;               // the interface's identifier
 
 class ZYMIPrtPart;
+extern const IID IID_ZYMIPrtContainer;  // the interface's identifier
+
 // The container of a part document.
 class ZYMIPrtContainer : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMIPrtContainer);
 
  public:
   virtual ZYMVar<ZYMIPrtPart> GetPart() = 0;  // the document's part, or an empty handle
 };
 using ZYMIPrtContainer_var = ZYMVar<ZYMIPrtContainer>;  // casts on construction; empty when not offered
-extern const IID IID_ZYMIPrtContainer;                  // the interface's identifier
+
+extern const IID IID_ZYMIPrtPart;  // the interface's identifier
 
 // The part: the root feature of a document; its identity is the document's model.
 class ZYMIPrtPart : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMIPrtPart);
 };
 using ZYMIPrtPart_var = ZYMVar<ZYMIPrtPart>;  // casts on construction; empty when not offered
-extern const IID IID_ZYMIPrtPart;             // the interface's identifier
+
+extern const IID IID_ZYMIAlias;  // the interface's identifier
 
 // The alias of an object: a second name, which can change without touching its display name.
 class ZYMIAlias : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMIAlias);
 
  public:
   // The alias now; may be empty.
@@ -48,11 +53,12 @@ class ZYMIAlias : public ZYMBaseUnknown {
   virtual void SetAlias(const ZYMUnicodeString& alias) = 0;
 };
 using ZYMIAlias_var = ZYMVar<ZYMIAlias>;  // casts on construction; empty when not offered
-extern const IID IID_ZYMIAlias;           // the interface's identifier
+
+extern const IID IID_ZYMIDescendants;  // the interface's identifier
 
 // The features below a feature through its component attributes, at any depth.
 class ZYMIDescendants : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMIDescendants);
 
  public:
   // Appends to descendants every feature below this one that offers the named interface, each
@@ -60,7 +66,6 @@ class ZYMIDescendants : public ZYMBaseUnknown {
   virtual void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) = 0;
 };
 using ZYMIDescendants_var = ZYMVar<ZYMIDescendants>;  // casts on construction; empty when not offered
-extern const IID IID_ZYMIDescendants;                 // the interface's identifier
 
 // A UUID, owned by the object it identifies.
 class ZYMUuid {
@@ -71,42 +76,47 @@ class ZYMUuid {
   void UUID_to_chaine(char* buffer, unsigned int flags) const;
 };
 
+extern const IID IID_ZYMIUuid;  // the interface's identifier
+
 // The UUID of an object.
 class ZYMIUuid : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMIUuid);
 
  public:
   virtual const ZYMUuid* GetUuid() = 0;  // not reference counted; owned by the object, or null
 };
 using ZYMIUuid_var = ZYMVar<ZYMIUuid>;  // casts on construction; empty when not offered
-extern const IID IID_ZYMIUuid;          // the interface's identifier
+
+extern const IID IID_ZYMILinkableObject;  // the interface's identifier
 
 // An object outside the feature modeler that features can link to.
 class ZYMILinkableObject : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMILinkableObject);
 
  public:
   // The text that identifies the object outside the model.
   virtual ZYMUnicodeString GetIdentifier() = 0;
 };
 using ZYMILinkableObject_var = ZYMVar<ZYMILinkableObject>;  // casts on construction; empty when not offered
-extern const IID IID_ZYMILinkableObject;                    // the interface's identifier
+
+extern const IID IID_LifeCycleObject;  // the interface's identifier
 
 // Removal of an object from its document.
 class LifeCycleObject : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(LifeCycleObject);
 
  public:
   // Removes the object from its document. flags are the platform's (the library passes 0).
   virtual void remove(int flags) = 0;
 };
 using LifeCycleObject_var = ZYMVar<LifeCycleObject>;  // casts on construction; empty when not offered
-extern const IID IID_LifeCycleObject;                 // the interface's identifier
+
+extern const IID IID_ZYMIGSMAttributes;  // the interface's identifier
 
 // The shape modeler's own access to the feature-valued attributes of its features. Negative
 // results mean failure.
 class ZYMIGSMAttributes : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ZYMIGSMAttributes);
 
  public:
   // index 0 sets a single value or appends to a list; n >= 1 replaces element n.
@@ -117,7 +127,6 @@ class ZYMIGSMAttributes : public ZYMBaseUnknown {
   virtual HRESULT RemoveFeature(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value) = 0;
 };
 using ZYMIGSMAttributes_var = ZYMVar<ZYMIGSMAttributes>;  // casts on construction; empty when not offered
-extern const IID IID_ZYMIGSMAttributes;                   // the interface's identifier
 
 // Instantiates a start-up of the catalog into a destination container.
 class ZYMOsmSUHandler {

@@ -1,8 +1,8 @@
 // `ZYMVar<I>`: the platform's smart handle on interface I (the *_var types).
 //
-// Calling rule: a handle built from a pointer or from another handle casts to I by IID and holds
-// the reference that the cast returned; a pointer that already carries a reference is taken over
-// with `ZYMVar<I>::Adopt`, never with the casting constructor.
+// Casting `ZYMVar<I>(p)` when p may or may not offer I; `Adopt(p)` when p already carries a reference
+// for you (platform reads); `Retain(p)` when p is an I* whose reference stays with its holder; moving into
+// a `ZYMBaseUnknown_var` takes a handle's reference without a query; `Query(p, iid)` for a run-time IID.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +32,13 @@ class ZYMVar {
   }
   // Takes over the reference of other, which is empty afterwards.
   ZYMVar(ZYMVar&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+
+  // A ZYMBaseUnknown_var takes over the reference of a handle of any interface, without a query
+  // (it keeps the very pointer anyway).
+  template <class J>
+  requires(std::is_same_v<I, ZYMBaseUnknown> && !std::is_same_v<J, ZYMBaseUnknown> &&
+           std::is_convertible_v<J*, ZYMBaseUnknown*>) ZYMVar(ZYMVar<J>&& other)
+  noexcept : p_(other.Detach()) {}  // NOLINT: an upcast, as for pointers
 
   // Another interface: casts.
   template <class J, class = std::enable_if_t<!std::is_same_v<I, J>>>
@@ -77,6 +84,19 @@ class ZYMVar {
     ZYMVar handle;
     handle.p_ = pointer;
     return handle;
+  }
+  // Shares an I* whose own reference stays with whoever holds it: adds one, no query.
+  [[nodiscard]] static ZYMVar Retain(I* pointer) noexcept {
+    if (pointer) pointer->AddRef();
+    return Adopt(pointer);
+  }
+  // Casts object to the interface that iid designates, which must begin with I's operations (I
+  // itself, or any interface for a ZYMBaseUnknown_var); empty when object is null or does not
+  // offer it.
+  [[nodiscard]] static ZYMVar Query(ZYMBaseUnknown* object, const IID& iid) {
+    void* out = nullptr;
+    if (object) object->QueryInterface(iid, &out);
+    return Adopt(static_cast<I*>(out));
   }
 
   // Hands the reference out; the handle is empty afterwards.

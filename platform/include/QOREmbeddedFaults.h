@@ -17,6 +17,8 @@
 //   qor::embedded::ClearSystemCallFailures();
 #pragma once
 
+#include <atomic>
+
 #include "ZYMTypes.h"
 
 namespace qor::embedded {
@@ -42,9 +44,21 @@ long long OperationsCounted();
 // Failures injected since the last InjectFault.
 long long FaultsInjected();
 
+namespace detail {
+// Set by the first InjectFault and kept: until then no operation needs counting, and the seam costs
+// each operation one test of this flag.
+extern std::atomic<bool> g_faultSeamInUse;
+// The seam once in use: counts the operation and, while a plan is armed, fails the planned one.
+HRESULT CountedFaultPoint(bool answersCode);
+}  // namespace detail
+
 // Called by each platform operation when it starts. Raises the injected error, or returns the
 // failure code for an operation that answers a code (answersCode), or S_OK to go on.
-HRESULT FaultPoint(bool answersCode);
+inline HRESULT FaultPoint(bool answersCode) {
+  if (!detail::g_faultSeamInUse.load(std::memory_order_acquire)) [[likely]]
+    return S_OK;
+  return detail::CountedFaultPoint(answersCode);
+}
 
 // --- System calls ------------------------------------------------------------------------------
 

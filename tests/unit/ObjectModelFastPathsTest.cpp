@@ -1,7 +1,8 @@
 // What the runtime's fast paths must keep: audit counts that stay exact while several threads
 // count (each thread counts in its own tally), extension answers that a thread remembers only
-// until the registry changes, casts that ask OffersInterface only about conditional interfaces,
-// and the fault seam's operation count across threads.
+// until the registry changes, casts that ask OffersInterface only about conditional interfaces
+// (found by the IID object's address or by value alike), and the fault seam's operation count
+// across threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,16 +13,19 @@
 #include "TestSupport.h"
 #include "ZYMObjectImpl.h"
 
+extern const IID IID_IFastProbe;
+extern const IID IID_IFastTint;
+
 namespace {
 
 class IFastProbe : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(IFastProbe);
 
  public:
   virtual int Reading() = 0;
 };
 class IFastTint : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(IFastTint);
 
  public:
   virtual int Tint() = 0;
@@ -182,6 +186,35 @@ TEST(ObjectModelFastPaths, OnlyConditionalInterfacesAreAskedAbout) {
   ASSERT_TRUE(!!tint);
   EXPECT_EQ(tint->Tint(), 2);
   EXPECT_EQ(lamp->asked, 2);
+}
+
+// Casts find a listed interface by the address of its IID object; a copy of the IID takes the
+// comparison by value and must find the same interface, asking a conditional one only once.
+TEST(ObjectModelFastPaths, ACopiedIidFindsWhatTheIidObjectFinds) {
+  qor::test::ReferenceAudit audit;
+  {
+    auto lamp = ZYMCreate<Lamp>();
+    const IID probeCopy = IID_IFastProbe;
+    const IID tintCopy = IID_IFastTint;
+    ASSERT_NE(&probeCopy, &IFastProbe::ClassId());
+    void* out = nullptr;
+    ASSERT_EQ(lamp->Identity()->QueryInterface(probeCopy, &out), S_OK);
+    EXPECT_EQ(out, static_cast<IFastProbe*>(lamp.get()));
+    static_cast<IFastProbe*>(out)->Release();
+
+    EXPECT_EQ(lamp->Identity()->QueryInterface(tintCopy, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(lamp->asked, 1);
+    lamp->lit = true;
+    ASSERT_EQ(lamp->Identity()->QueryInterface(tintCopy, &out), S_OK);
+    EXPECT_EQ(out, static_cast<IFastTint*>(lamp.get()));
+    EXPECT_EQ(lamp->asked, 2);
+    static_cast<IFastTint*>(out)->Release();
+
+    EXPECT_EQ(lamp->Identity()->QueryInterface(IID_IFastProbe, nullptr), E_INVALIDARG);
+    EXPECT_EQ(lamp->Identity()->QueryInterface(probeCopy, nullptr), E_INVALIDARG);
+  }
+  EXPECT_TRUE(audit.Balanced());
 }
 
 TEST(ObjectModelFastPaths, FaultSeamCountsEveryThreadsOperationsAndFailsTheExactOne) {

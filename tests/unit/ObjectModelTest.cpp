@@ -9,23 +9,27 @@
 #include "ZYMMetaClass.h"
 #include "ZYMObjectImpl.h"
 
+extern const IID IID_ITestShape;
+extern const IID IID_ITestColour;
+extern const IID IID_ITestUnregistered;
+
 namespace {
 
 class ITestShape : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ITestShape);
 
  public:
   virtual int Corners() = 0;
 };
 class ITestColour : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ITestColour);
 
  public:
   virtual std::string Colour() = 0;
 };
 // Declared to the runtime but never registered in the dictionary.
 class ITestUnregistered : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(ITestUnregistered);
 
  public:
   virtual int Answer() = 0;
@@ -36,7 +40,6 @@ class ITestUnregistered : public ZYMBaseUnknown {
 ZYM_DEFINE_INTERFACE(ITestShape, ZYMBaseUnknown, "Tests", {0x1f2e3d4c, 0x0001, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}})
 ZYM_DEFINE_INTERFACE(ITestColour, ZYMBaseUnknown, "Tests", {0x1f2e3d4c, 0x0002, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}})
 const IID IID_ITestUnregistered = {0x1f2e3d4c, 0x0003, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
-const IID& ITestUnregistered::ClassId() noexcept { return IID_ITestUnregistered; }
 const char* ITestUnregistered::ClassName() { return "ITestUnregistered"; }
 const ZYMMetaClass* ITestUnregistered::MetaObject() { return nullptr; }
 
@@ -102,6 +105,35 @@ TEST(ObjectModel, AdoptTakesOverAReferenceAndDetachHandsItOut) {
     Square* raw = adopted.Detach();
     EXPECT_TRUE(!adopted);
     raw->Release();
+  }
+  EXPECT_TRUE(audit.Balanced());
+}
+
+// Retain adds a reference of its own; a move into a ZYMBaseUnknown_var takes the handle's; Query
+// casts by an IID given at run time and stays empty when it is not offered.
+TEST(ObjectModel, RetainMoveUpAndQueryByIidCountExactly) {
+  ReferenceAudit audit;
+  {
+    auto square = ZYMCreate<Square>();
+    ZYMBaseUnknown* const identity = square->Identity();
+    auto retained = ZYMVar<Square>::Retain(square.get());
+    EXPECT_EQ(ZYMGetRefCount(identity), 2u);
+    EXPECT_TRUE(!ZYMVar<Square>::Retain(nullptr));
+
+    ZYMVar<ITestShape> shape(identity);
+    ITestShape* const shapePointer = shape.get();
+    ZYMBaseUnknown_var base(std::move(shape));
+    EXPECT_TRUE(!shape);
+    EXPECT_EQ(base.get(), static_cast<ZYMBaseUnknown*>(shapePointer)) << "the very pointer, no query";
+    EXPECT_EQ(ZYMGetRefCount(identity), 3u);
+
+    const auto queried = ZYMVar<ITestShape>::Query(identity, IID_ITestShape);
+    ASSERT_TRUE(!!queried);
+    EXPECT_EQ(queried->Corners(), 4);
+    const IID unknown = {0x1f2e3d4c, 0x00FF, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+    EXPECT_TRUE(!ZYMBaseUnknown_var::Query(identity, unknown));
+    EXPECT_TRUE(!ZYMBaseUnknown_var::Query(nullptr, IID_ITestShape));
+    EXPECT_EQ(ZYMGetRefCount(identity), 4u);
   }
   EXPECT_TRUE(audit.Balanced());
 }

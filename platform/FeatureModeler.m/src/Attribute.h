@@ -85,13 +85,16 @@ class Attribute final : public ZYMISpecAttrKey {
   // touch links: callers drop them first.
   void ResetStorage();
 
-  bool assigned = false;
   AttributeValue value;
 
  private:
   Feature* owner_;
   const AttributeSchema* spec_;
   ValueKind kind_;
+
+ public:
+  // Beside kind_, so that the two share one word (80 bytes an attribute instead of 88).
+  bool assigned = false;
 };
 
 }  // namespace qor::embedded::detail

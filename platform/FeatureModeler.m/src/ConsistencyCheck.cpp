@@ -317,8 +317,9 @@ class ConsistencyCheck {
   void CheckKeptNotices() {
     std::unordered_set<const Feature*> noticed;
     for (Feature* holder : members_) {
-      for (std::size_t place = 0; place < holder->kept_.size(); ++place) {
-        Feature* element = holder->kept_[place];
+      const std::vector<Feature*>& notices = holder->KeptNotices();
+      for (std::size_t place = 0; place < notices.size(); ++place) {
+        Feature* element = notices[place];
         if (!known_.count(element)) {
           Report() << Quoted(holder) << " keeps a notice of a feature that is in no attribute of the model";
           continue;
@@ -354,20 +355,20 @@ class ConsistencyCheck {
       if (!IsMember(feature) && outsideSet.insert(feature).second) outside.push_back(feature);
     };
     for (Feature* member : members_) {
-      for (const auto& record : member->pointedBy_) {
+      for (const auto& record : member->PointingRecords()) {
         ++balance[{Feature::PointingOf(*record), member}];
         meet(Feature::PointingOf(*record));
       }
-      for (const Feature* target : member->pointsAt_) {
+      for (const Feature* target : member->PointsAt()) {
         --balance[{member, target}];
         meet(target);
       }
     }
     for (const Feature* stranger : outside) {
-      for (const Feature* target : stranger->pointsAt_) {
+      for (const Feature* target : stranger->PointsAt()) {
         if (IsMember(target)) --balance[{stranger, target}];
       }
-      for (const auto& record : stranger->pointedBy_) {
+      for (const auto& record : stranger->PointingRecords()) {
         if (IsMember(Feature::PointingOf(*record))) ++balance[{Feature::PointingOf(*record), stranger}];
       }
     }
@@ -404,7 +405,7 @@ HRESULT ConsistencyCheck::Damage(Feature* feature, hooks::Damage damage, Feature
       return S_OK;
     case hooks::Damage::kStaleKeptNotice:
       if (!other) return E_INVALIDARG;
-      feature->kept_.push_back(other);
+      feature->MutableKeptNotices().push_back(other);
       return S_OK;
     case hooks::Damage::kExtraOwnedSlot:
       ++feature->ownedSlots_;

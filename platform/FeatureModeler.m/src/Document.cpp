@@ -6,7 +6,8 @@
 
 namespace qor::embedded::detail {
 
-Document::Document() : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedContainer")) {}
+// A document offers both its interfaces always: none is conditional, so casts never ask.
+Document::Document() : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedContainer"), ConditionalInterfaceBits<>()) {}
 
 // Two passes, so that the cost stays linear in the links: first every member drops its outgoing
 // links (its targets' reverse indices shrink by one entry each), then the links that features
@@ -46,10 +47,9 @@ HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknow
     if (i + kAhead < members_.size()) __builtin_prefetch(members_[i + kAhead].get(), 1);
     const ZYMVar<Feature>& member = members_[i];
     if (!member) continue;
-    void* out = nullptr;
-    member->QueryInterface(iid, &out);
-    // Every interface begins with the base operations, so its pointer is a ZYMBaseUnknown.
-    if (out) members.Append(static_cast<ZYMBaseUnknown*>(out));
+    // The sequence takes the cast's reference.
+    if (ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Query(member->Identity(), iid))
+      members.Append(offered.Detach());
   }
   return S_OK;
 }
@@ -90,9 +90,7 @@ void Document::Compact() {
 ZYMBaseUnknown* Document::FirstMember(const IID& iid) {
   for (auto& member : members_) {
     if (!member) continue;
-    void* out = nullptr;
-    member->QueryInterface(iid, &out);
-    if (out) return static_cast<ZYMBaseUnknown*>(out);
+    if (ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Query(member->Identity(), iid)) return offered.Detach();
   }
   return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -28,6 +29,35 @@ class Feature::PointingRecord final : public ZYMSpecPointing {
  private:
   Feature* pointing_;  // no reference: the record is dropped when the pointing feature goes
 };
+
+struct Feature::Rare {
+  std::optional<std::string> alias;  // none: the alias is the name
+  std::vector<Feature*> kept;        // elements noticed by KeepElement since the last clearing
+  std::vector<std::unique_ptr<PointingRecord>> pointedBy;
+  std::vector<Feature*> pointsAt;  // features whose pointing records name this one
+};
+
+namespace {
+const std::vector<Feature*> kNoFeatures;
+}  // namespace
+
+Feature::Rare& Feature::MakeRare() {
+  if (!rare_) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
+const std::vector<Feature*>& Feature::KeptNotices() const noexcept { return rare_ ? rare_->kept : kNoFeatures; }
+
+const std::vector<std::unique_ptr<Feature::PointingRecord>>& Feature::PointingRecords() const noexcept {
+  static const std::vector<std::unique_ptr<PointingRecord>> none;
+  return rare_ ? rare_->pointedBy : none;
+}
+
+const std::vector<Feature*>& Feature::PointsAt() const noexcept { return rare_ ? rare_->pointsAt : kNoFeatures; }
+
+std::vector<Feature*>& Feature::MutableKeptNotices() { return MakeRare().kept; }
+
+const std::string& Feature::AliasText() const noexcept { return rare_ && rare_->alias ? *rare_->alias : name_; }
 
 Feature* Feature::PointingOf(const PointingRecord& record) noexcept { return record.Pointing(); }
 
@@ -55,7 +85,6 @@ Feature::Feature(std::shared_ptr<const Startup> startup, std::string name, Role 
                         ConditionalInterfaceBits<ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet>()),
       startup_(std::move(startup)),
       name_(std::move(name)),
-      alias_(name_),
       role_(role),
       uuid_(RandomUuid()),
       attributes_(this, startup_->spec.attributes) {}
@@ -72,11 +101,7 @@ const std::string* FeatureDisplayName(ZYMBaseUnknown* object) {
   return feature ? &feature->Name() : nullptr;
 }
 
-ZYMVar<Feature> Feature::Retain(Feature* feature) {
-  if (!feature) return {};
-  feature->AddRef();
-  return ZYMVar<Feature>::Adopt(feature);
-}
+ZYMVar<Feature> Feature::Retain(Feature* feature) { return ZYMVar<Feature>::Retain(feature); }
 
 bool Feature::OffersInterface(const IID& iid) const {
   if (iid == IID_ZYMIGSMAttributes) return startup_->spec.shapeModeler;
@@ -90,13 +115,16 @@ bool Feature::OffersInterface(const IID& iid) const {
 int Feature::FindExtra(std::string_view name) const { return extras_->index.Find(name); }
 
 Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
-  if (!key) return nullptr;
-  if (key->GetMetaObject() == Attribute::KeyMeta()) {
-    auto* attribute = static_cast<Attribute*>(key);
-    // A key of another feature: the attribute of the same name, read without counting an operation.
-    return attribute->Owner() == this ? attribute : Find(std::string_view(attribute->Name()));
-  }
-  return Find(key->GetName());
+  // The feature's own keys are told by their exact type and owner, without a call.
+  Attribute* attribute = ZYMExactImplementation<Attribute>(key);
+  if (attribute && attribute->Owner() == this) [[likely]]
+    return attribute;
+  return key ? ResolveByName(key, attribute) : nullptr;
+}
+
+Attribute* Feature::ResolveByName(ZYMISpecAttrKey* key, const Attribute* modelerKey) {
+  // A key of another feature: the attribute of the same name, read without counting an operation.
+  return modelerKey ? Find(std::string_view(modelerKey->Name())) : Find(key->GetName());
 }
 
 HRESULT Feature::AddAttribute(const AttributeSchema& attribute) {
@@ -154,31 +182,32 @@ int Feature::IsSubTypeOf(const ZYMUnicodeString& typeName) {
 
 HRESULT Feature::GetPointing(ZYMListPtrZYMSpecPointing& records) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  for (const auto& record : pointedBy_) records.Append(record.get());
+  for (const auto& record : PointingRecords()) records.Append(record.get());
   return S_OK;
 }
 
 HRESULT Feature::AddPointingRecord(Feature* pointing) {
   if (!pointing) return E_INVALIDARG;
-  pointedBy_.push_back(std::make_unique<PointingRecord>(pointing));
-  pointing->pointsAt_.push_back(this);
+  MakeRare().pointedBy.push_back(std::make_unique<PointingRecord>(pointing));
+  pointing->MakeRare().pointsAt.push_back(this);
   return S_OK;
 }
 
 // Both directions of every pointing record that names or holds this feature.
 void Feature::DropPointing() {
-  for (const auto& record : pointedBy_) {
-    auto& targets = record->Pointing()->pointsAt_;
+  if (!rare_) return;
+  for (const auto& record : rare_->pointedBy) {
+    auto& targets = record->Pointing()->rare_->pointsAt;
     if (auto found = std::find(targets.begin(), targets.end(), this); found != targets.end()) targets.erase(found);
   }
-  pointedBy_.clear();
-  for (Feature* target : pointsAt_) {
-    auto& records = target->pointedBy_;
+  rare_->pointedBy.clear();
+  for (Feature* target : rare_->pointsAt) {
+    auto& records = target->rare_->pointedBy;
     records.erase(std::remove_if(records.begin(), records.end(),
                                  [this](const auto& record) { return record->Pointing() == this; }),
                   records.end());
   }
-  pointsAt_.clear();
+  rare_->pointsAt.clear();
 }
 
 void Feature::KeepElement(const ZYMISpecObject_var& element) {
@@ -187,8 +216,9 @@ void Feature::KeepElement(const ZYMISpecObject_var& element) {
   // Only an element that this feature owns can survive one of its clearings.
   if (!kept || kept->father_ != this || kept->keptByFather_) return;
   kept->keptByFather_ = true;
-  kept->keptPlace_ = kept_.size();
-  kept_.push_back(kept);
+  std::vector<Feature*>& notices = MakeRare().kept;
+  kept->keptPlace_ = notices.size();
+  notices.push_back(kept);
 }
 
 HRESULT Feature::Update(const ZYMBaseUnknown_var&) {
@@ -216,12 +246,12 @@ void Feature::SetUpToDate(bool upToDate) {
 
 ZYMUnicodeString Feature::GetAlias() {
   qor::embedded::FaultPoint(false);
-  return ZYMUnicodeString(alias_);
+  return ZYMUnicodeString(AliasText());
 }
 
 void Feature::SetAlias(const ZYMUnicodeString& alias) {
   qor::embedded::FaultPoint(false);
-  alias_ = alias.Str();
+  MakeRare().alias = alias.Str();
 }
 
 const ZYMUuid* Feature::GetUuid() {
@@ -269,10 +299,7 @@ void Feature::GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject
   while (!pending.empty()) {
     Feature* next = pending.back();
     pending.pop_back();
-    void* out = nullptr;
-    next->QueryInterface(iid, &out);
-    if (out) {
-      ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out));
+    if (ZYMBaseUnknown_var::Query(next->Identity(), iid)) {
       descendants.Append(ZYMISpecObject_var(static_cast<ZYMISpecObject*>(next)));
     }
     std::vector<Feature*> children = next->ComponentChildren();

@@ -126,7 +126,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
 
   // --- Modeler-internal ---
   const std::string& Name() const noexcept { return name_; }
-  const std::string& AliasText() const noexcept { return alias_; }
+  const std::string& AliasText() const noexcept;
   // Every attribute, schema attributes first (for the model's picture).
   const AttributeStore& Attributes() const noexcept { return attributes_; }
   const Startup& StartupOf() const noexcept { return *startup_; }
@@ -154,6 +154,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // The attribute that key designates on this feature: the key itself when it is one of this
   // feature's, else the attribute of the key's name.
   Attribute* Resolve(ZYMISpecAttrKey* key);
+  // Resolve's path for a key of another feature or of another implementation.
+  [[gnu::noinline]] Attribute* ResolveByName(ZYMISpecAttrKey* key, const Attribute* modelerKey);
   // E_INVALIDARG when the name is taken or the description malformed.
   HRESULT AddAttribute(const AttributeSchema& attribute);
   HRESULT AddPointingRecord(Feature* pointing);
@@ -177,8 +179,18 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   struct Extras;  // attributes added at run time
   int FindExtra(std::string_view name) const;
   // The read of GetInteger and GetBoolean.
-  int ReadInteger(const char* name, int position);
+  // Inline: the read is the whole of GetInteger, which then calls nothing but strlen.
+  [[gnu::always_inline]] inline int ReadInteger(const char* name, int position);
   class PointingRecord;
+  struct Rare;  // see rare_
+  Rare& MakeRare();
+  // The kept notices, the pointing records naming this feature and the features it points at;
+  // empty lists for a feature without them.
+  const std::vector<Feature*>& KeptNotices() const noexcept;
+  const std::vector<std::unique_ptr<PointingRecord>>& PointingRecords() const noexcept;
+  const std::vector<Feature*>& PointsAt() const noexcept;
+  // The kept notices to change (the block is made if need be).
+  std::vector<Feature*>& MutableKeptNotices();
   // The feature that a pointing record names.
   static Feature* PointingOf(const PointingRecord& record) noexcept;
 
@@ -207,8 +219,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Drops every outgoing link of one attribute and empties it; returns the distinct targets.
   std::vector<Feature*> EmptyLinks(Attribute* attribute);
   void DropIncomingLinks();
-  // Takes element out of kept_ (it no longer belongs to this feature), in constant time: the last
-  // notice moves into its place.
+  // Takes element out of the kept notices (it no longer belongs to this feature), in constant time:
+  // the last notice moves into its place.
   void ForgetKept(Feature* element);
   void DropPointing();
   void RemoveFromModel();
@@ -221,21 +233,19 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   ReferrerIndex referrers_;
   std::size_t memberIndex_ = 0;
   int ownedSlots_ = 0;         // how many of the father's component values are this feature
-  bool keptByFather_ = false;  // this feature is in its father's kept_
+  bool keptByFather_ = false;  // this feature is in its father's kept notices
 
   std::shared_ptr<const Startup> startup_;
   std::string name_;
-  std::string alias_;
   Role role_;
   bool upToDate_ = false;
   ZYMUuid uuid_;
   AttributeStore attributes_;  // schema attributes first, then those added at run time
   std::unique_ptr<Extras> extras_;
-
-  std::vector<Feature*> kept_;  // elements noticed by KeepElement since the last clearing, in no order
-  std::size_t keptPlace_ = 0;   // this feature's place in its father's kept_, while keptByFather_
-  std::vector<std::unique_ptr<PointingRecord>> pointedBy_;
-  std::vector<Feature*> pointsAt_;  // features whose pointing records name this one
+  std::size_t keptPlace_ = 0;  // this feature's place in its father's kept notices, while keptByFather_
+  // What few features carry (an alias of their own, kept notices, pointing records), made on first
+  // need: most features spend one pointer on it.
+  std::unique_ptr<Rare> rare_;
 };
 
 }  // namespace qor::embedded::detail

@@ -52,10 +52,11 @@ void Feature::Unlink(Attribute* attribute, Feature* target) {
 void Feature::ForgetKept(Feature* element) {
   if (!element->keptByFather_) return;
   element->keptByFather_ = false;
-  Feature* last = kept_.back();
-  kept_[element->keptPlace_] = last;
+  std::vector<Feature*>& notices = MutableKeptNotices();
+  Feature* last = notices.back();
+  notices[element->keptPlace_] = last;
   last->keptPlace_ = element->keptPlace_;
-  kept_.pop_back();
+  notices.pop_back();
 }
 
 HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value) const {
@@ -137,8 +138,11 @@ std::vector<Feature*> Feature::EmptyLinks(Attribute* attribute) {
 
 void Feature::DropOutgoingLinks() {
   // Notices first, so that each element below loses its father in constant time.
-  for (Feature* element : kept_) element->keptByFather_ = false;
-  kept_.clear();
+  if (rare_) {
+    std::vector<Feature*>& kept = MutableKeptNotices();
+    for (Feature* element : kept) element->keptByFather_ = false;
+    kept.clear();
+  }
   for (Attribute& attribute : attributes_) {
     if (attribute.Links()) {
       EmptyLinks(&attribute);
@@ -278,8 +282,8 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
     return S_OK;
   }
   // The notices are used up by this clearing. Kept elements are only compared from here on.
-  std::vector<Feature*> kept = std::move(kept_);
-  kept_.clear();
+  std::vector<Feature*> kept;
+  if (rare_) kept.swap(MutableKeptNotices());
   for (Feature* element : kept) element->keptByFather_ = false;
   const FeatureSet keptSet(kept);
   std::vector<ZYMVar<Feature>> leaving;
@@ -417,9 +421,8 @@ ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int
   if (referrers_.Empty()) return nullptr;
   auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
   auto append = [&](Feature* referrer) {
-    void* out = nullptr;
-    referrer->QueryInterface(interfaceId, &out);
-    if (out) list->Append(ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(out)));
+    if (ZYMBaseUnknown_var offered = ZYMBaseUnknown_var::Query(referrer->Identity(), interfaceId))
+      list->Append(std::move(offered));
   };
   const std::span<const ReferrerIndex::Entry> entries = referrers_.Entries();
   if (entries.size() == 1) {

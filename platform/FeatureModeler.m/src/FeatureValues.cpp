@@ -45,6 +45,13 @@ HRESULT StoreList(Attribute& attribute, const List& values) {
 
 }  // namespace
 
+inline int Feature::ReadInteger(const char* name, int position) {
+  const Attribute* attribute = Find(name);
+  if (!attribute || !IsIntegral(*attribute)) return 0;
+  const int* value = ReadAt<int>(*attribute, position);
+  return value ? *value : 0;
+}
+
 bool Feature::GetBoolean(const char* name, int position) {
   qor::embedded::FaultPoint(false);
   return ReadInteger(name, position) != 0;
@@ -53,13 +60,6 @@ bool Feature::GetBoolean(const char* name, int position) {
 int Feature::GetInteger(const char* name, int position) {
   qor::embedded::FaultPoint(false);
   return ReadInteger(name, position);
-}
-
-int Feature::ReadInteger(const char* name, int position) {
-  const Attribute* attribute = Find(name);
-  if (!attribute || !IsIntegral(*attribute)) return 0;
-  const int* value = ReadAt<int>(*attribute, position);
-  return value ? *value : 0;
 }
 
 double Feature::GetReal(const char* name, int position) {

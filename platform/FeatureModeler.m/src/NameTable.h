@@ -18,13 +18,20 @@ class NameTable {
 
   // The value recorded for name, or -1.
   int Find(std::string_view name) const noexcept {
+    if (!slots_.empty()) return FindHashed(name);
     const std::uint64_t prefix = Prefix(name.data(), name.size());
-    if (slots_.empty()) {
-      for (const Entry& entry : entries_) {
-        if (Matches(entry, name, prefix)) return entry.value;
-      }
-      return -1;
+    for (const Entry& entry : entries_) {
+      if (Matches(entry, name, prefix)) return entry.value;
     }
+    return -1;
+  }
+  std::size_t Size() const noexcept { return entries_.size(); }
+
+ private:
+  // Find in a large table: out of line, so that the scan of a small one calls nothing and keeps
+  // its few values in registers.
+  [[gnu::noinline]] int FindHashed(std::string_view name) const noexcept {
+    const std::uint64_t prefix = Prefix(name.data(), name.size());
     const std::uint64_t hash = Hash(name.data(), name.size());
     for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const std::uint32_t slot = slots_[i];
@@ -32,9 +39,6 @@ class NameTable {
       if (entries_[slot].hash == hash && Matches(entries_[slot], name, prefix)) return entries_[slot].value;
     }
   }
-  std::size_t Size() const noexcept { return entries_.size(); }
-
- private:
   static constexpr std::size_t kScanLimit = 16;
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   struct Entry {

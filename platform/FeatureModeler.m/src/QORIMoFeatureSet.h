@@ -6,9 +6,10 @@
 #include "ZYMBaseUnknown.h"
 #include "ZYMVar.h"
 
+extern const IID IID_QORIMoFeatureSet;  // the interface's identifier
+
 class QORIMoFeatureSet : public ZYMBaseUnknown {
-  ZYM_DECLARE_INTERFACE_STATICS();
+  ZYM_DECLARE_INTERFACE_STATICS(QORIMoFeatureSet);
 };
 
-extern const IID IID_QORIMoFeatureSet;
 using QORIMoFeatureSet_var = ZYMVar<QORIMoFeatureSet>;

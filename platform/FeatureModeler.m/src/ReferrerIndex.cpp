@@ -3,9 +3,10 @@
 namespace qor::embedded::detail {
 
 std::ptrdiff_t ReferrerIndex::Find(const Attribute* attribute) const {
-  if (positions_) {
-    auto found = positions_->find(attribute);
-    return found == positions_->end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+  if (size_ > 1 && many_->positions) {
+    const auto& positions = *many_->positions;
+    auto found = positions.find(attribute);
+    return found == positions.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
   }
   // Links are usually added and removed by the attribute that linked last: search from the back.
   const std::span<const Entry> entries = Entries();
@@ -28,18 +29,21 @@ void ReferrerIndex::Add(Attribute* attribute) {
   }
   if (size_ == 1) {
     // The second entry: both move to the vector, whose room is made before anything changes.
-    many_.reserve(4);
-    many_.push_back(single_);
+    if (!many_) many_ = std::make_unique<Many>();
+    many_->entries.reserve(4);
+    many_->entries.push_back(single_);
     single_ = {nullptr, 0};
   }
-  many_.push_back({attribute, 1});
-  size_ = many_.size();
-  if (positions_) {
-    positions_->emplace(attribute, many_.size() - 1);
-  } else if (many_.size() > kTableThreshold) {
-    positions_ = std::make_unique<std::unordered_map<const Attribute*, std::size_t>>();
-    positions_->reserve(many_.size() * 2);
-    for (std::size_t i = 0; i < many_.size(); ++i) positions_->emplace(many_[i].attribute, i);
+  std::vector<Entry>& entries = many_->entries;
+  entries.push_back({attribute, 1});
+  size_ = entries.size();
+  auto& positions = many_->positions;
+  if (positions) {
+    positions->emplace(attribute, entries.size() - 1);
+  } else if (entries.size() > kTableThreshold) {
+    positions = std::make_unique<std::unordered_map<const Attribute*, std::size_t>>();
+    positions->reserve(entries.size() * 2);
+    for (std::size_t i = 0; i < entries.size(); ++i) positions->emplace(entries[i].attribute, i);
   }
 }
 
@@ -63,35 +67,39 @@ int ReferrerIndex::Count(const Attribute* attribute) const {
 void ReferrerIndex::Clear() noexcept {
   single_ = {nullptr, 0};
   size_ = 0;
-  many_.clear();
-  positions_.reset();
+  if (many_) {
+    many_->entries.clear();
+    many_->positions.reset();
+  }
 }
 
 // A small index keeps the order in which links were made; a large one moves the last entry into
 // the hole, so removal stays constant-time. One entry left goes back into the index itself (the
-// vector keeps its capacity for the next time).
+// block and its vector's capacity stay for the next time).
 void ReferrerIndex::EraseAt(std::size_t position) {
   if (size_ == 1) {
     single_ = {nullptr, 0};
     size_ = 0;
     return;
   }
-  if (!positions_) {
-    many_.erase(many_.begin() + static_cast<std::ptrdiff_t>(position));
+  std::vector<Entry>& entries = many_->entries;
+  auto& positions = many_->positions;
+  if (!positions) {
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(position));
   } else {
-    const std::size_t last = many_.size() - 1;
-    positions_->erase(many_[position].attribute);
+    const std::size_t last = entries.size() - 1;
+    positions->erase(entries[position].attribute);
     if (position != last) {
-      many_[position] = many_[last];
-      (*positions_)[many_[position].attribute] = position;
+      entries[position] = entries[last];
+      (*positions)[entries[position].attribute] = position;
     }
-    many_.pop_back();
-    if (many_.size() <= kTableThreshold / 2) positions_.reset();
+    entries.pop_back();
+    if (entries.size() <= kTableThreshold / 2) positions.reset();
   }
-  size_ = many_.size();
+  size_ = entries.size();
   if (size_ == 1) {
-    single_ = many_.front();
-    many_.clear();
+    single_ = entries.front();
+    entries.clear();
   }
 }
 

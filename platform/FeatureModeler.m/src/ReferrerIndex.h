@@ -1,7 +1,8 @@
 // The reverse index of a feature: which attributes (of which features) link to it, and how many
 // times each. It costs what it holds: a single entry (the usual case: one attribute links here)
-// lives in the index itself, more go to a vector, and a large index also keeps a position table so
-// that adding and removing stay constant-time for features that many others point at.
+// lives in the index itself, more go to a vector in a block of their own (so that an index costs
+// 32 bytes a feature), and a large index also keeps a position table so that adding and removing
+// stay constant-time for features that many others point at.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,7 @@ class ReferrerIndex {
 
   // The entries in the order their links were made (while the index is small).
   std::span<const Entry> Entries() const noexcept {
-    if (size_ > 1) return many_;
+    if (size_ > 1) return many_->entries;
     return {&single_, size_};
   }
   bool Empty() const noexcept { return size_ == 0; }
@@ -40,17 +41,21 @@ class ReferrerIndex {
  private:
   static constexpr std::size_t kTableThreshold = 16;
   std::ptrdiff_t Find(const Attribute* attribute) const;
-  Entry& At(std::size_t position) noexcept { return size_ > 1 ? many_[position] : single_; }
+  Entry& At(std::size_t position) noexcept { return size_ > 1 ? many_->entries[position] : single_; }
   void EraseAt(std::size_t position);
 
   // How many entries; telling an empty index reads this one word.
   std::size_t size_ = 0;
   // The only entry while there is one.
   Entry single_{nullptr, 0};
-  // Every entry while there are two or more.
-  std::vector<Entry> many_;
-  // attribute -> position in many_, kept only while many_ is large.
-  std::unique_ptr<std::unordered_map<const Attribute*, std::size_t>> positions_;
+  struct Many {
+    // Every entry while there are two or more.
+    std::vector<Entry> entries;
+    // attribute -> position in entries, kept only while there are many.
+    std::unique_ptr<std::unordered_map<const Attribute*, std::size_t>> positions;
+  };
+  // Made with the second entry and kept afterwards, with the vector's room, for the next time.
+  std::unique_ptr<Many> many_;
 };
 
 }  // namespace qor::embedded::detail

@@ -22,8 +22,7 @@ ControllerRegistry& ControllerRegistry::Instance() {
 
 void ControllerRegistry::Register(ZYMNavigController* controller) {
   if (!controller) return;
-  controller->AddRef();
-  entries_.push_back(ZYMVar<ZYMNavigController>::Adopt(controller));
+  entries_.push_back(ZYMVar<ZYMNavigController>::Retain(controller));
   present_ = true;
   Republish();
 }
@@ -63,8 +62,7 @@ std::vector<ZYMVar<NavigController>> ControllerRegistry::EmbeddedControllers() c
         std::any_of(controllers.begin(), controllers.end(),
                     [controller](const ZYMVar<NavigController>& known) { return known.get() == controller; });
     if (seen) continue;
-    controller->AddRef();
-    controllers.push_back(ZYMVar<NavigController>::Adopt(controller));
+    controllers.push_back(ZYMVar<NavigController>::Retain(controller));
   }
   return controllers;
 }

@@ -70,8 +70,7 @@ std::vector<ZYMVar<NavigElement>> NavigController::NodesShowing(ZYMBaseUnknown* 
   std::vector<ZYMVar<NavigElement>> nodes;
   root_->Walk([&](NavigElement& node, int) {
     if (ZYMBaseUnknown_var::equal_to(node.Object(), object)) {
-      node.AddRef();
-      nodes.push_back(ZYMVar<NavigElement>::Adopt(&node));
+      nodes.push_back(ZYMVar<NavigElement>::Retain(&node));
     }
     return true;
   });

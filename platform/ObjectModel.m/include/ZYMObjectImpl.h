@@ -96,6 +96,20 @@ inline bool SameIid(const IID& a, const IID& b) noexcept {
   return ((left[0] ^ right[0]) | (left[1] ^ right[1])) == 0;
 }
 
+// One bit per group of IIDs (by their first eight bytes) for which some class has an extension
+// registered; rebuilt from the registry after each change. A clear bit means no extension at all.
+extern std::atomic<std::uint64_t> g_extensionIidFilter;
+
+// The bit of a 64-bit filter that stands for iid: a filter holding the bits of some IIDs answers
+// "none of them" at once for most others.
+inline std::uint64_t IidFilterBit(const IID& iid) noexcept {
+  return std::uint64_t{1} << ((IidHead(iid) * 0x9E3779B97F4A7C15ULL) >> 58);
+}
+
+inline bool MayHaveExtension(std::uint64_t iidBit) noexcept {
+  return (g_extensionIidFilter.load(std::memory_order_acquire) & iidBit) != 0;
+}
+
 }  // namespace zym_detail
 
 // Shared by every implementation class: reference count, class, extension cache.
@@ -124,13 +138,17 @@ class ZYMObjectCore {
   ULONG CoreRelease() noexcept {
     zym_detail::Tally(zym_detail::ThreadTally().references, -1);
     const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
+    if (left == 0) [[unlikely]]
+      return Destroy();  // a tail call: the common path keeps no register across a call
     return left;
   }
-  // An interface offered by an extension registered for this object's class, or null.
-  void* QueryExtension(const IID& iid, ZYMBaseUnknown* identity);
+  // An interface offered by an extension registered for this object's class, or null: the
+  // thread's remembered answer, else the registry. Callers test MayHaveExtension first.
+  void* LookUpExtension(const IID& iid, ZYMBaseUnknown* identity);
   // The extension that factory makes for this object (made once, then kept), cast to iid.
   [[gnu::noinline]] void* MakeExtension(ZYMExtensionFactory factory, const IID& iid, ZYMBaseUnknown* identity);
+  // Deletes the object after its last reference; returns 0, the count left.
+  [[gnu::noinline]] ULONG Destroy() noexcept;
   // Changes the class reported by IsA (a feature takes the class of its start-up).
   void SetClassMeta(const ZYMMetaClass* meta) noexcept { meta_ = meta; }
 
@@ -146,22 +164,20 @@ class ZYMObjectCore {
 template <class First, class... Others>
 class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
  public:
+  // Callers pass an interface's own IID object (I::ClassId()), so the listed interfaces are found
+  // by its address: one comparison with a constant each, inline. Anything else (a copy of an IID,
+  // the root interface, an extension) takes the out-of-line path.
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    const std::uint64_t head = zym_detail::IidHead(iid);
-    // The listed interfaces first (casts to them are the common case), then the root interface,
-    // which the first eight bytes rule out before the rest is compared.
-    void* found = Listed(iid, head);
-    if (!found && head == zym_detail::kBaseUnknownIidHead && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) {
-      found = Identity();
-    }
-    if (found) {
+    unsigned position = 0;
+    void* found = nullptr;
+    const bool listed = (AtAddress<First>(iid, position, found) || ... || AtAddress<Others>(iid, position, found));
+    // The common path calls nothing, so it saves no register.
+    if (listed && out && !Conditional(position)) [[likely]] {
       *out = found;
       CoreAddRef();
       return S_OK;
     }
-    *out = QueryExtension(iid, Identity());
-    return *out ? S_OK : E_NOINTERFACE;
+    return QueryBeyondAddresses(iid, out, found, position);
   }
   HRESULT QueryInterface(const char* interfaceName, void** out) override {
     if (!out) return E_INVALIDARG;
@@ -201,17 +217,82 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
   }
 
  private:
-  // The listed interface that iid designates, if the object offers it now; else null. The IIDs
-  // are copied once, so that a cast compares values and calls nothing but OffersInterface.
-  void* Listed(const IID& iid, std::uint64_t head) {
-    static const IID listed[] = {First::ClassId(), Others::ClassId()...};
-    const IID* next = listed;
+  // Counts position up to the listed interface whose IID object iid is.
+  template <class I>
+  bool AtAddress(const IID& iid, unsigned& position, void*& found) noexcept {
+    if (&iid != &I::ClassId()) {
+      ++position;
+      return false;
+    }
+    found = static_cast<I*>(this);
+    return true;
+  }
+  // The same by value: the first eight bytes settle almost every comparison.
+  template <class I>
+  bool ByValue(const IID& iid, std::uint64_t head, unsigned& position, void*& found) noexcept {
+    const IID& listed = I::ClassId();
+    if (head != zym_detail::IidHead(listed) || !zym_detail::SameIid(iid, listed)) {
+      ++position;
+      return false;
+    }
+    found = static_cast<I*>(this);
+    return true;
+  }
+  // Whether OffersInterface decides about the listed interface at position.
+  bool Conditional(unsigned position) const noexcept {
+    return position >= 32 || ((ConditionalInterfaces() >> position) & 1u) != 0;
+  }
+  // The filter bits of the listed interfaces' IIDs, set when the program starts (0 before, which
+  // sends a cast to the comparison by value).
+  static inline const std::uint64_t listedFilter_ =
+      (zym_detail::IidFilterBit(First::ClassId()) | ... | zym_detail::IidFilterBit(Others::ClassId()));
+
+  // Beyond the addresses, most casts ask for an interface that the class neither lists nor gets
+  // from an extension: the two filters answer them here without comparing an IID. found: the
+  // listed interface at position whose IID object iid is (a conditional one), or null. Hidden, so
+  // that the platform's own casts reach it without the PLT.
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryBeyondAddresses(const IID& iid, void** out, void* found,
+                                                                            unsigned position) {
+    if (found || !out) return QueryListed(iid, out, found, position);
+    const std::uint64_t bit = zym_detail::IidFilterBit(iid);
+    const std::uint64_t listed = listedFilter_;
+    if ((listed & bit) == 0 && listed != 0 && zym_detail::IidHead(iid) != zym_detail::kBaseUnknownIidHead &&
+        !zym_detail::MayHaveExtension(bit)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return QueryByValue(iid, out, bit);
+  }
+  // A listed interface found by address that OffersInterface decides about; or no out.
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryListed(const IID& iid, void** out, void* found,
+                                                                   unsigned position) {
+    if (!out) return E_INVALIDARG;
+    if (!Conditional(position) || OffersInterface(iid)) return Hand(found, out);
+    return QueryExtensionInto(iid, out, zym_detail::IidFilterBit(iid));
+  }
+  // The root interface, a listed interface by value, then an extension.
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryByValue(const IID& iid, void** out, std::uint64_t bit) {
+    const std::uint64_t head = zym_detail::IidHead(iid);
+    if (head == zym_detail::kBaseUnknownIidHead && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) {
+      return Hand(Identity(), out);
+    }
+    unsigned position = 0;
     void* found = nullptr;
-    (Match<First>(iid, head, *next++, found) || ... || Match<Others>(iid, head, *next++, found));
-    if (!found) return nullptr;
-    const auto position = static_cast<unsigned>(next - listed - 1);
-    const bool conditional = position >= 32 || ((ConditionalInterfaces() >> position) & 1u) != 0;
-    return !conditional || OffersInterface(iid) ? found : nullptr;
+    if ((ByValue<First>(iid, head, position, found) || ... || ByValue<Others>(iid, head, position, found)) &&
+        (!Conditional(position) || OffersInterface(iid))) {
+      return Hand(found, out);
+    }
+    return QueryExtensionInto(iid, out, bit);
+  }
+  // Not listed, or listed but not offered now: an extension may offer it.
+  HRESULT QueryExtensionInto(const IID& iid, void** out, std::uint64_t bit) {
+    *out = zym_detail::MayHaveExtension(bit) ? LookUpExtension(iid, Identity()) : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  HRESULT Hand(void* found, void** out) noexcept {
+    *out = found;
+    CoreAddRef();
+    return S_OK;
   }
   template <class I>
   static constexpr std::uint32_t BitOf() noexcept {
@@ -221,13 +302,6 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
       if (matches[position]) return position < 32 ? std::uint32_t{1} << position : 0u;
     }
     return 0u;
-  }
-  // The first eight bytes settle almost every comparison; the rest only confirms a match.
-  template <class I>
-  bool Match(const IID& iid, std::uint64_t head, const IID& listed, void*& found) noexcept {
-    if (head != zym_detail::IidHead(listed) || !zym_detail::SameIid(iid, listed)) return false;
-    found = static_cast<I*>(this);
-    return true;
   }
 };
 
@@ -300,7 +374,6 @@ const ZYMMetaClass* ZYMCreateInterfaceMeta(std::atomic<const ZYMMetaClass*>& slo
                                            const char* component, const IID& iid, ZYMMetaGetter base);
 #define ZYM_DEFINE_INTERFACE(Name, Base, Component, ...)                                  \
   const IID IID_##Name = __VA_ARGS__;                                                     \
-  const IID& Name::ClassId() noexcept { return IID_##Name; }                              \
   const ZYMMetaClass* Name::MetaObject() {                                                \
     static std::atomic<const ZYMMetaClass*> slot{nullptr};                                \
     if (const ZYMMetaClass* meta = slot.load(std::memory_order_acquire)) return meta;     \

@@ -1,6 +1,7 @@
-// The fault-injection seam. Disarmed, an operation only adds one to its thread's count (a plain
-// load and store, no locked instruction and no cache line shared between threads); armed, it takes
-// its place in one sequence shared by every thread, so that "the n-th operation" is exact.
+// The fault-injection seam. Until the first InjectFault an operation only tests one flag. From then
+// on, disarmed, an operation adds one to its thread's count (a plain load and store, no locked
+// instruction and no cache line shared between threads); armed, it takes its place in one sequence
+// shared by every thread, so that "the n-th operation" is exact.
 #include <atomic>
 #include <mutex>
 
@@ -9,6 +10,9 @@
 #include "ZYMThreadRecord.h"
 
 namespace qor::embedded {
+
+std::atomic<bool> detail::g_faultSeamInUse{false};
+
 namespace {
 
 std::atomic<bool> g_armed{false};
@@ -29,6 +33,7 @@ void InjectFault(const FaultPlan& plan) {
   g_armedOperations.store(0, std::memory_order_relaxed);
   g_injected.store(0, std::memory_order_relaxed);
   g_armed.store(plan.failAt > 0, std::memory_order_release);
+  detail::g_faultSeamInUse.store(true, std::memory_order_release);
 }
 
 void ClearFault() { g_armed.store(false, std::memory_order_release); }
@@ -63,7 +68,7 @@ namespace {
 
 }  // namespace
 
-HRESULT FaultPoint(bool answersCode) {
+HRESULT detail::CountedFaultPoint(bool answersCode) {
   if (g_armed.load(std::memory_order_acquire)) [[unlikely]]
     return ArmedFaultPoint(answersCode);
   zym_detail::Tally(zym_detail::CurrentThreadRecord().operations, 1);

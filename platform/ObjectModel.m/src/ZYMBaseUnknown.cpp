@@ -23,7 +23,6 @@ int ZYMBaseUnknown::IsNull() const { return 0; }
 int ZYMBaseUnknown::IsEqual(ZYMBaseUnknown* other) const { return other && other->GetImpl(0) == GetImpl(0) ? 1 : 0; }
 HRESULT ZYMBaseUnknown::ChangeComponentState(int, int, const void*) { return E_NOTIMPL; }
 
-const IID& ZYMBaseUnknown::ClassId() noexcept { return IID_ZYMBaseUnknown; }
 const ZYMMetaClass* ZYMBaseUnknown::MetaObject() {
   static std::atomic<const ZYMMetaClass*> slot{nullptr};
   if (const ZYMMetaClass* meta = slot.load(std::memory_order_acquire)) return meta;

@@ -18,6 +18,7 @@ using zym_detail::RememberedFactory;
 using zym_detail::ThreadRecord;
 
 constinit thread_local AuditTally* zym_detail::t_auditTally [[gnu::tls_model("initial-exec")]] = nullptr;
+std::atomic<std::uint64_t> zym_detail::g_extensionIidFilter{0};
 
 namespace {
 
@@ -58,7 +59,6 @@ struct RecordHandBack {
 struct ExtensionRegistry {
   std::shared_mutex lock;
   std::map<std::string, std::vector<std::pair<IID, ZYMExtensionFactory>>, std::less<>> factories;
-  std::atomic<int> size{0};
   std::atomic<std::uint64_t> generation{1};
 };
 
@@ -99,7 +99,6 @@ std::size_t RememberedSlot(const ZYMMetaClass* meta, const IID& iid) noexcept {
 
 ZYMExtensionFactory LookUpFactory(const ZYMMetaClass* meta, const IID& iid) {
   ExtensionRegistry& registry = Registry();
-  if (registry.size.load(std::memory_order_acquire) == 0) return nullptr;
   // Read before the walk: a change made during the walk leaves the remembered answer stale.
   const std::uint64_t generation = registry.generation.load(std::memory_order_acquire);
   RememberedFactory& remembered = zym_detail::CurrentThreadRecord().rememberedFactories[RememberedSlot(meta, iid)];
@@ -111,9 +110,11 @@ ZYMExtensionFactory LookUpFactory(const ZYMMetaClass* meta, const IID& iid) {
 
 // Called with the registry's lock held exclusively, after each change.
 void RegistryChanged(ExtensionRegistry& registry) {
-  int count = 0;
-  for (const auto& [name, entries] : registry.factories) count += static_cast<int>(entries.size());
-  registry.size.store(count, std::memory_order_release);
+  std::uint64_t filter = 0;
+  for (const auto& [name, entries] : registry.factories) {
+    for (const auto& entry : entries) filter |= zym_detail::IidFilterBit(entry.first);
+  }
+  zym_detail::g_extensionIidFilter.store(filter, std::memory_order_release);
   registry.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -217,7 +218,12 @@ ZYMObjectCore::~ZYMObjectCore() {
     zym_detail::RecordDeath(this);
 }
 
-void* ZYMObjectCore::QueryExtension(const IID& iid, ZYMBaseUnknown* identity) {
+ULONG ZYMObjectCore::Destroy() noexcept {
+  delete this;
+  return 0;
+}
+
+void* ZYMObjectCore::LookUpExtension(const IID& iid, ZYMBaseUnknown* identity) {
   // Most casts that come this far find no factory: they return before the making below.
   ZYMExtensionFactory factory = LookUpFactory(meta_, iid);
   if (!factory) return nullptr;
