@@ -41,6 +41,9 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   // Members in the order they joined; empty handles mark members that left.
   const std::vector<ZYMVar<Feature>>& Members() const noexcept { return members_; }
 
+  // The model files read and rebuild the members and the name counters.
+  friend class ModelFileAccess;
+
  private:
   void Compact();
 
