@@ -165,12 +165,17 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
  protected:
   bool OffersInterface(const IID& iid) const override;
 
+  // The consistency check reads both ends of every structure; its test hooks break them.
+  friend class ConsistencyCheck;
+
  private:
   struct Extras;  // attributes added at run time
   int FindExtra(std::string_view name) const;
   // The read of GetInteger and GetBoolean.
   int ReadInteger(const char* name, int position);
   class PointingRecord;
+  // The feature that a pointing record names.
+  static Feature* PointingOf(const PointingRecord& record) noexcept;
 
   // Value writes of the link kinds, shared by the by-name, by-key and shape-modeler entries.
   HRESULT WriteFeature(Attribute* attribute, Feature* value, int position);
@@ -185,6 +190,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // E_INVALIDARG when value may not become an element of attribute (a component would make a
   // feature its own ancestor, or already has another father).
   HRESULT CheckOwnership(const Attribute* attribute, const Feature* value) const;
+  // Whether descendant is ancestor or one of the features that ancestor owns, at any depth.
+  static bool OwnsOrIs(const Feature* ancestor, const Feature* descendant);
 
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);

@@ -12,6 +12,7 @@
 
 #include "Document.h"
 #include "Feature.h"
+#include "LinkStorage.h"
 #include "QOREmbeddedFaults.h"
 #include "ValueStorage.h"
 
@@ -61,10 +62,35 @@ HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value
   if (value == this) return E_INVALIDARG;
   // One father per feature: an element owned elsewhere must be taken out there first.
   if (value->father_ && value->father_ != this) return E_INVALIDARG;
-  for (const Feature* ancestor = father_; ancestor; ancestor = ancestor->father_) {
-    if (ancestor == value) return E_INVALIDARG;
+  return OwnsOrIs(value, this) ? E_INVALIDARG : S_OK;
+}
+
+// Whether descendant is ancestor or sits below it. Two walks answer the same question: up the
+// father chain from descendant, and down the ownership of ancestor. They take turns, one step
+// each, and the first to run out settles it, so the cost is bounded by the smaller of the
+// descendant's depth and the ancestor's subtree: a chain is as cheap to grow from its top (a
+// fresh element) as from its bottom (a fatherless owner).
+bool Feature::OwnsOrIs(const Feature* ancestor, const Feature* descendant) {
+  const Feature* up = descendant;
+  std::vector<const Feature*> down{ancestor};
+  std::size_t nextDown = 0;
+  while (true) {
+    if (!up) return false;
+    if (up == ancestor) return true;
+    up = up->father_;
+    if (nextDown == down.size()) return false;
+    const Feature* below = down[nextDown++];
+    for (const Attribute& attribute : below->attributes_) {
+      if (!attribute.IsComponent()) continue;
+      bool found = false;
+      ForEachFeatureValue(attribute, [&](Feature* element) {
+        if (!element) return;
+        if (element == descendant) found = true;
+        down.push_back(element);
+      });
+      if (found) return true;
+    }
   }
-  return S_OK;
 }
 
 void Feature::DropValuesOf(Attribute* attribute, Feature* target) {
@@ -143,14 +169,21 @@ void Feature::UnlinkAll() {
 }
 
 // Life-cycle removal: the feature's links in both directions go, its component elements are
-// removed in turn, and it leaves its document, which gives its reference back.
+// removed in turn (each before its own elements, in attribute and element order), and each leaves
+// its document, which gives its reference back. The subtree is walked with a list of its own, not
+// the call stack, so an ownership chain of any depth is removed; the handles in the list keep each
+// feature alive through its own removal.
 void Feature::RemoveFromModel() {
-  std::vector<ZYMVar<Feature>> children;
-  for (Feature* child : ComponentChildren()) children.push_back(Retain(child));
-  UnlinkAll();
-  if (document_) document_->RemoveMember(this);
-  // The handles keep each child alive through its own removal.
-  for (auto& child : children) child->RemoveFromModel();
+  std::vector<ZYMVar<Feature>> pending;
+  pending.push_back(Retain(this));
+  while (!pending.empty()) {
+    const ZYMVar<Feature> next = std::move(pending.back());
+    pending.pop_back();
+    const std::vector<Feature*> children = next->ComponentChildren();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(Retain(*child));
+    next->UnlinkAll();
+    if (next->document_) next->document_->RemoveMember(next.get());
+  }
 }
 
 // --- Writes shared by the by-name, by-key and shape-modeler entries ------------------------------

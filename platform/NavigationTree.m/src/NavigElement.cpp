@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "FeatureNavigation.h"
@@ -36,6 +38,9 @@ ZYMListValZYMBaseUnknown_var* ChildrenOf(ZYMINavigateObject* navigable) {
   return navigable->GetChildList();
 }
 
+// The identity by which two handles designate the same object (as ZYMBaseUnknown_var::equal_to).
+const void* IdentityOf(ZYMBaseUnknown* object) { return object ? object->GetImpl(0) : nullptr; }
+
 // What the tree shows for an object: its first identificator, else its class.
 std::string TextOf(ZYMBaseUnknown* object) {
   if (!object) return "(no object)";
@@ -57,15 +62,36 @@ NavigElement::NavigElement(const ZYMMetaClass* meta, ZYMBaseUnknown* object, Off
   text_ = TextOf(object_.get());
 }
 
-NavigElement::~NavigElement() { DetachChildren(); }
+// A node's children are released by the outermost destructor on the thread, one at a time: a
+// node freed meanwhile hands its own children to that loop instead of releasing them itself, so
+// freeing a tree of any depth never nests destructors.
+NavigElement::~NavigElement() {
+  DetachChildren();
+  thread_local std::vector<ZYMVar<NavigElement>>* releasing = nullptr;
+  if (releasing) {
+    for (ZYMVar<NavigElement>& child : children_) releasing->push_back(std::move(child));
+    return;
+  }
+  std::vector<ZYMVar<NavigElement>> pending = std::move(children_);
+  releasing = &pending;
+  while (!pending.empty()) {
+    ZYMVar<NavigElement> next = std::move(pending.back());
+    pending.pop_back();
+    next.Reset();  // may free the node, whose children join pending
+  }
+  releasing = nullptr;
+}
 
-ZYMVar<NavigElement> NavigElement::CreateTreeNode(ZYMBaseUnknown* object) { return CreateNodeBelow(object, nullptr); }
+ZYMVar<NavigElement> NavigElement::CreateTreeNode(ZYMBaseUnknown* object) {
+  ZYMVar<NavigElement> node = CreateNodeBelow(object, nullptr);
+  node->SynchroniseChildren();
+  return node;
+}
 
 ZYMVar<NavigElement> NavigElement::CreateNodeBelow(ZYMBaseUnknown* object, NavigElement* parent) {
   ZYMVar<NavigElement> node =
       ZYMVar<NavigElement>::Adopt(new NavigElement(TreeNodeMeta(), object, Offered{true, true, true, true}, true));
   node->parent_ = parent;
-  node->BuildChildren();
   return node;
 }
 
@@ -127,14 +153,8 @@ HRESULT NavigElement::UpdateElement() {
 
 void NavigElement::RefreshText() { text_ = TextOf(object_.get()); }
 
-bool NavigElement::IsShownAtOrAbove(ZYMBaseUnknown* object) const {
-  for (const NavigElement* node = this; node; node = node->parent_) {
-    if (ZYMBaseUnknown_var::equal_to(node->object_.get(), object)) return true;
-  }
-  return false;
-}
-
-std::vector<ZYMBaseUnknown_var> NavigElement::ShowableChildren() const {
+template <class Shown>
+std::vector<ZYMBaseUnknown_var> NavigElement::ShowableChildren(const Shown& shown) const {
   std::vector<ZYMBaseUnknown_var> showable;
   if (!object_) return showable;
   const ZYMINavigateObject_var navigable(object_);
@@ -142,41 +162,76 @@ std::vector<ZYMBaseUnknown_var> NavigElement::ShowableChildren() const {
   const std::unique_ptr<ZYMListValZYMBaseUnknown_var> children(ChildrenOf(navigable.get()));
   if (!children) return showable;
   for (const ZYMBaseUnknown_var& child : *children) {
-    if (!!child && !IsShownAtOrAbove(child.get())) showable.push_back(child);
+    if (!!child && !shown.count(IdentityOf(child.get()))) showable.push_back(child);
   }
   return showable;
 }
 
-void NavigElement::BuildChildren() {
-  DetachChildren();
-  children_.clear();
-  if (!inTree_) return;
-  for (const ZYMBaseUnknown_var& child : ShowableChildren()) {
-    children_.push_back(CreateNodeBelow(child.get(), this));
-  }
-}
-
+// One walk down the subtree, with a list of its own in place of the call stack: each node takes
+// its object's showable children in order, keeping the node (and state) of a child it showed
+// before, or making a new one, and the walk goes down into each before the next. The objects
+// shown on the path from the root to the current node are kept in a set, so that the test for a
+// child shown above costs the same at any depth; the nodes of children that went are detached.
 void NavigElement::SynchroniseChildren() {
   if (!inTree_) return;
-  std::vector<ZYMVar<NavigElement>> previous = std::move(children_);
-  children_.clear();
-  std::vector<bool> reused(previous.size(), false);
-  for (const ZYMBaseUnknown_var& child : ShowableChildren()) {
-    ZYMVar<NavigElement> node;
-    for (std::size_t index = 0; index < previous.size(); ++index) {
-      if (!reused[index] && ZYMBaseUnknown_var::equal_to(previous[index]->Object(), child.get())) {
-        reused[index] = true;
-        node = previous[index];
-        node->RefreshText();
-        node->SynchroniseChildren();
-        break;
+  std::unordered_set<const void*> shownOnPath;
+  for (const NavigElement* above = parent_; above; above = above->parent_) {
+    shownOnPath.insert(IdentityOf(above->Object()));
+  }
+
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Step {
+    NavigElement* node;
+    std::vector<ZYMBaseUnknown_var> showable;                      // the object's children to show, in order
+    std::size_t next = 0;                                          // the next of them to place
+    std::vector<ZYMVar<NavigElement>> previous;                    // the nodes shown before; emptied as they are reused
+    std::unordered_map<const void*, std::size_t> firstPrevious{};  // object -> its first unused node
+    std::vector<std::size_t> nextPrevious{};                       // node -> the next unused node of the same object
+  };
+  std::vector<Step> path;
+  auto enter = [&](NavigElement* node) {
+    shownOnPath.insert(IdentityOf(node->Object()));
+    Step step{node, node->ShowableChildren(shownOnPath), 0, std::move(node->children_)};
+    node->children_.clear();
+    node->children_.reserve(step.showable.size());
+    step.nextPrevious.assign(step.previous.size(), kNone);
+    for (std::size_t index = step.previous.size(); index-- > 0;) {
+      const auto [slot, fresh] = step.firstPrevious.emplace(IdentityOf(step.previous[index]->Object()), index);
+      if (!fresh) {
+        step.nextPrevious[index] = slot->second;
+        slot->second = index;
       }
     }
-    if (!node) node = CreateNodeBelow(child.get(), this);
-    children_.push_back(std::move(node));
-  }
-  for (std::size_t index = 0; index < previous.size(); ++index) {
-    if (!reused[index]) previous[index]->parent_ = nullptr;
+    path.push_back(std::move(step));
+  };
+  enter(this);
+  while (!path.empty()) {
+    Step& step = path.back();
+    if (step.next == step.showable.size()) {
+      for (const ZYMVar<NavigElement>& gone : step.previous) {
+        if (gone) gone->parent_ = nullptr;
+      }
+      shownOnPath.erase(IdentityOf(step.node->Object()));
+      path.pop_back();
+      continue;
+    }
+    ZYMBaseUnknown* child = step.showable[step.next++].get();
+    ZYMVar<NavigElement> node;
+    if (const auto found = step.firstPrevious.find(IdentityOf(child)); found != step.firstPrevious.end()) {
+      const std::size_t index = found->second;
+      node = std::move(step.previous[index]);
+      if (step.nextPrevious[index] == kNone) {
+        step.firstPrevious.erase(found);
+      } else {
+        found->second = step.nextPrevious[index];
+      }
+      node->RefreshText();
+    } else {
+      node = CreateNodeBelow(child, step.node);
+    }
+    NavigElement* placed = node.get();
+    step.node->children_.push_back(std::move(node));
+    enter(placed);  // may move step: it is not used after this
   }
 }
 
