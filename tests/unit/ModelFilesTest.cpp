@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
 #include "QORUtSpecAccess.h"
@@ -125,6 +126,7 @@ TEST_F(ModelFilesTest, EveryValueKindComesBackThroughTheLibrary) {
   qor::test::ReferenceAudit audit;
   {
     Document loaded = ReadModelText(text);
+    EXPECT_EQ(CheckConsistency(loaded), std::vector<std::string>());
     using A = QORUtSpecAccess;
     ZYMBaseUnknown_var block = FeatureNamed(loaded, "FileBlock.1");
     ZYMBaseUnknown_var sketch = FeatureNamed(loaded, "The sketch");
@@ -346,6 +348,7 @@ TEST_F(ModelFilesTest, ADeepOwnershipChainLoadsWithoutRecursion) {
   }
   text += "]}";
   Document document = ReadModelText(text);
+  EXPECT_TRUE(CheckConsistency(document).empty());
   ZYMBaseUnknown_var last = FeatureNamed(document, "L" + std::to_string(kDepth - 1));
   EXPECT_EQ(QORUtSpecManagement::GetAlias(QORUtSpecManagement::GetOwner(last)).Str(), "L" + std::to_string(kDepth - 2));
   EXPECT_NE(WriteModelText(document).find("\"father\": \"L" + std::to_string(kDepth - 2) + "\""), std::string::npos);
