@@ -22,7 +22,7 @@
 
 namespace qor::model_tool {
 
-const char* const kCheckHelp = R"(usage: qor-model check FILE [--expect EXPECTATIONS]
+const char* const kCheckHelp = R"(usage: qor-model check FILE [--expect EXPECTATIONS] [--round-trip]
 
 Loads the model file, runs the platform's consistency check on it, then reads every attribute of
 every feature through the library's read services (single values, whole lists and each element,
@@ -33,6 +33,9 @@ file. Every reference the reads take must be given back (the reference audit).
 --expect EXPECTATIONS  also checks the values of an expectation list written by `import`
                        (each value as its source document writes it, each link by the name of
                        its object) and the number of features that nothing refers to.
+
+--round-trip           also writes the loaded document again and requires the very bytes of
+                       FILE (true of every file that SaveDocument or `import` wrote).
 
 Prints mismatches to standard error and one summary line to standard output:
   checked FILE: features F, attributes A, values V, links L, mismatches M
@@ -390,8 +393,11 @@ Json ReadJson(const std::string& path) {
 
 int Check(const Arguments& arguments) {
   std::string file, expectations;
+  bool roundTrip = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--expect" && i + 1 < arguments.size()) {
+    if (arguments[i] == "--round-trip") {
+      roundTrip = true;
+    } else if (arguments[i] == "--expect" && i + 1 < arguments.size()) {
       expectations = arguments[++i];
     } else if (file.empty() && !arguments[i].empty() && arguments[i][0] != '-') {
       file = arguments[i];
@@ -421,6 +427,16 @@ int Check(const Arguments& arguments) {
       if (!expected.is_null()) checker.CheckExpectations(expected);
     }
     const ZYMRuntimeCounts after = ZYMGetRuntimeCounts();
+    if (roundTrip) {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      ++tally.values;
+      if (WriteModelText(document) != bytes.str()) {
+        std::cerr << "round trip: the document written again differs from " << file << "\n";
+        ++tally.mismatches;
+      }
+    }
     if (!(before == after)) {
       std::cerr << "reference audit: live objects " << before.liveObjects << " -> " << after.liveObjects
                 << ", references " << before.references << " -> " << after.references << "\n";
