@@ -56,6 +56,16 @@ const Json& ListMember(const Json& object, const char* name) {
   return object.contains(name) ? object.at(name) : kEmpty;
 }
 
+// The platform's type code of a model file's type name.
+int TypeCode(const std::string& name) {
+  static const std::map<std::string, TCKind> kCodes = {
+      {"boolean", tk_boolean},     {"long", tk_long},         {"double", tk_double},
+      {"octet", tk_octet},         {"string", tk_string},     {"specobject", tk_specobject},
+      {"component", tk_component}, {"external", tk_external}, {"attrref", tk_attrref}};
+  auto found = kCodes.find(name);
+  return found == kCodes.end() ? -1 : static_cast<int>(found->second);
+}
+
 struct Tally {
   long long features = 0, attributes = 0, values = 0, links = 0, mismatches = 0;
 };
@@ -176,6 +186,9 @@ class Checker {
     const bool list = type == "list";
     const std::string kind = list ? schema.at("elementType").get<std::string>() : type;
     Compare(where + " (HasAttribute)", "true", A::HasAttribute(feature, name) ? "true" : "false");
+    // A list reports the type of its elements.
+    Compare(where + " (GetAttributeType)", std::to_string(TypeCode(kind)),
+            std::to_string(A::GetAttributeType(feature, name)));
     Compare(where + " (HasValueAssigned)", value ? "true" : "false",
             A::HasValueAssigned(feature, name) ? "true" : "false");
     const Json none = list ? Json::array() : Json();

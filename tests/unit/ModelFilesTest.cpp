@@ -286,6 +286,10 @@ TEST_F(ModelFilesTest, ABadFileLoadsNothingAndSaysWhereAndWhy) {
                 ok + R"(, {"type": "FileBad", "catalog": "Files", "name": "B", "attributes": {"Owned": ["A"]}},
                 {"type": "FileBad", "catalog": "Files", "name": "C", "attributes": {"Owned": ["A"]}})"),
        "/features/2/attributes/Owned/0", "owned by two features"},
+      {"member given twice",
+       GoodFile("FileBad",
+                R"({"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Length": 1, "Length": 2}})"),
+       "/features/0/attributes/Length", "appears twice"},
       {"duplicate alias", GoodFile("FileBad", ok + ", " + ok), "/features/1/name", "given to two features"},
       {"attribute reference to no attribute",
        GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A",
@@ -313,6 +317,21 @@ TEST_F(ModelFilesTest, ABadFileLoadsNothingAndSaysWhereAndWhy) {
     EXPECT_FALSE(HasStartup("FileBad", "Files"));  // nothing was defined
     EXPECT_TRUE(audit.Balanced());                 // nothing was made
   }
+}
+
+TEST_F(ModelFilesTest, ATypeRedefinedWithItsSchemaIsWrittenOnce) {
+  const StartupSchema schema{.type = "FileAgain", .catalog = "Files", .attributes = {{"Length", tk_double}}};
+  DefineStartup(schema);
+  Document document = CreateDocument("Again");
+  CreateFeature(document, "FileAgain", "", "Files");
+  DefineStartup(schema);  // features made from here on hold the new definition
+  CreateFeature(document, "FileAgain", "", "Files");
+  const std::string text = WriteModelText(document);
+  EXPECT_EQ(WriteModelText(ReadModelText(text)), text);
+
+  DefineStartup({.type = "FileAgain", .catalog = "Files", .attributes = {{"Width", tk_double}}});
+  CreateFeature(document, "FileAgain", "", "Files");
+  EXPECT_THROW(WriteModelText(document), ModelFileError);  // two schemas under one name
 }
 
 TEST_F(ModelFilesTest, AStartUpTheCatalogHoldsDifferentlyIsNotRedefined) {

@@ -9,6 +9,8 @@
 #include "FeatureModeler.m/src/Document.h"
 #include "FeatureModeler.m/src/Feature.h"
 #include "ModelFileFormat.h"
+#include "QOREmbeddedModelFiles.h"
+#include "ZYMError.h"
 
 namespace qor::embedded::detail {
 
@@ -17,8 +19,17 @@ class ModelFileAccess::Builder {
   explicit Builder(const DocumentPlan& plan) : plan_(plan) {}
 
   PublicDocument Make() {
-    for (const PlannedStartup& startup : plan_.startups) {
-      if (startup.define) DefineStartup(startup.schema);
+    for (std::size_t i = 0; i < plan_.startups.size(); ++i) {
+      if (!plan_.startups[i].define) continue;
+      // The plan was checked against the catalog; a refusal left here (a type named like one of
+      // the platform's own classes) still names its place.
+      try {
+        DefineStartup(plan_.startups[i].schema);
+      } catch (const ZYMError::ThrowSmartPtr& error) {
+        error->MarkFlushed();
+        throw ModelFileError("", "/startups/" + std::to_string(i),
+                             std::string("the catalog refuses this start-up: ") + error->GetMessage());
+      }
     }
     ZYMVar<Document> document = ZYMCreate<Document>();
     features_.reserve(plan_.features.size());

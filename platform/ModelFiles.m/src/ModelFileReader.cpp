@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -483,10 +484,79 @@ class PlanReader {
 
 }  // namespace
 
+// The parser's own tree builder, which refuses a member given twice in one object: it would keep
+// one of the two values and drop the other without a word. (The parser's callback form could see
+// the members too, but it scans a whole list again at the end of each of its elements.)
+class RepeatedMemberGuard : public nlohmann::detail::json_sax_dom_parser<Json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+ public:
+  explicit RepeatedMemberGuard(Json& root) : Base(root, true) {}
+
+  bool start_object(std::size_t count) {
+    frames_.push_back({false, {}, {}, 0});
+    return Base::start_object(count);
+  }
+  bool start_array(std::size_t count) {
+    frames_.push_back({true, {}, {}, 0});
+    return Base::start_array(count);
+  }
+  bool key(std::string& name) {
+    Frame& frame = frames_.back();
+    frame.key = name;
+    if (!frame.keys.insert(name).second) {
+      throw ModelFileError("", Location(), "the member \"" + name + "\" appears twice");
+    }
+    return Base::key(name);
+  }
+  bool end_object() {
+    frames_.pop_back();
+    Advance();
+    return Base::end_object();
+  }
+  bool end_array() {
+    frames_.pop_back();
+    Advance();
+    return Base::end_array();
+  }
+  bool null() { return Advance(), Base::null(); }
+  bool boolean(bool value) { return Advance(), Base::boolean(value); }
+  bool number_integer(Json::number_integer_t value) { return Advance(), Base::number_integer(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Advance(), Base::number_unsigned(value); }
+  bool number_float(Json::number_float_t value, const std::string& text) {
+    return Advance(), Base::number_float(value, text);
+  }
+  bool string(std::string& value) { return Advance(), Base::string(value); }
+  bool binary(Json::binary_t& value) { return Advance(), Base::binary(value); }
+
+ private:
+  struct Frame {
+    bool array;
+    std::string key;                       // the member being read (objects)
+    std::unordered_set<std::string> keys;  // the members read so far (objects)
+    std::size_t index;                     // the element being read (arrays)
+  };
+  // One element of the innermost array has been read.
+  void Advance() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+  }
+  std::string Location() const {
+    std::string location;
+    for (const Frame& frame : frames_) {
+      location += "/" + (frame.array ? std::to_string(frame.index) : PointerToken(frame.key));
+    }
+    return location;
+  }
+  std::vector<Frame> frames_;
+};
+
 DocumentPlan ReadPlan(const std::string& text, const std::string& fileName) {
   Json root;
   try {
-    root = Json::parse(text);
+    RepeatedMemberGuard builder(root);
+    Json::sax_parse(text, &builder);
+  } catch (const ModelFileError& error) {
+    throw ModelFileError(fileName, error.Location(), error.Reason());
   } catch (const Json::parse_error& error) {
     // The byte at fault as a line and a column.
     std::size_t line = 1, column = 1;

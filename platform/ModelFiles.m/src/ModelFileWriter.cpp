@@ -5,7 +5,6 @@
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -119,28 +118,27 @@ class ModelFileAccess::Writer {
     return Reference(target);
   }
 
-  // The start-up of every type the features use, and the start-ups of their supertypes.
+  // The start-up of every type the features use, and the start-ups of their supertypes, each
+  // once and before its subtypes.
   Json Startups() {
     Json startups = Json::array();
-    std::set<const Startup*> written;
-    std::map<std::pair<std::string, std::string>, const Startup*> byName;
+    std::map<std::pair<std::string, std::string>, const Startup*> written;
+    auto keyOf = [](const Startup& startup) { return std::make_pair(startup.spec.type, startup.spec.catalog); };
     for (std::size_t i = 0; i < members_.size(); ++i) {
-      const Startup* startup = members_[i]->startup_.get();
-      auto [slot, fresh] = byName.emplace(std::make_pair(startup->spec.type, startup->spec.catalog), startup);
-      if (!fresh && slot->second != startup && !SameSchema(slot->second->spec, startup->spec)) {
+      const Startup& own = *members_[i]->startup_;
+      if (auto found = written.find(keyOf(own));
+          found != written.end() && found->second != &own && !SameSchema(found->second->spec, own.spec)) {
         Refuse("/features/" + std::to_string(i) + "/type",
-               "features of type \"" + startup->spec.type + "\" were made from two different definitions of it");
+               "features of type \"" + own.spec.type + "\" were made from two different definitions of it");
       }
-      // Supertypes first: collect the chain upwards, write it downwards.
+      // Collect the chain upwards to the first start-up already written, write it downwards.
       std::vector<std::shared_ptr<const Startup>> chain;
-      std::shared_ptr<const Startup> next = members_[i]->startup_;
-      while (next && !written.count(next.get()) && chain.size() <= byName.size() + 64) {
+      for (std::shared_ptr<const Startup> next = members_[i]->startup_; next && !written.count(keyOf(*next));
+           next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype)) {
         chain.push_back(next);
-        next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype);
       }
       for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!written.insert(it->get()).second) continue;
-        if (it->get() != startup && byName.count({(*it)->spec.type, (*it)->spec.catalog})) continue;
+        written.emplace(keyOf(**it), it->get());
         startups.push_back(StartupJson((*it)->spec, startups.size()));
         keep_.push_back(*it);
       }

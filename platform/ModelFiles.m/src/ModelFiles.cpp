@@ -58,7 +58,12 @@ void SaveDocument(const Document& document, const std::string& path) {
 }
 
 Document ReadModelText(const std::string& text, const std::string& fileName) {
-  return detail::ModelFileAccess::Build(detail::ReadPlan(text, fileName));
+  const detail::DocumentPlan plan = detail::ReadPlan(text, fileName);
+  try {
+    return detail::ModelFileAccess::Build(plan);
+  } catch (const ModelFileError& error) {
+    throw ModelFileError(fileName, error.Location(), error.Reason());
+  }
 }
 
 Document LoadDocument(const std::string& path) {
