@@ -7,9 +7,17 @@ set(QOR_REAL_MODEL_SOURCE /usr/share/freecad/Mod/Fem/femtest/data/open/all_objec
 set(QOR_REAL_MODEL_FILE ${CMAKE_CURRENT_BINARY_DIR}/real-model.json)
 
 find_package(nlohmann_json 3 REQUIRED)
+add_library(qor_real_model_reads STATIC ${CMAKE_CURRENT_LIST_DIR}/RealModelReads.cpp)
+target_include_directories(qor_real_model_reads PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(qor_real_model_reads
+  PUBLIC qor_bench_model QOR::EmbeddedModelFiles
+  PRIVATE nlohmann_json::nlohmann_json benchmark::benchmark)
+target_compile_definitions(qor_real_model_reads PRIVATE QOR_REAL_MODEL_FILE="${QOR_REAL_MODEL_FILE}")
 target_sources(qor_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/RealModelBenchmarks.cpp)
-target_link_libraries(qor_bench PRIVATE QOR::EmbeddedModelFiles nlohmann_json::nlohmann_json)
-target_compile_definitions(qor_bench PRIVATE QOR_REAL_MODEL_FILE="${QOR_REAL_MODEL_FILE}")
+target_link_libraries(qor_bench PRIVATE qor_real_model_reads)
+# Instructions per read of every attribute under callgrind (docs/REAL-MODELS.md gives the command).
+add_executable(qor_real_model_cost ${CMAKE_CURRENT_LIST_DIR}/RealModelCost.cpp)
+target_link_libraries(qor_real_model_cost PRIVATE qor_real_model_reads)
 
 if(QOR_MODEL_HAS_IMPORT AND EXISTS ${QOR_REAL_MODEL_SOURCE})
   add_custom_command(OUTPUT ${QOR_REAL_MODEL_FILE}
@@ -18,5 +26,5 @@ if(QOR_MODEL_HAS_IMPORT AND EXISTS ${QOR_REAL_MODEL_SOURCE})
     COMMENT "Importing the largest real model for the RealModel benchmarks"
     VERBATIM)
   add_custom_target(qor_real_model DEPENDS ${QOR_REAL_MODEL_FILE})
-  add_dependencies(qor_bench qor_real_model)
+  add_dependencies(qor_real_model_reads qor_real_model)
 endif()
