@@ -12,6 +12,7 @@
 #include <string>
 
 #include "QOREmbeddedConsistency.h"
+#include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
 #include "QORUtSpecAccess.h"
@@ -199,6 +200,39 @@ TEST_F(ModelFilesTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_FALSE(bytes.empty());
   EXPECT_EQ(bytes, ReadFile(second));
   EXPECT_FALSE(std::filesystem::exists(second + ".saving"));
+}
+
+// Each platform operation that a save makes (reading an external object's identifier) fails in
+// turn: the save raises, the previous file stays whole, and no reference is left behind.
+TEST_F(ModelFilesTest, AFaultDuringASaveLeavesThePreviousFileAndEveryCount) {
+  const std::string path = Path("faults.json");
+  Document document = MakeEveryKindModel();
+  SaveDocument(document, path);
+  const std::string saved = ReadFile(path);
+  QORUtSpecManagement::SetAlias(document.part, "Renamed");  // so that a completed save would differ
+  for (long long failAt = 1;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    qor::test::ReferenceAudit audit;
+    InjectFault({.failAt = failAt, .kind = FaultKind::kThrow});
+    bool completed = false;
+    try {
+      SaveDocument(document, path);
+      completed = true;
+    } catch (const ZYMError::ThrowSmartPtr& error) {
+      error->MarkFlushed();
+    }
+    const bool injected = FaultsInjected() > 0;
+    ClearFault();
+    EXPECT_TRUE(audit.Balanced());
+    if (!injected) {
+      EXPECT_TRUE(completed);
+      EXPECT_NE(ReadFile(path), saved);
+      EXPECT_GT(failAt, 1) << "a save of external objects reads their identifiers";
+      break;
+    }
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(ReadFile(path), saved);
+  }
 }
 
 TEST_F(ModelFilesTest, AFailedSaveLeavesThePreviousFile) {
