@@ -225,21 +225,26 @@ class ModelFileAccess::Writer {
   template <class T>
   struct IsVector<std::vector<T>> : std::true_type {};
 
-  Json ElementJson(const Attribute& attribute, const std::string& location, const int* integer, const double* real,
-                   const ZYMUnicodeString* text, Feature* const* link, const ZYMILinkableObject_var* external,
-                   const AttributeReference* reference) const {
-    if (integer) return attribute.Kind() == ValueKind::kBoolean ? Json(*integer != 0) : Json(*integer);
-    if (real) return RealJson(*real);
-    if (text) return Checked(text->Str(), location);
-    if (link) return TargetJson(*link, location);
-    if (external) {
-      if (!*external) return nullptr;
-      return Checked((*external)->GetIdentifier().Str(), location);
+  // One value of the attribute's kind, as the file writes it.
+  template <class T>
+  Json One(const Attribute& attribute, const std::string& location, const T& value) const {
+    if constexpr (std::is_same_v<T, int>) {
+      return attribute.Kind() == ValueKind::kBoolean ? Json(value != 0) : Json(value);
+    } else if constexpr (std::is_same_v<T, double>) {
+      return RealJson(value);
+    } else if constexpr (std::is_same_v<T, ZYMUnicodeString>) {
+      return Checked(value.Str(), location);
+    } else if constexpr (std::is_same_v<T, Feature*>) {
+      return TargetJson(value, location);
+    } else if constexpr (std::is_same_v<T, ZYMILinkableObject_var>) {
+      if (!value) return nullptr;
+      return Checked(value->GetIdentifier().Str(), location);
+    } else {
+      Json json;
+      json["feature"] = TargetJson(value.feature, location);
+      json["attribute"] = Checked(value.name, location);
+      return json;
     }
-    Json json;
-    json["feature"] = TargetJson(reference->feature, location);
-    json["attribute"] = Checked(reference->name, location);
-    return json;
   }
 
   Json ValueJson(const Attribute& attribute, const std::string& location) const {
@@ -259,23 +264,6 @@ class ModelFileAccess::Writer {
           }
         },
         attribute.value);
-  }
-
-  template <class T>
-  Json One(const Attribute& attribute, const std::string& location, const T& value) const {
-    if constexpr (std::is_same_v<T, int>) {
-      return ElementJson(attribute, location, &value, nullptr, nullptr, nullptr, nullptr, nullptr);
-    } else if constexpr (std::is_same_v<T, double>) {
-      return ElementJson(attribute, location, nullptr, &value, nullptr, nullptr, nullptr, nullptr);
-    } else if constexpr (std::is_same_v<T, ZYMUnicodeString>) {
-      return ElementJson(attribute, location, nullptr, nullptr, &value, nullptr, nullptr, nullptr);
-    } else if constexpr (std::is_same_v<T, Feature*>) {
-      return ElementJson(attribute, location, nullptr, nullptr, nullptr, &value, nullptr, nullptr);
-    } else if constexpr (std::is_same_v<T, ZYMILinkableObject_var>) {
-      return ElementJson(attribute, location, nullptr, nullptr, nullptr, nullptr, &value, nullptr);
-    } else {
-      return ElementJson(attribute, location, nullptr, nullptr, nullptr, nullptr, nullptr, &value);
-    }
   }
 
   Document* document_;
