@@ -39,6 +39,20 @@ sed -n '/^## A complete example/,$p' docs/MODEL-FORMAT.md | sed -n '/^```json$/,
   >"$work/example.json"
 "$qor" check "$work/example.json" --round-trip >/dev/null || fail "the example of docs/MODEL-FORMAT.md does not check"
 
+# A bad model file: nothing is shown, the error names the file, the place and the reason.
+printf '{"format": "qor-model", "version": 1, "part": null, "features": [{"type": "Nothing", "name": "A"}]}' \
+  >"$work/bad.json"
+if "$qor" show "$work/bad.json" >"$work/bad.out" 2>"$work/bad.err"; then
+  fail "a model file of an unknown type was shown"
+elif [[ -s $work/bad.out ]] || ! grep -q "bad.json: /features/0/type: unknown type" "$work/bad.err"; then
+  fail "the refusal of a bad model file does not name its place: $(cat "$work/bad.err")"
+fi
+# Every command tells its use, and one without its file says so and fails.
+for command in show dot stats check import; do
+  "$qor" "$command" --help | grep -q "usage: qor-model $command" || fail "qor-model $command --help"
+  if "$qor" "$command" >/dev/null 2>&1; then fail "qor-model $command without arguments succeeded"; fi
+done
+
 # A file that is not a zip archive is refused with a message and a non-zero status.
 printf 'not a zip' >"$work/bad.FCStd"
 if "$qor" import "$work/bad.FCStd" -o "$work/bad.json" 2>"$work/bad.err"; then
@@ -69,6 +83,7 @@ while IFS= read -r -d '' source; do
   checked=$("$qor" check "$model" --expect "$expect" --round-trip 2>"$work/check.err") || fail "$name: $(head -5 "$work/check.err")"
   "$qor" show "$model" >"$work/show.txt" || fail "$name: show failed"
   "$qor" dot "$model" >"$work/model.dot" || fail "$name: dot failed"
+  "$qor" stats "$model" >/dev/null || fail "$name: stats failed"
   [[ -s $work/show.txt && -s $work/model.dot ]] || fail "$name: show or dot printed nothing"
   field() { sed -n "s/.*[:,] $1 \([0-9]*\).*/\1/p" <<<"$2"; }
   values=$(field values "$checked")
