@@ -68,7 +68,10 @@ int Show(const Arguments& arguments) {
   }
   std::vector<std::unique_ptr<ScopedNavigRegistration>> shown;
   for (auto& tree : trees) shown.push_back(std::make_unique<ScopedNavigRegistration>(tree.get()));
-  for (int i = 1; i <= features.Size(); ++i) QORUtNavigationServices::Expand(features[i]);
+  // Only a feature that owns others has a node to expand (each lookup walks the trees).
+  for (int i = 1; i <= features.Size(); ++i) {
+    if (GetComponentChildren(features[i].get()).Size() > 0) QORUtNavigationServices::Expand(features[i]);
+  }
   for (auto& tree : trees) std::cout << RenderNavigTree(tree.get());
   return 0;
 }
