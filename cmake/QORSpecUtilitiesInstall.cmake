@@ -31,6 +31,16 @@ install(TARGETS QORSpecUtilities QOREmbeddedPlatform
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
   INCLUDES DESTINATION ${QOR_INSTALL_INCLUDEDIR})
 
+# The model files (built when nlohmann-json3-dev is there) beside the platform, exported as
+# QOR::EmbeddedModelFiles; qor-model installs itself into bin/ (apps/qor-model).
+if(TARGET QOREmbeddedModelFiles)
+  set_target_properties(QOREmbeddedModelFiles PROPERTIES EXPORT_NAME EmbeddedModelFiles INSTALL_RPATH "$ORIGIN")
+  install(TARGETS QOREmbeddedModelFiles
+    EXPORT QORSpecUtilitiesTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    INCLUDES DESTINATION ${QOR_INSTALL_INCLUDEDIR})
+endif()
+
 # The headers are picked up when installing, so a header added later needs no change here.
 foreach(header_dir
     QORObjectUtilities/PublicInterfaces

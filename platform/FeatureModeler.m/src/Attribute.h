@@ -87,6 +87,9 @@ class Attribute final : public ZYMISpecAttrKey {
 
   AttributeValue value;
 
+  // The model files read an attribute's schema without counting an operation.
+  friend class ModelFileAccess;
+
  private:
   Feature* owner_;
   const AttributeSchema* spec_;

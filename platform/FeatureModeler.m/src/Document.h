@@ -43,6 +43,9 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   std::size_t LiveMemberCount() const noexcept { return liveMembers_; }
   Feature* Part() const noexcept { return part_; }
 
+  // The model files read and rebuild the members and the name counters.
+  friend class ModelFileAccess;
+
  private:
   void Compact();
 

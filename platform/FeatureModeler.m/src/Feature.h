@@ -169,6 +169,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Drops this feature's outgoing links and external references only (teardown, first pass).
   void DropOutgoingLinks();
 
+  // The model files read and rebuild every part of a feature's state, around its interfaces.
+  friend class ModelFileAccess;
+
  protected:
   bool OffersInterface(const IID& iid) const override;
 

@@ -116,6 +116,16 @@ std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_vi
   return found == types->second.end() ? nullptr : found->second;
 }
 
+std::shared_ptr<const Startup> FindStartupOfType(std::string_view type) {
+  Catalog& catalog = TheCatalog();
+  std::shared_lock<std::shared_mutex> guard(catalog.lock);
+  for (auto& [name, types] : catalog.startups) {
+    auto found = types.find(type);
+    if (found != types.end()) return found->second;
+  }
+  return nullptr;
+}
+
 }  // namespace qor::embedded::detail
 
 namespace qor::embedded {

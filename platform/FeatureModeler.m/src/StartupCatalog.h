@@ -25,6 +25,9 @@ struct Startup {
 
 // The start-up of type in catalog, or null.
 std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_view catalog);
+// The start-up of type in whichever catalog holds it (the first by catalog name), or null: a
+// supertype is named by its type alone.
+std::shared_ptr<const Startup> FindStartupOfType(std::string_view type);
 
 // True when attribute is a well-formed attribute description (known type codes, a list has an
 // element type that is not itself a list, a name is given).

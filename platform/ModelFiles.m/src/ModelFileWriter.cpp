@@ -1,0 +1,278 @@
+// Writes a document of the embedded modeler as a model file: start-ups first (supertypes before
+// their subtypes), then the features in the order they joined the document. The writer always
+// writes the same canonical form (members in a fixed order, every value in one spelling), so a
+// file that was written, loaded and written again comes out byte for byte the same.
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "FeatureModeler.m/src/Document.h"
+#include "FeatureModeler.m/src/Feature.h"
+#include "ModelFileFormat.h"
+#include "QOREmbeddedModelFiles.h"
+#include "Utf8.h"
+
+namespace qor::embedded::detail {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void Refuse(const std::string& location, const std::string& reason) {
+  throw ModelFileError("", location, reason);
+}
+
+// Strings go into the file as they are: one that is not UTF-8 would not be JSON.
+std::string Checked(const std::string& text, const std::string& location) {
+  if (!IsValidUtf8(text)) Refuse(location, "the text is not valid UTF-8 and cannot be written");
+  return text;
+}
+
+Json SchemaJson(const AttributeSchema& attribute, const std::string& location) {
+  Json json;
+  json["name"] = Checked(attribute.name, location);
+  json["type"] = TypeCodeName(attribute.type);
+  if (attribute.type == tk_list) json["elementType"] = TypeCodeName(attribute.elementType);
+  if (attribute.kind != 0) json["kind"] = attribute.kind;
+  return json;
+}
+
+// Reals that JSON numbers cannot hold are written as the strings the reader takes back.
+Json RealJson(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  return value;
+}
+
+std::string HexOf(const std::vector<std::uint8_t>& octets) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(octets.size() * 2);
+  for (std::uint8_t octet : octets) {
+    text.push_back(kDigits[octet >> 4]);
+    text.push_back(kDigits[octet & 0x0F]);
+  }
+  return text;
+}
+
+}  // namespace
+
+class ModelFileAccess::Writer {
+ public:
+  explicit Writer(const PublicDocument& document) : document_(Document::From(document.container.get())) {
+    if (!document_) Refuse("", "the document is not one of the embedded modeler's");
+  }
+
+  std::string Text() {
+    CollectMembers();
+    Json root;
+    root["format"] = kModelFormatName;
+    root["version"] = kModelFormatVersion;
+    root["startups"] = Startups();
+    root["part"] = document_->part_ ? Json(Reference(document_->part_)) : Json(nullptr);
+    Json names = Json::object();
+    // Sorted by type, so the counters come out in one order whatever the map's.
+    std::map<std::string, int> counters(document_->nameCounters_.begin(), document_->nameCounters_.end());
+    for (const auto& [type, counter] : counters) names[Checked(type, "/nextNames")] = counter;
+    root["nextNames"] = std::move(names);
+    Json features = Json::array();
+    for (std::size_t i = 0; i < members_.size(); ++i) features.push_back(FeatureJson(*members_[i], i));
+    root["features"] = std::move(features);
+    return root.dump(2) + "\n";
+  }
+
+ private:
+  void CollectMembers() {
+    for (const auto& member : document_->Members()) {
+      if (member) members_.push_back(member.get());
+    }
+    // Each pointing record, from the side of the feature that points: records of features of
+    // another document are not among these, which the count of records shows.
+    for (const Feature* member : members_) {
+      for (const Feature* target : member->pointsAt_) pointing_[target].push_back(member);
+    }
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      const std::string location = "/features/" + std::to_string(i) + "/alias";
+      if (!aliases_.emplace(Checked(members_[i]->alias_, location), members_[i]).second) {
+        Refuse(location, "the alias \"" + members_[i]->alias_ +
+                             "\" is given to two features, so links to it could not be told apart");
+      }
+    }
+  }
+
+  // How the file names a feature of this document.
+  const std::string& Reference(const Feature* feature) const { return feature->alias_; }
+
+  // A link target, which must be a member of this document.
+  Json TargetJson(const Feature* target, const std::string& location) const {
+    if (!target) return nullptr;
+    if (target->DocumentOf() != document_) {
+      Refuse(location,
+             "links to \"" + target->alias_ + "\", a feature of another document, which a model file cannot hold");
+    }
+    return Reference(target);
+  }
+
+  // The start-up of every type the features use, and the start-ups of their supertypes, each
+  // once and before its subtypes.
+  Json Startups() {
+    Json startups = Json::array();
+    std::map<std::pair<std::string, std::string>, const Startup*> written;
+    auto keyOf = [](const Startup& startup) { return std::make_pair(startup.spec.type, startup.spec.catalog); };
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      const Startup& own = *members_[i]->startup_;
+      if (auto found = written.find(keyOf(own));
+          found != written.end() && found->second != &own && !SameSchema(found->second->spec, own.spec)) {
+        Refuse("/features/" + std::to_string(i) + "/type",
+               "features of type \"" + own.spec.type + "\" were made from two different definitions of it");
+      }
+      // Collect the chain upwards to the first start-up already written, write it downwards.
+      std::vector<std::shared_ptr<const Startup>> chain;
+      for (std::shared_ptr<const Startup> next = members_[i]->startup_; next && !written.count(keyOf(*next));
+           next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype)) {
+        chain.push_back(next);
+      }
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        written.emplace(keyOf(**it), it->get());
+        startups.push_back(StartupJson((*it)->spec, startups.size()));
+        keep_.push_back(*it);
+      }
+    }
+    return startups;
+  }
+
+  static bool SameSchema(const StartupSchema& a, const StartupSchema& b) {
+    if (a.supertype != b.supertype || a.shapeModeler != b.shapeModeler) return false;
+    if (a.attributes.size() != b.attributes.size()) return false;
+    for (std::size_t i = 0; i < a.attributes.size(); ++i) {
+      const AttributeSchema& x = a.attributes[i];
+      const AttributeSchema& y = b.attributes[i];
+      if (x.name != y.name || x.type != y.type || x.kind != y.kind) return false;
+      if (x.type == tk_list && x.elementType != y.elementType) return false;
+    }
+    return true;
+  }
+
+  static Json StartupJson(const StartupSchema& spec, std::size_t index) {
+    const std::string location = "/startups/" + std::to_string(index);
+    Json json;
+    json["type"] = Checked(spec.type, location + "/type");
+    json["catalog"] = Checked(spec.catalog, location + "/catalog");
+    json["supertype"] = Checked(spec.supertype, location + "/supertype");
+    json["shapeModeler"] = spec.shapeModeler;
+    Json attributes = Json::array();
+    for (std::size_t i = 0; i < spec.attributes.size(); ++i) {
+      attributes.push_back(SchemaJson(spec.attributes[i], location + "/attributes/" + std::to_string(i)));
+    }
+    json["attributes"] = std::move(attributes);
+    return json;
+  }
+
+  Json FeatureJson(const Feature& feature, std::size_t index) const {
+    const std::string location = "/features/" + std::to_string(index);
+    Json json;
+    json["type"] = feature.startup_->spec.type;
+    json["catalog"] = feature.startup_->spec.catalog;
+    json["name"] = Checked(feature.name_, location + "/name");
+    json["alias"] = feature.alias_;
+    json["uuid"] = UuidText(feature.uuid_);
+    json["father"] = feature.father_ ? Json(Reference(feature.father_)) : Json(nullptr);
+    json["upToDate"] = feature.upToDate_;
+    const std::size_t schemaCount = feature.startup_->spec.attributes.size();
+    Json added = Json::array();
+    Json values = Json::object();
+    for (std::size_t i = 0; i < feature.attributes_.size(); ++i) {
+      const Attribute& attribute = feature.attributes_[i];
+      const std::string name = Checked(attribute.Name(), location + "/attributes");
+      if (i >= schemaCount) added.push_back(SchemaJson(*attribute.spec_, location + "/added"));
+      if (!attribute.assigned && ValueIsEmpty(attribute)) continue;
+      values[name] = ValueJson(attribute, location + "/attributes/" + name);
+    }
+    if (!added.empty()) json["added"] = std::move(added);
+    Json pointedBy = Json::array();
+    if (auto found = pointing_.find(&feature); found != pointing_.end()) {
+      for (const Feature* pointing : found->second) pointedBy.push_back(Reference(pointing));
+    }
+    if (pointedBy.size() != feature.pointedBy_.size()) {
+      Refuse(location + "/pointedBy",
+             "a feature of another document points at \"" + feature.alias_ + "\", which a model file cannot hold");
+    }
+    if (!pointedBy.empty()) json["pointedBy"] = std::move(pointedBy);
+    json["attributes"] = std::move(values);
+    return json;
+  }
+
+  static bool ValueIsEmpty(const Attribute& attribute) {
+    return std::visit(
+        [](const auto& stored) {
+          using Stored = std::decay_t<decltype(stored)>;
+          if constexpr (IsVector<Stored>::value) {
+            return stored.empty();
+          } else {
+            return true;  // an unassigned single value holds the empty value of its kind
+          }
+        },
+        attribute.value);
+  }
+
+  template <class T>
+  struct IsVector : std::false_type {};
+  template <class T>
+  struct IsVector<std::vector<T>> : std::true_type {};
+
+  // One value of the attribute's kind, as the file writes it.
+  template <class T>
+  Json One(const Attribute& attribute, const std::string& location, const T& value) const {
+    if constexpr (std::is_same_v<T, int>) {
+      return attribute.Kind() == ValueKind::kBoolean ? Json(value != 0) : Json(value);
+    } else if constexpr (std::is_same_v<T, double>) {
+      return RealJson(value);
+    } else if constexpr (std::is_same_v<T, ZYMUnicodeString>) {
+      return Checked(value.Str(), location);
+    } else if constexpr (std::is_same_v<T, Feature*>) {
+      return TargetJson(value, location);
+    } else if constexpr (std::is_same_v<T, ZYMILinkableObject_var>) {
+      if (!value) return nullptr;
+      return Checked(value->GetIdentifier().Str(), location);
+    } else {
+      Json json;
+      json["feature"] = TargetJson(value.feature, location);
+      json["attribute"] = Checked(value.name, location);
+      return json;
+    }
+  }
+
+  Json ValueJson(const Attribute& attribute, const std::string& location) const {
+    return std::visit(
+        [&](const auto& stored) -> Json {
+          using Stored = std::decay_t<decltype(stored)>;
+          if constexpr (std::is_same_v<Stored, std::vector<std::uint8_t>>) {
+            return HexOf(stored);
+          } else if constexpr (IsVector<Stored>::value) {
+            Json list = Json::array();
+            for (std::size_t i = 0; i < stored.size(); ++i) {
+              list.push_back(One(attribute, location + "/" + std::to_string(i), stored[i]));
+            }
+            return list;
+          } else {
+            return One(attribute, location, stored);
+          }
+        },
+        attribute.value);
+  }
+
+  Document* document_;
+  std::vector<Feature*> members_;
+  std::unordered_map<std::string, const Feature*> aliases_;
+  std::unordered_map<const Feature*, std::vector<const Feature*>> pointing_;
+  std::vector<std::shared_ptr<const Startup>> keep_;  // the supertypes' start-ups stay alive while written
+};
+
+std::string ModelFileAccess::Write(const PublicDocument& document) { return Writer(document).Text(); }
+
+}  // namespace qor::embedded::detail

@@ -1,0 +1,410 @@
+// Model files: a model of every value kind survives save and load exactly (read back through the
+// library's services), the bytes of save, load, save are the same, and a bad file loads nothing
+// and says where it is bad.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "QOREmbeddedConsistency.h"
+#include "QOREmbeddedFaults.h"
+#include "QOREmbeddedModel.h"
+#include "QOREmbeddedModelFiles.h"
+#include "QORUtSpecAccess.h"
+#include "QORUtSpecManagement.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace qor::embedded;
+
+void DefineFileStartups() {
+  DefineStartup({.type = "FileBase", .catalog = "Files"});
+  DefineStartup({.type = "FileBlock",
+                 .catalog = "Files",
+                 .supertype = "FileBase",
+                 .attributes = {{"Flag", tk_boolean},
+                                {"Count", tk_long, tk_null, 1},
+                                {"Length", tk_double},
+                                {"Label", tk_string},
+                                {"Blob", tk_octet},
+                                {"Counts", tk_list, tk_long},
+                                {"Flags", tk_list, tk_boolean},
+                                {"Reals", tk_list, tk_double},
+                                {"Texts", tk_list, tk_string},
+                                {"Profile", tk_specobject},
+                                {"Inputs", tk_list, tk_specobject},
+                                {"Owned", tk_list, tk_component},
+                                {"Tool", tk_external},
+                                {"Tools", tk_list, tk_external},
+                                {"Watch", tk_attrref},
+                                {"Watches", tk_list, tk_attrref}},
+                 .shapeModeler = true});
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A model that uses every kind of value the modeler stores.
+Document MakeEveryKindModel() {
+  DefineFileStartups();
+  Document document = CreateDocument("Part7");
+  ZYMISpecObject_var block = CreateFeature(document, "FileBlock", "", "Files");
+  ZYMISpecObject_var sketch = CreateFeature(document, "FileBlock", "Sketch", "Files");
+  ZYMISpecObject_var child = CreateFeature(document, "FileBlock", "", "Files");
+  using A = QORUtSpecAccess;
+  A::SetBool(block, "Flag", true);
+  A::SetInt(block, "Count", -42);
+  A::SetDouble(block, "Length", 0.1);
+  A::SetString(block, "Label", "h\xc3\xa9llo \"quoted\"\n");
+  _SEQUENCE_octet blob;
+  for (int octet : {0, 1, 0x7f, 0xff}) blob.Append(static_cast<std::uint8_t>(octet));
+  A::SetListOctet(block, "Blob", blob);
+  ZYMRawCollint counts;
+  counts.Append(3);
+  counts.Append(2147483647);
+  A::SetIntArr(block, "Counts", counts);
+  ZYMRawColldouble reals;
+  reals.Append(std::numeric_limits<double>::quiet_NaN());
+  reals.Append(-std::numeric_limits<double>::infinity());
+  reals.Append(1e300);
+  A::SetDoubleArr(block, "Reals", reals);
+  ZYMListValZYMUnicodeString texts;
+  texts.Append("a");
+  texts.Append("");
+  A::SetStringArr(block, "Texts", texts);
+  A::SetIntArr(block, "Flags", ZYMRawCollint());  // assigned, and empty
+  A::SetFeature(block, "Profile", sketch);
+  A::AppendFeature(block, "Inputs", sketch);
+  A::AppendFeature(block, "Inputs", sketch);
+  A::AppendFeature(block, "Owned", child);
+  ZYMILinkableObject_var tool = CreateExternalObject("tool:7");
+  A::AppendExternalObject(block, "Tool", tool);
+  A::AppendExternalObject(block, "Tools", tool);
+  A::AppendExternalObject(block, "Tools", CreateExternalObject("tool:8"));
+  A::SetAttribute(block, "Watch", sketch, "Length");
+  A::SetAttribute(block, "Watches", child, "Label");
+  AddAttribute(sketch, {.name = "Extra", .type = tk_list, .elementType = tk_string, .kind = 2});
+  A::AppendFeature(document.part, "FeatureSets", ZYMBaseUnknown_var());  // a list may hold no feature
+  QORUtSpecManagement::SetAlias(sketch, "The sketch");
+  QORUtSpecManagement::SetUpToDate(block, true);
+  AddPointingRecord(child, block);
+  return document;
+}
+
+ZYMBaseUnknown_var FeatureNamed(const Document& document, const std::string& alias) {
+  ZYMListValZYMBaseUnknown_var members;
+  QORUtSpecManagement::GetFeaturesHavingInterface(ZYMBaseUnknown_var(document.container.get()), "ZYMISpecObject",
+                                                  members);
+  for (int i = 1; i <= members.Size(); ++i) {
+    if (QORUtSpecManagement::GetAlias(members[i]).Str() == alias) return members[i];
+  }
+  return {};
+}
+
+class ModelFilesTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const {
+    return (std::filesystem::path(::testing::TempDir()) / ("ModelFilesTest." + name)).string();
+  }
+};
+
+TEST_F(ModelFilesTest, EveryValueKindComesBackThroughTheLibrary) {
+  std::string text;
+  {
+    Document original = MakeEveryKindModel();
+    text = WriteModelText(original);
+  }
+  qor::test::ReferenceAudit audit;
+  {
+    Document loaded = ReadModelText(text);
+    EXPECT_EQ(CheckConsistency(loaded), std::vector<std::string>());
+    using A = QORUtSpecAccess;
+    ZYMBaseUnknown_var block = FeatureNamed(loaded, "FileBlock.1");
+    ZYMBaseUnknown_var sketch = FeatureNamed(loaded, "The sketch");
+    ZYMBaseUnknown_var child = FeatureNamed(loaded, "FileBlock.2");
+    ASSERT_TRUE(block && sketch && child);
+    bool flag = false;
+    int count = 0;
+    double length = 0;
+    ZYMUnicodeString label;
+    EXPECT_EQ(A::GetBool(block, "Flag", &flag), S_OK);
+    A::GetInt(block, "Count", &count);
+    A::GetDouble(block, "Length", &length);
+    A::GetString(block, "Label", &label);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(count, -42);
+    EXPECT_EQ(length, 0.1);
+    EXPECT_EQ(label.Str(), "h\xc3\xa9llo \"quoted\"\n");
+    _SEQUENCE_octet blob;
+    ASSERT_EQ(A::GetListOctet(block, "Blob", blob), S_OK);
+    ASSERT_EQ(blob._length(), 4u);
+    EXPECT_EQ(blob[3], 0xff);
+    ZYMRawColldouble reals;
+    A::GetDoubleArr(block, "Reals", reals);
+    ASSERT_EQ(reals.Size(), 3);
+    EXPECT_TRUE(std::isnan(reals[1]));
+    EXPECT_EQ(reals[2], -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(reals[3], 1e300);
+    EXPECT_TRUE(A::HasValueAssigned(block, "Flags"));
+    EXPECT_FALSE(A::HasValueAssigned(sketch, "Flags"));
+    ZYMBaseUnknown_var profile;
+    A::GetFeature(block, "Profile", profile);
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(profile.get(), sketch.get()));
+    ZYMListValZYMBaseUnknown_var inputs;
+    A::GetFeatureArr(block, "Inputs", inputs);
+    EXPECT_EQ(inputs.Size(), 2);
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(QORUtSpecManagement::GetOwner(child).get(), block.get()));
+    ZYMBaseUnknown_var tool, firstOfTools;
+    A::GetExternalObject(block, "Tool", tool, 0);
+    A::GetExternalObject(block, "Tools", firstOfTools, 1);
+    EXPECT_TRUE(tool && ZYMBaseUnknown_var::equal_to(tool.get(), firstOfTools.get()));  // one object per identifier
+    ZYMBaseUnknown_var watched;
+    ZYMUnicodeString watchedName;
+    EXPECT_EQ(A::GetAttribute(block, "Watch", watched, &watchedName, -1), S_OK);
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(watched.get(), sketch.get()));
+    EXPECT_EQ(watchedName.Str(), "Length");
+    EXPECT_TRUE(A::HasAttribute(sketch, "Extra"));
+    EXPECT_FALSE(A::HasAttribute(block, "Extra"));
+    EXPECT_TRUE(QORUtSpecManagement::IsUpToDate(block));
+    EXPECT_FALSE(QORUtSpecManagement::IsUpToDate(sketch));
+    EXPECT_TRUE(QORUtSpecManagement::IsNewExternalRef(child));
+    EXPECT_EQ(QORUtSpecManagement::GetDisplayName(sketch).Str(), "Sketch");
+    // The name counters come back: the next automatic name is not one already taken.
+    EXPECT_EQ(QORUtSpecManagement::GetDisplayName(CreateFeature(loaded, "FileBlock", "", "Files")).Str(),
+              "FileBlock.3");
+  }
+  EXPECT_TRUE(audit.Balanced());
+}
+
+TEST_F(ModelFilesTest, SaveLoadSaveGivesTheSameBytes) {
+  const std::string first = Path("first.json"), second = Path("second.json");
+  {
+    Document original = MakeEveryKindModel();
+    SaveDocument(original, first);
+  }
+  {
+    Document loaded = LoadDocument(first);
+    SaveDocument(loaded, second);
+  }
+  const std::string bytes = ReadFile(first);
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes, ReadFile(second));
+  EXPECT_FALSE(std::filesystem::exists(second + ".saving"));
+}
+
+// Each platform operation that a save makes (reading an external object's identifier) fails in
+// turn: the save raises, the previous file stays whole, and no reference is left behind.
+TEST_F(ModelFilesTest, AFaultDuringASaveLeavesThePreviousFileAndEveryCount) {
+  const std::string path = Path("faults.json");
+  Document document = MakeEveryKindModel();
+  SaveDocument(document, path);
+  const std::string saved = ReadFile(path);
+  QORUtSpecManagement::SetAlias(document.part, "Renamed");  // so that a completed save would differ
+  for (long long failAt = 1;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    qor::test::ReferenceAudit audit;
+    InjectFault({.failAt = failAt, .kind = FaultKind::kThrow});
+    bool completed = false;
+    try {
+      SaveDocument(document, path);
+      completed = true;
+    } catch (const ZYMError::ThrowSmartPtr& error) {
+      error->MarkFlushed();
+    }
+    const bool injected = FaultsInjected() > 0;
+    ClearFault();
+    EXPECT_TRUE(audit.Balanced());
+    if (!injected) {
+      EXPECT_TRUE(completed);
+      EXPECT_NE(ReadFile(path), saved);
+      EXPECT_GT(failAt, 1) << "a save of external objects reads their identifiers";
+      break;
+    }
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(ReadFile(path), saved);
+  }
+}
+
+TEST_F(ModelFilesTest, AFailedSaveLeavesThePreviousFile) {
+  const std::string path = Path("kept.json");
+  { std::ofstream(path) << "previous"; }
+  Document document = CreateDocument("Twins");
+  DefineStartup({.type = "FileTwin", .catalog = "Files"});
+  CreateFeature(document, "FileTwin", "Twin", "Files");
+  CreateFeature(document, "FileTwin", "Twin", "Files");  // two features with one alias
+  try {
+    SaveDocument(document, path);
+    FAIL() << "a document whose aliases repeat was saved";
+  } catch (const ModelFileError& error) {
+    EXPECT_EQ(error.File(), path);
+    EXPECT_EQ(error.Location(), "/features/3/alias");
+  }
+  EXPECT_EQ(ReadFile(path), "previous");
+}
+
+TEST_F(ModelFilesTest, ALinkToAnotherDocumentIsNotSavedSilently) {
+  DefineFileStartups();
+  Document one = CreateDocument("One");
+  Document other = CreateDocument("Other");
+  ZYMISpecObject_var block = CreateFeature(one, "FileBlock", "", "Files");
+  ZYMISpecObject_var foreign = CreateFeature(other, "FileBlock", "", "Files");
+  ZYMISpecAttrAccess_var access(block.get());
+  ASSERT_EQ(access->SetSpecObject("Profile", foreign, 0, false), S_OK);
+  EXPECT_THROW(WriteModelText(one), ModelFileError);
+}
+
+// Each row turns a good file into a bad one; the load must raise an error naming the place and
+// the reason, and define or make nothing.
+struct BadFile {
+  const char* name;
+  std::string text;
+  const char* location;
+  const char* reason;
+};
+
+std::string GoodFile(const std::string& type, const std::string& features) {
+  return R"({"format": "qor-model", "version": 1,
+  "startups": [{"type": ")" +
+         type + R"(", "catalog": "Files", "attributes": [
+      {"name": "Length", "type": "double"},
+      {"name": "Profile", "type": "specobject"},
+      {"name": "Owned", "type": "list", "elementType": "component"},
+      {"name": "Watch", "type": "attrref"}]}],
+  "part": null,
+  "features": [)" +
+         features + "]}";
+}
+
+TEST_F(ModelFilesTest, ABadFileLoadsNothingAndSaysWhereAndWhy) {
+  const std::string ok = R"({"type": "FileBad", "catalog": "Files", "name": "A"})";
+  const BadFile rows[] = {
+      {"not JSON", "{\"format\": \"qor-model\",\n  \"version\": 1,,}", "line 2, column 16", "not JSON"},
+      {"another format", R"({"format": "other", "version": 1, "part": null, "features": []})", "/format",
+       "not a model file"},
+      {"unknown member", GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "colour": 1})"),
+       "/features/0/colour", "unknown member"},
+      {"unknown type", GoodFile("FileBad", R"({"type": "Nothing", "name": "A"})"), "/features/0/type",
+       "unknown type \"Nothing\""},
+      {"unknown type code",
+       R"({"format": "qor-model", "version": 1, "startups": [{"type": "FileBad", "attributes": [{"name": "X", "type": "float"}]}], "part": null, "features": []})",
+       "/startups/0/attributes/0/type", "unknown type \"float\""},
+      {"value of the wrong type",
+       GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Length": "long"}})"),
+       "/features/0/attributes/Length", "expected a number"},
+      {"unknown attribute",
+       GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Width": 1}})"),
+       "/features/0/attributes/Width", "no attribute \"Width\""},
+      {"link to no feature",
+       GoodFile("FileBad",
+                R"({"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Profile": "Ghost"}})"),
+       "/features/0/attributes/Profile", "no feature has the alias or UUID \"Ghost\""},
+      {"ownership cycle",
+       GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Owned": ["B"]}},
+                {"type": "FileBad", "catalog": "Files", "name": "B", "attributes": {"Owned": ["A"]}})"),
+       "/features/0", "ownership cycle"},
+      {"owning itself",
+       GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Owned": ["A"]}})"),
+       "/features/0/attributes/Owned/0", "cannot own itself"},
+      {"two fathers",
+       GoodFile("FileBad",
+                ok + R"(, {"type": "FileBad", "catalog": "Files", "name": "B", "attributes": {"Owned": ["A"]}},
+                {"type": "FileBad", "catalog": "Files", "name": "C", "attributes": {"Owned": ["A"]}})"),
+       "/features/2/attributes/Owned/0", "owned by two features"},
+      {"member given twice",
+       GoodFile("FileBad",
+                R"({"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Length": 1, "Length": 2}})"),
+       "/features/0/attributes/Length", "appears twice"},
+      {"duplicate alias", GoodFile("FileBad", ok + ", " + ok), "/features/1/name", "given to two features"},
+      {"attribute reference to no attribute",
+       GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A",
+                 "attributes": {"Watch": {"feature": "A", "attribute": "Depth"}}})"),
+       "/features/0/attributes/Watch", "no attribute \"Depth\""},
+      {"integer too large",
+       R"({"format": "qor-model", "version": 1, "startups": [{"type": "FileBad", "attributes": [{"name": "N", "type": "long"}]}], "part": null,
+         "features": [{"type": "FileBad", "name": "A", "attributes": {"N": 4294967296}}]})",
+       "/features/0/attributes/N", "32 bits"},
+      {"wrong father", GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "father": "A"})"),
+       "/features/0/father", "does not match"},
+  };
+  for (const BadFile& row : rows) {
+    SCOPED_TRACE(row.name);
+    qor::test::ReferenceAudit audit;
+    try {
+      ReadModelText(row.text, "bad.json");
+      ADD_FAILURE() << "the bad file loaded";
+    } catch (const ModelFileError& error) {
+      EXPECT_EQ(error.File(), "bad.json");
+      EXPECT_EQ(error.Location(), row.location);
+      EXPECT_NE(error.Reason().find(row.reason), std::string::npos) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind("bad.json: " + error.Location(), 0), 0u) << error.what();
+    }
+    EXPECT_FALSE(HasStartup("FileBad", "Files"));  // nothing was defined
+    EXPECT_TRUE(audit.Balanced());                 // nothing was made
+  }
+}
+
+TEST_F(ModelFilesTest, ATypeRedefinedWithItsSchemaIsWrittenOnce) {
+  const StartupSchema schema{.type = "FileAgain", .catalog = "Files", .attributes = {{"Length", tk_double}}};
+  DefineStartup(schema);
+  Document document = CreateDocument("Again");
+  CreateFeature(document, "FileAgain", "", "Files");
+  DefineStartup(schema);  // features made from here on hold the new definition
+  CreateFeature(document, "FileAgain", "", "Files");
+  const std::string text = WriteModelText(document);
+  EXPECT_EQ(WriteModelText(ReadModelText(text)), text);
+
+  DefineStartup({.type = "FileAgain", .catalog = "Files", .attributes = {{"Width", tk_double}}});
+  CreateFeature(document, "FileAgain", "", "Files");
+  EXPECT_THROW(WriteModelText(document), ModelFileError);  // two schemas under one name
+}
+
+TEST_F(ModelFilesTest, AStartUpTheCatalogHoldsDifferentlyIsNotRedefined) {
+  DefineStartup({.type = "FileHeld", .catalog = "Files", .attributes = {{"Length", tk_double}}});
+  const std::string text = R"({"format": "qor-model", "version": 1,
+    "startups": [{"type": "FileHeld", "catalog": "Files", "attributes": [{"name": "Length", "type": "long"}]}],
+    "part": null, "features": []})";
+  EXPECT_THROW(ReadModelText(text), ModelFileError);
+  Document document = CreateDocument();
+  ZYMISpecObject_var held = CreateFeature(document, "FileHeld", "", "Files");
+  EXPECT_EQ(QORUtSpecAccess::GetAttributeType(held, "Length"), tk_double);
+}
+
+TEST_F(ModelFilesTest, AMissingFileIsAnErrorNamingIt) {
+  try {
+    LoadDocument(Path("absent.json"));
+    FAIL();
+  } catch (const ModelFileError& error) {
+    EXPECT_EQ(error.File(), Path("absent.json"));
+    EXPECT_NE(error.Reason().find("cannot be read"), std::string::npos);
+  }
+}
+
+TEST_F(ModelFilesTest, ADeepOwnershipChainLoadsWithoutRecursion) {
+  DefineStartup({.type = "FileLink", .catalog = "Files", .attributes = {{"Next", tk_component}}});
+  constexpr int kDepth = 30000;
+  std::string text = R"({"format": "qor-model", "version": 1, "part": null, "features": [)";
+  for (int i = 0; i < kDepth; ++i) {
+    if (i) text += ",";
+    text += R"({"type": "FileLink", "catalog": "Files", "name": "L)" + std::to_string(i) + "\"";
+    if (i + 1 < kDepth) text += R"(, "attributes": {"Next": "L)" + std::to_string(i + 1) + "\"}";
+    text += "}";
+  }
+  text += "]}";
+  Document document = ReadModelText(text);
+  EXPECT_TRUE(CheckConsistency(document).empty());
+  ZYMBaseUnknown_var last = FeatureNamed(document, "L" + std::to_string(kDepth - 1));
+  EXPECT_EQ(QORUtSpecManagement::GetAlias(QORUtSpecManagement::GetOwner(last)).Str(), "L" + std::to_string(kDepth - 2));
+  EXPECT_NE(WriteModelText(document).find("\"father\": \"L" + std::to_string(kDepth - 2) + "\""), std::string::npos);
+}
+
+}  // namespace
