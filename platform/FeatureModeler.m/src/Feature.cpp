@@ -254,6 +254,11 @@ void Feature::SetAlias(const ZYMUnicodeString& alias) {
   MakeRare().alias = alias.Str();
 }
 
+void Feature::SetAliasText(std::string alias) {
+  if (!rare_ && alias == name_) return;
+  MakeRare().alias = std::move(alias);
+}
+
 const ZYMUuid* Feature::GetUuid() {
   qor::embedded::FaultPoint(false);
   return &uuid_;

@@ -127,6 +127,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // --- Modeler-internal ---
   const std::string& Name() const noexcept { return name_; }
   const std::string& AliasText() const noexcept;
+  // Sets the alias without the fault seam (model building); the name needs no alias block.
+  void SetAliasText(std::string alias);
   // Every attribute, schema attributes first (for the model's picture).
   const AttributeStore& Attributes() const noexcept { return attributes_; }
   const Startup& StartupOf() const noexcept { return *startup_; }

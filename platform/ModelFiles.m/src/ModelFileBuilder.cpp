@@ -38,7 +38,7 @@ class ModelFileAccess::Builder {
       std::shared_ptr<const Startup> startup = FindStartup(planned.type, planned.catalog);
       const Feature::Role role = static_cast<int>(i) == plan_.part ? Feature::Role::kPart : Feature::Role::kFeature;
       ZYMVar<Feature> feature = ZYMCreate<Feature>(std::move(startup), planned.name, role);
-      feature->alias_ = planned.alias;
+      feature->SetAliasText(planned.alias);
       if (planned.hasUuid) feature->uuid_ = planned.uuid;
       feature->upToDate_ = planned.upToDate;
       for (const AttributeSchema& attribute : planned.added) feature->AddAttribute(attribute);

@@ -94,26 +94,26 @@ class ModelFileAccess::Writer {
     // Each pointing record, from the side of the feature that points: records of features of
     // another document are not among these, which the count of records shows.
     for (const Feature* member : members_) {
-      for (const Feature* target : member->pointsAt_) pointing_[target].push_back(member);
+      for (const Feature* target : member->PointsAt()) pointing_[target].push_back(member);
     }
     for (std::size_t i = 0; i < members_.size(); ++i) {
       const std::string location = "/features/" + std::to_string(i) + "/alias";
-      if (!aliases_.emplace(Checked(members_[i]->alias_, location), members_[i]).second) {
-        Refuse(location, "the alias \"" + members_[i]->alias_ +
+      if (!aliases_.emplace(Checked(members_[i]->AliasText(), location), members_[i]).second) {
+        Refuse(location, "the alias \"" + members_[i]->AliasText() +
                              "\" is given to two features, so links to it could not be told apart");
       }
     }
   }
 
   // How the file names a feature of this document.
-  const std::string& Reference(const Feature* feature) const { return feature->alias_; }
+  const std::string& Reference(const Feature* feature) const { return feature->AliasText(); }
 
   // A link target, which must be a member of this document.
   Json TargetJson(const Feature* target, const std::string& location) const {
     if (!target) return nullptr;
     if (target->DocumentOf() != document_) {
       Refuse(location,
-             "links to \"" + target->alias_ + "\", a feature of another document, which a model file cannot hold");
+             "links to \"" + target->AliasText() + "\", a feature of another document, which a model file cannot hold");
     }
     return Reference(target);
   }
@@ -179,7 +179,7 @@ class ModelFileAccess::Writer {
     json["type"] = feature.startup_->spec.type;
     json["catalog"] = feature.startup_->spec.catalog;
     json["name"] = Checked(feature.name_, location + "/name");
-    json["alias"] = feature.alias_;
+    json["alias"] = feature.AliasText();
     json["uuid"] = UuidText(feature.uuid_);
     json["father"] = feature.father_ ? Json(Reference(feature.father_)) : Json(nullptr);
     json["upToDate"] = feature.upToDate_;
@@ -198,9 +198,9 @@ class ModelFileAccess::Writer {
     if (auto found = pointing_.find(&feature); found != pointing_.end()) {
       for (const Feature* pointing : found->second) pointedBy.push_back(Reference(pointing));
     }
-    if (pointedBy.size() != feature.pointedBy_.size()) {
+    if (pointedBy.size() != feature.PointingRecords().size()) {
       Refuse(location + "/pointedBy",
-             "a feature of another document points at \"" + feature.alias_ + "\", which a model file cannot hold");
+             "a feature of another document points at \"" + feature.AliasText() + "\", which a model file cannot hold");
     }
     if (!pointedBy.empty()) json["pointedBy"] = std::move(pointedBy);
     json["attributes"] = std::move(values);
