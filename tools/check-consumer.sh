@@ -19,7 +19,7 @@
 #                                             it (the CTest test package.consumer does this)
 #
 # CMAKE names the cmake to use (default: cmake on PATH); CXX, if set, the consumers' compiler.
-# Needs pkg-config (Debian: pkg-config) and readelf (Debian: binutils, which g++ brings).
+# Installs Debian's pkg-config and binutils (readelf) when they are missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake_bin=${CMAKE:-cmake}
@@ -35,9 +35,10 @@ case "${1:-}" in
 esac
 subproject=yes
 [[ -n $build ]] && subproject=no
-for tool in pkg-config readelf; do
-  command -v "$tool" >/dev/null || { echo "check-consumer: $tool is missing (apt-get install -y pkg-config binutils)" >&2; exit 1; }
-done
+if ! command -v pkg-config >/dev/null || ! command -v readelf >/dev/null; then
+  # The package lists may be stale on a fresh machine: refresh them once if the install fails.
+  apt-get install -y pkg-config binutils || { apt-get update && apt-get install -y pkg-config binutils; }
+fi
 
 if [[ -z $build ]]; then
   build=$(realpath -m "${QOR_PACKAGE_BUILD_DIR:-$root/build/package}")
