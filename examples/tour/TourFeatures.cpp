@@ -29,8 +29,11 @@ std::string ListText(ZYMBaseUnknown* owner, const char* name) {
 }  // namespace
 
 std::string EventLogFile() {
-  const ZYMFilePath folder(ZYMGetEnv("VRN_ODT_OUT") + "\\VelaMon_v2");
-  return (folder + "evts.log").ConvertToChar();
+  // $VRN_ODT_OUT/VelaMon_v2, or $VRN_ODT_OUT/$QOR_TEST_NAME/VelaMon_v2 when a test name is set.
+  const ZYMUnicodeString testName = ZYMGetEnv("QOR_TEST_NAME");
+  ZYMUnicodeString folder = ZYMGetEnv("VRN_ODT_OUT");
+  if (!testName.IsEmpty()) folder = folder + "\\" + testName;
+  return (ZYMFilePath(folder + "\\VelaMon_v2") + "evts.log").ConvertToChar();
 }
 
 void TourFeatures(std::ostream& out, const Model& model) {
