@@ -1,10 +1,12 @@
 // How the tour talks: numbered sections, one explanation line before each step, results indented.
 #pragma once
 
+#include <cstddef>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "ZYMTypes.h"
 
@@ -14,28 +16,26 @@ inline void Section(std::ostream& out, const std::string& title) { out << "\n== 
 inline void Step(std::ostream& out, const std::string& text) { out << "\n* " << text << "\n"; }
 inline void Show(std::ostream& out, const std::string& text) { out << "    " << text << "\n"; }
 
+// The name a table gives to code, or null.
+template <class Code, std::size_t N>
+const char* NameIn(const std::pair<Code, const char*> (&names)[N], Code code) {
+  for (const auto& [named, name] : names) {
+    if (named == code) return name;
+  }
+  return nullptr;
+}
+
 // A result code as people read it: its name when it has one, else its value in hexadecimal.
 inline std::string Code(HRESULT hr) {
-  switch (hr) {
-    case S_OK:
-      return "S_OK";
-    case S_FALSE:
-      return "S_FALSE";
-    case E_NOTIMPL:
-      return "E_NOTIMPL";
-    case E_NOINTERFACE:
-      return "E_NOINTERFACE";
-    case E_FAIL:
-      return "E_FAIL";
-    case E_UNEXPECTED:
-      return "E_UNEXPECTED";
-    case E_OUTOFMEMORY:
-      return "E_OUTOFMEMORY";
-    case E_INVALIDARG:
-      return "E_INVALIDARG";
-    default:
-      break;
-  }
+  static constexpr std::pair<HRESULT, const char*> kNames[] = {{S_OK, "S_OK"},
+                                                               {S_FALSE, "S_FALSE"},
+                                                               {E_NOTIMPL, "E_NOTIMPL"},
+                                                               {E_NOINTERFACE, "E_NOINTERFACE"},
+                                                               {E_FAIL, "E_FAIL"},
+                                                               {E_UNEXPECTED, "E_UNEXPECTED"},
+                                                               {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+                                                               {E_INVALIDARG, "E_INVALIDARG"}};
+  if (const char* name = NameIn(kNames, hr)) return name;
   std::ostringstream text;
   text << "0x" << std::uppercase << std::hex << std::setw(8) << std::setfill('0') << static_cast<std::uint32_t>(hr);
   return text.str();
@@ -43,30 +43,18 @@ inline std::string Code(HRESULT hr) {
 
 // An attribute type code by its name ("tk_double"), as the declarations spell it.
 inline std::string TypeName(TCKind type) {
-  switch (type) {
-    case tk_null:
-      return "tk_null";
-    case tk_boolean:
-      return "tk_boolean";
-    case tk_long:
-      return "tk_long";
-    case tk_double:
-      return "tk_double";
-    case tk_octet:
-      return "tk_octet";
-    case tk_string:
-      return "tk_string";
-    case tk_specobject:
-      return "tk_specobject";
-    case tk_list:
-      return "tk_list";
-    case tk_component:
-      return "tk_component";
-    case tk_external:
-      return "tk_external";
-    case tk_attrref:
-      return "tk_attrref";
-  }
+  static constexpr std::pair<TCKind, const char*> kNames[] = {{tk_null, "tk_null"},
+                                                              {tk_boolean, "tk_boolean"},
+                                                              {tk_long, "tk_long"},
+                                                              {tk_double, "tk_double"},
+                                                              {tk_octet, "tk_octet"},
+                                                              {tk_string, "tk_string"},
+                                                              {tk_specobject, "tk_specobject"},
+                                                              {tk_list, "tk_list"},
+                                                              {tk_component, "tk_component"},
+                                                              {tk_external, "tk_external"},
+                                                              {tk_attrref, "tk_attrref"}};
+  if (const char* name = NameIn(kNames, type)) return name;
   return "type " + std::to_string(static_cast<int>(type));
 }
 
