@@ -13,16 +13,18 @@
 
 namespace qor::embedded {
 
+// How the planned operation fails.
 enum class FaultKind {
   kThrow,        // the operation raises the platform error "ZYMInjectedFault"
   kFailureCode,  // the operation answers `code` where it returns a result code; others run normally
 };
 
+// Which platform operation fails, and how.
 struct FaultPlan {
-  long long failAt = 0;  // 1-based index of the operation that fails, counted from InjectFault; 0: none
-  FaultKind kind = FaultKind::kThrow;
-  bool fromThenOn = false;  // fail every operation from failAt on, not only that one
-  HRESULT code = E_FAIL;
+  long long failAt = 0;                // 1-based index of the operation that fails, counted from InjectFault; 0: none
+  FaultKind kind = FaultKind::kThrow;  // raise the error, or answer code
+  bool fromThenOn = false;             // fail every operation from failAt on, not only that one
+  HRESULT code = E_FAIL;               // the code a kFailureCode fault answers
 };
 
 // Arms a plan and restarts the count of operations.
