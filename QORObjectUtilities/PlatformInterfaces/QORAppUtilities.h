@@ -106,7 +106,8 @@ class QORUtDebugVariableBool {
 };
 
 // A text file. Each WriteLine appends its line and the line feed with one write, so lines of
-// concurrent appenders never interleave.
+// concurrent appenders never interleave. Only a regular file opens, and Open never waits (on a
+// FIFO without a reader, say): it fails instead.
 class QORUtTextFile {
  public:
   QORUtTextFile() = default;
@@ -121,9 +122,15 @@ class QORUtTextFile {
   void Close();
   // True from a successful Open until Close.
   bool IsOpen() const noexcept { return descriptor_ >= 0; }
+  // Why the last Open or WriteLine failed, in words ("Permission denied", "not a regular file");
+  // empty after one that succeeded.
+  const ZYMUnicodeString& GetLastError() const noexcept { return lastError_; }
 
  private:
+  bool Fail(const char* reason);  // records reason, answers false
+
   int descriptor_ = -1;
+  ZYMUnicodeString lastError_;
 };
 
 // Writes text to the debug output.

@@ -1,7 +1,10 @@
 // Platform errors. They travel as exceptions of type ZYMError::ThrowSmartPtr, a shared handle on the
-// error, so that a catch block can inspect, flush or raise the same error again.
+// error, so that a catch block can inspect, flush or raise the same error again. The handle is a
+// std::exception whose what() tells the error's class and message, so that
+// catch (const std::exception&) and an error that nobody catches both show text.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -9,10 +12,13 @@
 class ZYMError {
  public:
   // What is thrown: a shared handle on the error, so every catch block sees the same one.
-  class ThrowSmartPtr {
+  class ThrowSmartPtr : public std::exception {
    public:
     // Holds error, sharing it with every copy of the handle.
     explicit ThrowSmartPtr(std::shared_ptr<ZYMError> error) noexcept : error_(std::move(error)) {}
+    // "<class>: <message>" of the error, such as "ZYMErrorNullVar: call through an empty
+    // ZYMISpecObject_var handle"; valid while a copy of the handle lives.
+    const char* what() const noexcept override { return error_ ? error_->Description() : "ZYMError: no error"; }
     // The error; null only when the handle was built from a null pointer.
     ZYMError* operator->() const noexcept { return error_.get(); }
     // The error, as operator-> gives it.
@@ -31,6 +37,9 @@ class ZYMError {
   const char* GetId() const noexcept { return id_.c_str(); }
   // The text for people, valid while the error lives.
   const char* GetMessage() const noexcept { return message_.c_str(); }
+  // The identifier and the message as one text, "<id>: <message>" (the id alone when there is no
+  // message); valid while the error lives.
+  const char* Description() const noexcept { return description_.c_str(); }
   // True once a catch block has handled the error (see Flush).
   bool IsFlushed() const noexcept { return flushed_; }
   // Records that a catch block has handled the error (what Flush does).
@@ -39,6 +48,7 @@ class ZYMError {
  private:
   std::string id_;
   std::string message_;
+  std::string description_;
   bool flushed_ = false;
 };
 

@@ -20,6 +20,12 @@ inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);   // b
 inline constexpr bool ZYMSucceeded(HRESULT hr) noexcept { return hr >= 0; }  // true for a success code (0 or positive)
 inline constexpr bool ZYMFailed(HRESULT hr) noexcept { return hr < 0; }      // true for a failure code (negative)
 
+// The name of a result code for people: "S_OK", "S_FALSE", "E_INVALIDARG", "E_FAIL", "E_NOTIMPL",
+// "E_NOINTERFACE", "E_UNEXPECTED", "E_OUTOFMEMORY", or the code in hexadecimal ("0x80070005") for
+// any other. Safe from any thread. A name is valid for the process; a hexadecimal text until the
+// same thread has asked for 16 more, so several may be printed in one statement.
+const char* ZYMResultName(HRESULT hr) noexcept;
+
 // A 128-bit interface identifier.
 struct _GUID {
   std::uint32_t Data1;    // the first 32 bits

@@ -7,6 +7,14 @@
 //
 // Every operation of the feature modeler, the navigation tree and the application utilities that
 // a service can call counts as one operation (reference counting and casts do not).
+//
+// The platform's calls to the operating system (files, folders, the environment) have a seam of
+// their own: a test can make the next calls of one kind fail with an error number, as the system
+// would, and see what the platform makes of it.
+//
+//   qor::embedded::InjectSystemCallFailure({.call = qor::embedded::SystemCall::kWrite, .error = ENOSPC});
+//   ... the platform's next write() fails with "No space left on device" ...
+//   qor::embedded::ClearSystemCallFailures();
 #pragma once
 
 #include "ZYMTypes.h"
@@ -39,5 +47,32 @@ long long FaultsInjected();
 // Called by each platform operation when it starts. Raises the injected error, or returns the
 // failure code for an operation that answers a code (answersCode), or S_OK to go on.
 HRESULT FaultPoint(bool answersCode);
+
+// --- System calls ------------------------------------------------------------------------------
+
+// The kinds of system call that the embedded platform makes.
+enum class SystemCall {
+  kOpen,            // open(): text files, the process status file
+  kRead,            // read()
+  kWrite,           // write(): text files, standard error
+  kFileStatus,      // stat(), fstat(): what a path or a descriptor is
+  kCreateFolder,    // a folder and its parents (ZYMFilePath::CreateRecursiveDirectory)
+  kGetEnvironment,  // getenv(): a failed read is an unset variable
+};
+
+struct SystemCallFailure {
+  SystemCall call = SystemCall::kOpen;
+  int error = 0;  // the error number the call fails with (EINTR: the call is retried)
+  int skip = 0;   // calls of that kind that go through first
+  int times = 1;  // calls that fail after them
+};
+
+// Arms a failure; several may be armed at once, one per kind of call (a new one replaces the
+// armed one of its kind).
+void InjectSystemCallFailure(const SystemCallFailure& failure);
+// Disarms every system-call failure.
+void ClearSystemCallFailures();
+// Calls of that kind attempted so far in the process, retries after EINTR included.
+long long SystemCallsAttempted(SystemCall call);
 
 }  // namespace qor::embedded

@@ -96,6 +96,14 @@ ZYMISpecObject_var CreateFeature(const Document& document, const std::string& ty
 // feature is not one of the embedded modeler's.
 HRESULT AddAttribute(ZYMBaseUnknown* feature, const AttributeSchema& attribute);
 
+// Every attribute of a feature, as it was described: its name, type, element type and access kind,
+// the start-up's attributes first (in schema order), then those added at run time (in the order
+// they were added). Empty for an object that is not one of the embedded modeler's features. Reading
+// the list counts no platform operation.
+//
+//   for (const AttributeSchema& attribute : ListAttributes(pad)) std::cout << attribute.name << '\n';
+std::vector<AttributeSchema> ListAttributes(ZYMBaseUnknown* feature);
+
 // Marks a feature as pointed at by a feature of another document (its pointing records). Both
 // must be embedded features (else E_INVALIDARG); the record goes when either is removed or dies.
 HRESULT AddPointingRecord(ZYMBaseUnknown* feature, ZYMBaseUnknown* pointingObject);

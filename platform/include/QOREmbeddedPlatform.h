@@ -47,6 +47,23 @@ void SetDebugOutputSink(std::function<void(const std::string& text)> sink);
 // open is true when a range opens, false when it closes.
 void SetProfilerSink(std::function<void(const std::string& comment, bool open)> sink);
 
+// --- Event log ---------------------------------------------------------------------------------
+
+// The file where a refused cross-model link would be logged now ("evts.log"), as the environment
+// places it at this moment: $VRN_ODT_OUT[/$QOR_TEST_NAME]/VelaMon_v2/evts.log, or
+// $ZYMTemp/VelaMon_v2/evts.log when VRN_ODT_OUT is unset or empty (ZYMTemp defaults to the system's
+// temporary folder). Folders are separated by '/'. The file need not exist yet.
+std::string EventLogPath();
+
+// --- Feature modeler ---------------------------------------------------------------------------
+
+// Reports on the debug output each attribute name that a feature is asked for and does not have
+// (a read of it answers zero and S_OK), once for each name and feature type, with the feature's
+// alias:
+//   [QOR platform] unknown attribute "Lenght" asked of Pad.1 (type Pad): reads answer zero, writes are refused
+// Off by default. Environment: QOR_WARN_UNKNOWN_ATTRIBUTES=1.
+void SetWarnUnknownAttributes(bool on);
+
 // --- Debug switches ----------------------------------------------------------------------------
 
 // Sets a debug switch by name, whether or not it is registered yet.

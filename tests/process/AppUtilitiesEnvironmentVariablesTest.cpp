@@ -1,81 +1,29 @@
 // The environment variables of the application utilities are read once per process, when the
 // setting is first needed. Each scenario runs this program again as a child process whose
 // environment holds the variables from its start; the child's own tests check what it sees.
-#include <fcntl.h>
 #include <gmock/gmock.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildScenario.h"
 #include "QORAppUtilities.h"
 #include "TestSupport.h"
 #include "ZYMError.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace qor::embedded;
+using qor::test::ChildResult;
+using qor::test::InChildScenario;
 using ::testing::HasSubstr;
 
-constexpr const char* kScenarioVariable = "QOR_APPUTIL_SCENARIO";
-
-bool InScenario(const char* name) {
-  const char* scenario = std::getenv(kScenarioVariable);
-  return scenario && std::strcmp(scenario, name) == 0;
-}
-
-struct ChildResult {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error together
-};
-
-// Runs this program with only the child tests of scenario, in an environment without any QOR_
-// variable of the parent but with variables added.
 ChildResult RunScenario(const std::string& scenario, const std::vector<std::string>& variables) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "QOR_", 4) != 0) environment.emplace_back(*entry);
-  }
-  environment.push_back(std::string(kScenarioVariable) + "=" + scenario);
-  environment.insert(environment.end(), variables.begin(), variables.end());
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=EnvironmentVariablesChild.DISABLED_" + scenario;
-  std::string alsoDisabled = "--gtest_also_run_disabled_tests";
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), filter.data(), alsoDisabled.data(), nullptr};
-
-  const std::string outputPath =
-      (std::filesystem::temp_directory_path() / ("qor-envvars-" + std::to_string(getpid()))).string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  ChildResult result;
-  pid_t child = -1;
-  if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::stringstream output;
-  output << std::ifstream(outputPath).rdbuf();
-  result.output = output.str();
-  std::filesystem::remove(outputPath);
-  return result;
+  return qor::test::RunChildScenario("EnvironmentVariablesChild", scenario, variables);
 }
+
+bool InScenario(const char* name) { return InChildScenario(name); }
 
 TEST(EnvironmentVariables, SetEveryInitialValue) {
   const ChildResult child =

@@ -1,5 +1,6 @@
 // Text files: open modes, whole lines, and appenders in many threads and processes at once.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "QORAppUtilities.h"
+#include "TemporaryFolder.h"
 #include "TestSupport.h"
 
 namespace {
@@ -22,22 +24,10 @@ namespace fs = std::filesystem;
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qor-textfile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    fs::remove_all(folder_);
-    EXPECT_TRUE(audit_.Balanced());
-  }
-  std::string PathOf(const char* name) const { return (folder_ / name).string(); }
-  static std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-  }
+  void SetUp() override { ASSERT_TRUE(temporary_.Ready()); }
+  void TearDown() override { EXPECT_TRUE(audit_.Balanced()); }
+  std::string PathOf(const char* name) const { return temporary_.PathOf(name); }
+  static std::string Contents(const std::string& path) { return qor::test::TemporaryFolder::Contents(path); }
   static void Store(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
   }
@@ -47,7 +37,8 @@ class TextFileTest : public ::testing::Test {
     return count;
   }
 
-  fs::path folder_;
+  qor::test::TemporaryFolder temporary_{"qor-textfile"};
+  const fs::path& folder_ = temporary_.Path();
   qor::test::ReferenceAudit audit_;
 };
 
@@ -115,9 +106,36 @@ TEST_F(TextFileTest, PathMayUseBackslashesBetweenFolders) {
 TEST_F(TextFileTest, MissingFolderOrAFolderIsNotOpened) {
   QORUtTextFile file;
   EXPECT_FALSE(file.Open(PathOf("missing/evts.log").c_str(), "ab"));
+  EXPECT_EQ(file.GetLastError(), "No such file or directory");
   EXPECT_FALSE(file.Open(folder_.string().c_str(), "rb"));
+  EXPECT_EQ(file.GetLastError(), "a folder, not a file");
   EXPECT_FALSE(file.Open("", "ab"));
   EXPECT_FALSE(file.IsOpen());
+}
+
+// A FIFO or a device is no text file: opening one neither waits for a reader or a writer nor
+// writes into it.
+TEST_F(TextFileTest, NonRegularFilesAreRefusedWithoutWaiting) {
+  const std::string fifo = PathOf("evts.log");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int before = OpenDescriptors();
+  QORUtTextFile file;
+  for (const char* mode : {"ab", "w", "r"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_FALSE(file.Open(fifo.c_str(), mode));  // without O_NONBLOCK this would wait for ever
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.GetLastError().IsEmpty());
+  }
+  // With a reader the FIFO opens for writing, but is still not written.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(file.Open(fifo.c_str(), "ab"));
+  EXPECT_EQ(file.GetLastError(), "not a regular file");
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
+  EXPECT_FALSE(file.Open("/dev/null", "ab"));
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(TextFileTest, CloseReopenAndDestructionReleaseTheDescriptor) {

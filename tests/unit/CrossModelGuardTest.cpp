@@ -159,7 +159,7 @@ TEST_F(CrossModelGuard, FeatureWithoutAliasIsLoggedWithAnEmptyAlias) {
   EXPECT_EQ(sandbox_.DefaultLogLines(), (std::vector<std::string>{ExpectedLine("Profile", "")}));
 }
 
-// A folder that cannot be made loses the line silently; the store is refused all the same and the
+// A folder that cannot be made loses the line; the store is refused all the same and the
 // development-stage report still goes out.
 TEST_F(CrossModelGuard, UnwritableLogFolderLosesTheLineButNotTheRefusal) {
   const std::string blocker = sandbox_.Root() + "/file";
@@ -171,7 +171,11 @@ TEST_F(CrossModelGuard, UnwritableLogFolderLosesTheLineButNotTheRefusal) {
   EXPECT_BALANCED(
       EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", In(there_)->AsValue()), E_FAIL));
   EXPECT_EQ(sandbox_.EventLogsFound().size(), 0u);
-  EXPECT_EQ(systemLog.Reports().size(), 1u);
+  // The development-stage report, after the loss report when this is the process's first loss.
+  const std::vector<std::string> reports = systemLog.Reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_LE(reports.size(), 2u);
+  EXPECT_THAT(reports.back(), ::testing::StartsWith("Feature from different model"));
 }
 
 TEST_F(CrossModelGuard, PlatformErrorsOfTheModelQueriesPassToTheCallerBalanced) {

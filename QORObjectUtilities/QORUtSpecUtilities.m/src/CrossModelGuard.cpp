@@ -11,19 +11,6 @@
 namespace qor::spec {
 namespace {
 
-void AppendToEventLog(const std::string& line) {
-  const std::string folder =
-      EventLogFolder(ZYMGetEnv("VRN_ODT_OUT").View(), ZYMGetEnv("QOR_TEST_NAME").View(), ZYMGetEnv("ZYMTemp").View());
-  const ZYMFilePath folderPath{ZYMUnicodeString(folder)};
-  (void)folderPath.CreateRecursiveDirectory();  // a failure shows as a failed Open below
-  const ZYMFilePath filePath = folderPath + "evts.log";
-  QORUtTextFile file;
-  if (file.Open(filePath.GetPath(), "ab")) {
-    file.WriteLine(ZYMUnicodeString(line));
-    file.Close();
-  }
-}
-
 // The trace is captured by the guard itself: its frames 0 to 2 are the capture, the guard and the
 // write service, so the report starts at the write service's caller.
 void ReportToSystemLog(const ZYMStackTrace& trace) {

@@ -114,4 +114,13 @@ std::string EventLogFolder(std::string_view testOutput, std::string_view testNam
   return folder;
 }
 
+std::string EventLogLossReport(std::string_view path, std::string_view reason) {
+  std::string report = "The event line of a refused cross-model link could not be written to ";
+  report += path;
+  report += ": ";
+  report += reason.empty() ? std::string_view("reason unknown") : reason;
+  report += " (later lines that cannot be written are not reported)";
+  return report;
+}
+
 }  // namespace qor::spec

@@ -1,4 +1,5 @@
-// The event line of a refused cross-model store, and the folder of the event log.
+// The event line of a refused cross-model store, the folder of the event log, and the writing of
+// a line into it.
 #pragma once
 
 #include <string>
@@ -16,5 +17,13 @@ std::string CrossModelEventLine(std::string_view attributeName, std::string_view
 
 // The folder of the event log for these environment values (see the library's README).
 std::string EventLogFolder(std::string_view testOutput, std::string_view testName, std::string_view temporaryFolder);
+
+// The system-log report of an event line that could not be written to the file at path.
+std::string EventLogLossReport(std::string_view path, std::string_view reason);
+
+// Appends line to "evts.log" in the folder that the environment chooses now, creating the folder
+// and its parents first. A line that cannot be written is lost, and the first loss of the process
+// is reported to the system log with the path and the reason.
+void AppendToEventLog(const std::string& line);
 
 }  // namespace qor::spec

@@ -2,12 +2,11 @@
 // test mode, and its development stage. Each answer can be set in code or by an environment
 // variable of the embedded platform (QOR_DEBUGGER, QOR_TEST_MODE, QOR_DEVELOPMENT_STAGE).
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <string_view>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QORAppUtilities.h"
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedPlatform.h"
@@ -36,20 +35,17 @@ std::atomic<int> g_testModeQueries{0};
 // The process status file names the tracing process (a debugger) on its "TracerPid:" line; 0
 // means none. A system without that file answers "no debugger".
 bool OperatingSystemReportsTracer() {
-  int descriptor;
-  do {
-    descriptor = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
+  namespace os = qor::embedded::os;
+  const int descriptor = os::Open("/proc/self/status", O_RDONLY);
   if (descriptor < 0) return false;
   char status[4096];
   std::size_t length = 0;
   while (length < sizeof status) {
-    const ssize_t got = ::read(descriptor, status + length, sizeof status - length);
-    if (got < 0 && errno == EINTR) continue;
+    const long got = os::Read(descriptor, status + length, sizeof status - length);
     if (got <= 0) break;
     length += static_cast<std::size_t>(got);
   }
-  ::close(descriptor);
+  os::Close(descriptor);
 
   const std::string_view text(status, length);
   constexpr std::string_view kTracerField = "\nTracerPid:";

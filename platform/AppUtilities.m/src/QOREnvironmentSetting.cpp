@@ -3,10 +3,9 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QOROneLineText.h"
-#include "QORWholeWrite.h"
 
 namespace qor::embedded::detail {
 namespace {
@@ -32,7 +31,7 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
 }  // namespace
 
 std::optional<std::string> ReadEnvironment(const char* variable) {
-  const char* value = variable ? std::getenv(variable) : nullptr;
+  const char* value = os::GetEnvironment(variable);
   if (!value || !*value) return std::nullopt;
   return std::string(value);
 }
@@ -66,7 +65,7 @@ void WarnIgnoredVariable(const char* variable, std::string_view value, const cha
   line += "\": expected ";
   line += expected ? expected : "another value";
   line += '\n';
-  WriteToStandardError(line);
+  os::WriteToStandardError(line);
 }
 
 }  // namespace qor::embedded::detail

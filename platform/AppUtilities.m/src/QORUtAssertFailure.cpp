@@ -4,13 +4,13 @@
 //   [QOR hard assertion] <file>(<line>): <expression>
 #include <string>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QORAppUtilities.h"
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedPlatform.h"
 #include "QOREnvironmentSetting.h"
 #include "QOROneLineText.h"
 #include "QORReportChannels.h"
-#include "QORWholeWrite.h"
 #include "ZYMError.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::string FormatForStandardError(const AssertionReport& report) {
 
 void Report(const AssertionReport& report) {
   qor::embedded::detail::AssertionChannel().Deliver(
-      [&report] { qor::embedded::detail::WriteToStandardError(FormatForStandardError(report)); }, report);
+      [&report] { qor::embedded::os::WriteToStandardError(FormatForStandardError(report)); }, report);
 }
 
 }  // namespace

@@ -2,16 +2,15 @@
 // to standard error; profiler comments are recorded only while a profiler sink is installed.
 #include <string>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QORAppUtilities.h"
 #include "QOREmbeddedFaults.h"
 #include "QORReportChannels.h"
-#include "QORWholeWrite.h"
 
 void QORUtOutputDebugString(const char* text) {
   qor::embedded::FaultPoint(false);
   if (!text) return;
-  qor::embedded::detail::DebugOutputChannel().Deliver([text] { qor::embedded::detail::WriteToStandardError(text); },
-                                                      text);
+  qor::embedded::detail::DebugOutputChannel().Deliver([text] { qor::embedded::os::WriteToStandardError(text); }, text);
 }
 
 QORUtVsProfileCommentHelper::QORUtVsProfileCommentHelper(const char* comment) : comment_(comment ? comment : "") {

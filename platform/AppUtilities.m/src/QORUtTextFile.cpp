@@ -1,18 +1,16 @@
-// Text files opened with POSIX open(). Each line is handed to the system in one write() on a
-// descriptor opened with O_APPEND for the append modes, so the lines of concurrent appenders, in
-// threads or processes, never interleave.
+// Text files. Each line is handed to the system in one write() on a descriptor opened with
+// O_APPEND for the append modes, so the lines of concurrent appenders, in threads or processes,
+// never interleave. Only regular files are text files, and opening one never blocks.
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QORAppUtilities.h"
 #include "QOREmbeddedFaults.h"
-#include "QORWholeWrite.h"
 #include "ZYMRuntimeServices.h"
 
 namespace {
@@ -63,40 +61,54 @@ std::optional<int> OpenFlagsOf(const char* mode) {
 QORUtTextFile::~QORUtTextFile() { Close(); }
 
 bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
+  namespace os = qor::embedded::os;
   Close();
-  if (ZYMFailed(qor::embedded::FaultPoint(true))) return false;
+  lastError_ = ZYMUnicodeString();
+  if (ZYMFailed(qor::embedded::FaultPoint(true))) return Fail("a fault injected by the test");
   const std::optional<int> flags = OpenFlagsOf(mode);
+  if (!flags) return Fail("not a mode of fopen");
   const ZYMFilePath filePath(path);
-  if (!flags || filePath.GetPath().IsEmpty()) return false;
-  int descriptor;
-  do {
-    descriptor = ::open(filePath.ConvertToChar(), *flags | O_CLOEXEC, 0644);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return false;
-  // A folder opens for reading, but it is not a text file.
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(descriptor);
-    return false;
+  if (filePath.GetPath().IsEmpty()) return Fail("no path");
+  // Non-blocking, so that a FIFO or a device never holds the caller in open(); no terminal
+  // becomes the process's controlling terminal.
+  const int descriptor = os::Open(filePath.ConvertToChar(), *flags | O_NONBLOCK | O_NOCTTY, 0644);
+  if (descriptor < 0) {
+    // A FIFO without a reader refuses a non-blocking open for writing with ENXIO.
+    return Fail(errno == ENXIO ? "not a regular file (a FIFO or a device without a reader)" : os::ErrorText(errno));
+  }
+  // Only a regular file is a text file: a folder opens for reading, a FIFO with a reader opens
+  // for writing, and neither may be read or written as one. A regular file ignores O_NONBLOCK.
+  const std::optional<os::FileKind> kind = os::KindOf(descriptor);
+  if (kind != os::FileKind::kRegular) {
+    const int error = errno;
+    os::Close(descriptor);
+    if (!kind) return Fail(os::ErrorText(error));
+    return Fail(*kind == os::FileKind::kFolder ? "a folder, not a file" : "not a regular file");
   }
   descriptor_ = descriptor;
   return true;
 }
 
 bool QORUtTextFile::WriteLine(const ZYMUnicodeString& line) {
-  if (ZYMFailed(qor::embedded::FaultPoint(true))) return false;
-  if (descriptor_ < 0) return false;
+  lastError_ = ZYMUnicodeString();
+  if (ZYMFailed(qor::embedded::FaultPoint(true))) return Fail("a fault injected by the test");
+  if (descriptor_ < 0) return Fail("the file is not open");
   // The line and its line feed go out together: one buffer, one write.
   std::string buffer;
   buffer.reserve(line.Str().size() + 1);
   buffer.append(line.View());
   buffer.push_back('\n');
-  return qor::embedded::detail::WriteWhole(descriptor_, buffer);
+  if (!qor::embedded::os::WriteAll(descriptor_, buffer)) return Fail(qor::embedded::os::ErrorText(errno));
+  return true;
 }
 
 void QORUtTextFile::Close() {
   if (descriptor_ < 0) return;
-  // On Linux the descriptor is released even when close() is interrupted: never retry.
-  ::close(descriptor_);
+  qor::embedded::os::Close(descriptor_);
   descriptor_ = -1;
+}
+
+bool QORUtTextFile::Fail(const char* reason) {
+  lastError_ = ZYMUnicodeString(reason);
+  return false;
 }

@@ -1,11 +1,9 @@
 // File-system paths. Both '/' and '\' separate folders; the path is kept with '/' so that the
 // system reads every separator as one. Nothing else in the path is interpreted.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <string>
 #include <string_view>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QOREmbeddedFaults.h"
 #include "ZYMRuntimeServices.h"
 
@@ -19,11 +17,6 @@ std::string WithForwardSeparators(std::string_view path) {
   return converted;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 }  // namespace
 
 ZYMFilePath::ZYMFilePath(const ZYMUnicodeString& path) : path_(WithForwardSeparators(path.View())) {}
@@ -32,16 +25,10 @@ HRESULT ZYMFilePath::CreateRecursiveDirectory() const {
   if (const HRESULT injected = qor::embedded::FaultPoint(true); ZYMFailed(injected)) return injected;
   const std::string& path = path_.Str();
   if (path.empty()) return E_FAIL;
-  // Create each ancestor from the top down, then the folder itself. A folder that exists is fine
-  // (also one that another process creates meanwhile); whether the whole path is a folder at the
-  // end decides the result.
-  for (std::size_t separator = path.find('/', 1); separator != std::string::npos;
-       separator = path.find('/', separator + 1)) {
-    if (path[separator - 1] == '/') continue;  // "a//b": "a/" names "a", already made
-    (void)::mkdir(path.substr(0, separator).c_str(), 0755);
-  }
-  (void)::mkdir(path.c_str(), 0755);
-  return IsFolder(path) ? S_OK : E_FAIL;
+  // A folder that exists is fine (also one that another process creates meanwhile); whether the
+  // whole path is a folder at the end decides the result.
+  (void)qor::embedded::os::CreateFolders(path);
+  return qor::embedded::os::KindOfPath(path.c_str()) == qor::embedded::os::FileKind::kFolder ? S_OK : E_FAIL;
 }
 
 ZYMFilePath ZYMFilePath::operator+(const char* name) const {

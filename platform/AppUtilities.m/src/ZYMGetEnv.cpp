@@ -1,7 +1,7 @@
 // Environment variables as the object-model runtime offers them.
-#include <cstdlib>
 #include <cstring>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QOREmbeddedFaults.h"
 #include "ZYMRuntimeServices.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 // The system's temporary folder: TMPDIR when set and not empty, else "/tmp".
 const char* SystemTemporaryFolder() {
-  const char* folder = std::getenv("TMPDIR");
+  const char* folder = qor::embedded::os::GetEnvironment("TMPDIR");
   return folder && *folder ? folder : "/tmp";
 }
 
@@ -18,7 +18,7 @@ const char* SystemTemporaryFolder() {
 ZYMUnicodeString ZYMGetEnv(const char* name) {
   qor::embedded::FaultPoint(false);
   if (!name || !*name) return ZYMUnicodeString();
-  const char* value = std::getenv(name);
+  const char* value = qor::embedded::os::GetEnvironment(name);
   if (value && *value) return ZYMUnicodeString(value);
   // A host launcher always defines the platform's temporary folder; off-host the runtime stands
   // in for it, so that nothing built on ZYMTemp lands at the file-system root.

@@ -3,9 +3,9 @@
 // ending with a line feed, in one write.
 #include <string>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QOREmbeddedFaults.h"
 #include "QORReportChannels.h"
-#include "QORWholeWrite.h"
 #include "ZYMRuntimeServices.h"
 
 void ZYMSysLogAbend(const char* report) {
@@ -15,7 +15,7 @@ void ZYMSysLogAbend(const char* report) {
       [&text] {
         std::string entry = "[QOR system log] " + text;
         if (entry.back() != '\n') entry += '\n';
-        qor::embedded::detail::WriteToStandardError(entry);
+        qor::embedded::os::WriteToStandardError(entry);
       },
       text);
 }

@@ -71,6 +71,7 @@ class Attribute final : public ZYMISpecAttrKey {
   Feature* Owner() const noexcept { return owner_; }
   // The modeler's own reads of the key: they do not count as operations of the platform.
   const std::string& Name() const noexcept { return spec_->name; }
+  const AttributeSchema& Schema() const noexcept { return *spec_; }
   int AccessKind() const noexcept { return spec_->kind; }
   ValueKind Kind() const noexcept { return kind_; }
   bool IsList() const noexcept { return spec_->type == tk_list; }

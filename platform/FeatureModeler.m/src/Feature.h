@@ -27,6 +27,7 @@
 #include "QORIMoFeatureSet.h"
 #include "ReferrerIndex.h"
 #include "StartupCatalog.h"
+#include "UnknownAttributeWarning.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMISpecObject.h"
 #include "ZYMModelInterfaces.h"
@@ -142,7 +143,14 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
     if (position < 0 && extras_) position = FindExtra(name);
     return position < 0 ? nullptr : &attributes_[static_cast<std::size_t>(position)];
   }
-  Attribute* Find(const char* name) { return name ? Find(std::string_view(name)) : nullptr; }
+  // The lookup of the contract's operations: a name the feature lacks may be reported.
+  Attribute* Find(const char* name) {
+    if (!name) return nullptr;
+    Attribute* attribute = Find(std::string_view(name));
+    if (!attribute) [[unlikely]]
+      NoteUnknownAttribute(*this, name);
+    return attribute;
+  }
   // The attribute that key designates on this feature: the key itself when it is one of this
   // feature's, else the attribute of the key's name.
   Attribute* Resolve(ZYMISpecAttrKey* key);

@@ -6,7 +6,8 @@
 
 #include "ZYMLists.h"
 
-ZYMError::ZYMError(std::string id, std::string message) : id_(std::move(id)), message_(std::move(message)) {}
+ZYMError::ZYMError(std::string id, std::string message)
+    : id_(std::move(id)), message_(std::move(message)), description_(message_.empty() ? id_ : id_ + ": " + message_) {}
 ZYMError::~ZYMError() = default;
 
 void ZYMThrowError(const char* id, const char* message) {

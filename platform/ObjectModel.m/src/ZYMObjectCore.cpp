@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZYMLeakReport.h"
 #include "ZYMObjectImpl.h"
 #include "ZYMThreadRecord.h"
 
@@ -200,6 +201,8 @@ ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta, std::uint32_t conditional
   AuditTally& tally = zym_detail::ThreadTally();
   zym_detail::Tally(tally.liveObjects, 1);
   zym_detail::Tally(tally.references, 1);
+  if (zym_detail::LeakReportOn()) [[unlikely]]
+    zym_detail::RecordBirth(this);
 }
 
 // Extensions go with their implementation. Their destructors must not call the implementation,
@@ -210,6 +213,8 @@ ZYMObjectCore::~ZYMObjectCore() {
     delete extensions;
   }
   zym_detail::Tally(zym_detail::ThreadTally().liveObjects, -1);
+  if (zym_detail::LeakReportOn()) [[unlikely]]
+    zym_detail::RecordDeath(this);
 }
 
 void* ZYMObjectCore::QueryExtension(const IID& iid, ZYMBaseUnknown* identity) {

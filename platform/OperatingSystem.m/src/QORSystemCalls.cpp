@@ -1,0 +1,177 @@
+// The seam to the operating system, and the system-call failures that tests arm on it.
+#include "QORSystemCalls.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+namespace qor::embedded {
+namespace {
+
+constexpr std::size_t kCallKinds = static_cast<std::size_t>(SystemCall::kGetEnvironment) + 1;
+
+struct ArmedFailure {
+  int error = 0;  // 0: nothing armed for this kind
+  int skip = 0;
+  int times = 0;
+};
+
+// Disarmed, a call costs one relaxed increment and one load on top of the system's own work.
+std::atomic<bool> g_anyArmed{false};
+std::mutex g_failuresLock;
+std::array<ArmedFailure, kCallKinds> g_failures;  // under g_failuresLock
+std::array<std::atomic<long long>, kCallKinds> g_attempts{};
+
+std::size_t IndexOf(SystemCall call) { return static_cast<std::size_t>(call); }
+
+// The error number armed for this attempt of call, or 0 to let the system answer.
+int InjectedError(SystemCall call) {
+  g_attempts[IndexOf(call)].fetch_add(1, std::memory_order_relaxed);
+  if (!g_anyArmed.load(std::memory_order_acquire)) [[likely]]
+    return 0;
+  std::lock_guard<std::mutex> lock(g_failuresLock);
+  ArmedFailure& failure = g_failures[IndexOf(call)];
+  if (failure.error == 0) return 0;
+  if (failure.skip > 0) {
+    --failure.skip;
+    return 0;
+  }
+  const int error = failure.error;
+  if (--failure.times <= 0) failure = ArmedFailure{};
+  return error;
+}
+
+// Runs attempt until it answers something other than an interruption. attempt returns a negative
+// value with errno set on failure; an injected failure takes the system's place.
+template <class Attempt>
+auto Retrying(SystemCall call, Attempt&& attempt) -> decltype(attempt()) {
+  for (;;) {
+    if (const int injected = InjectedError(call); injected != 0) {
+      errno = injected;
+      if (injected == EINTR) continue;
+      return -1;
+    }
+    const auto result = attempt();
+    if (result < 0 && errno == EINTR) continue;
+    return result;
+  }
+}
+
+os::FileKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return os::FileKind::kRegular;
+  if (S_ISDIR(mode)) return os::FileKind::kFolder;
+  return os::FileKind::kOther;
+}
+
+}  // namespace
+
+void InjectSystemCallFailure(const SystemCallFailure& failure) {
+  std::lock_guard<std::mutex> lock(g_failuresLock);
+  const std::size_t index = IndexOf(failure.call);
+  if (index >= kCallKinds) return;
+  g_failures[index] = failure.error != 0 && failure.times > 0
+                          ? ArmedFailure{failure.error, failure.skip > 0 ? failure.skip : 0, failure.times}
+                          : ArmedFailure{};
+  g_anyArmed.store(true, std::memory_order_release);
+}
+
+void ClearSystemCallFailures() {
+  std::lock_guard<std::mutex> lock(g_failuresLock);
+  g_failures.fill(ArmedFailure{});
+  g_anyArmed.store(false, std::memory_order_release);
+}
+
+long long SystemCallsAttempted(SystemCall call) {
+  const std::size_t index = IndexOf(call);
+  return index < kCallKinds ? g_attempts[index].load(std::memory_order_relaxed) : 0;
+}
+
+namespace os {
+
+int Open(const char* path, int flags, unsigned int mode) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  return Retrying(SystemCall::kOpen, [&] { return ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
+}
+
+long Read(int descriptor, char* buffer, std::size_t size) {
+  return Retrying(SystemCall::kRead, [&] { return static_cast<long>(::read(descriptor, buffer, size)); });
+}
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+  const char* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const long written =
+        Retrying(SystemCall::kWrite, [&] { return static_cast<long>(::write(descriptor, next, left)); });
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    next += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void Close(int descriptor) {
+  if (descriptor >= 0) ::close(descriptor);
+}
+
+std::optional<FileKind> KindOf(int descriptor) {
+  struct stat status {};
+  if (Retrying(SystemCall::kFileStatus, [&] { return ::fstat(descriptor, &status); }) != 0) return std::nullopt;
+  return KindOfMode(status.st_mode);
+}
+
+std::optional<FileKind> KindOfPath(const char* path) {
+  struct stat status {};
+  if (!path || Retrying(SystemCall::kFileStatus, [&] { return ::stat(path, &status); }) != 0) return std::nullopt;
+  return KindOfMode(status.st_mode);
+}
+
+std::error_code CreateFolders(const std::string& path) {
+  std::error_code error;
+  const int result = Retrying(SystemCall::kCreateFolder, [&] {
+    std::filesystem::create_directories(path, error);
+    if (!error) return 0;
+    errno = error.value();
+    return -1;
+  });
+  if (result < 0 && !error) error.assign(errno, std::generic_category());  // an injected failure
+  return error;
+}
+
+const char* GetEnvironment(const char* name) {
+  if (!name) return nullptr;
+  int injected = 0;
+  while ((injected = InjectedError(SystemCall::kGetEnvironment)) == EINTR) {
+  }
+  return injected == 0 ? std::getenv(name) : nullptr;
+}
+
+const char* ErrorText(int error) {
+  thread_local char text[256];
+  // The GNU strerror_r may answer a static text instead of filling the buffer.
+  return ::strerror_r(error, text, sizeof text);
+}
+
+void WriteToStandardError(std::string_view text) noexcept {
+  const int saved = errno;
+  (void)WriteAll(STDERR_FILENO, text);
+  errno = saved;
+}
+
+}  // namespace os
+}  // namespace qor::embedded
