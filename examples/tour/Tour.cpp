@@ -47,8 +47,8 @@ int main() {
 
   tour::Section(out, "A picture of the model");
   const std::string picture = folder + "/Part1.dot";
-  std::ofstream(picture) << qor::embedded::DescribeAsGraphviz(model.part,
-                                                              qor::embedded::ReadRefusedLinks(tour::EventLogFile()));
+  std::ofstream(picture) << qor::embedded::DescribeAsGraphviz(
+      model.part, qor::embedded::ReadRefusedLinks(qor::embedded::EventLogPath()));
   tour::Show(out, "Part1 as a Graphviz graph: " + picture);
   tour::Show(out, "render it with: dot -Tsvg " + picture + " -o Part1.svg   (Debian's graphviz)");
 

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <string>
 
+#include "QOREmbeddedPlatform.h"
 #include "QORUtSpecAccess.h"
 #include "TourOutput.h"
-#include "ZYMRuntimeServices.h"
 
 namespace tour {
 namespace {
@@ -27,14 +27,6 @@ std::string ListText(ZYMBaseUnknown* owner, const char* name) {
 }
 
 }  // namespace
-
-std::string EventLogFile() {
-  // $VRN_ODT_OUT/VelaMon_v2, or $VRN_ODT_OUT/$QOR_TEST_NAME/VelaMon_v2 when a test name is set.
-  const ZYMUnicodeString testName = ZYMGetEnv("QOR_TEST_NAME");
-  ZYMUnicodeString folder = ZYMGetEnv("VRN_ODT_OUT");
-  if (!testName.IsEmpty()) folder = folder + "\\" + testName;
-  return (ZYMFilePath(folder + "\\VelaMon_v2") + "evts.log").ConvertToChar();
-}
 
 void TourFeatures(std::ostream& out, const Model& model) {
   Section(out, "Feature-valued attributes");
@@ -80,7 +72,7 @@ void TourFeatures(std::ostream& out, const Model& model) {
                 Code(QORUtSpecAccess::SetFeature(model.pad, "Profile", foreign)));
   QORUtSpecAccess::GetFeature(model.pad, "Profile", profile);
   Show(out, "the profile is still " + NameOf(profile));
-  const std::string logFile = EventLogFile();
+  const std::string logFile = qor::embedded::EventLogPath();
   std::ifstream log(logFile);
   std::string line;
   Show(out, "event log: " + logFile);

@@ -60,11 +60,12 @@ enum class SystemCall {
   kGetEnvironment,  // getenv(): a failed read is an unset variable
 };
 
+// A system call that fails: which kind, with which error, and which of its calls.
 struct SystemCallFailure {
-  SystemCall call = SystemCall::kOpen;
-  int error = 0;  // the error number the call fails with (EINTR: the call is retried)
-  int skip = 0;   // calls of that kind that go through first
-  int times = 1;  // calls that fail after them
+  SystemCall call = SystemCall::kOpen;  // the kind of call that fails
+  int error = 0;                        // the error number the call fails with (EINTR: the call is retried)
+  int skip = 0;                         // calls of that kind that go through first
+  int times = 1;                        // calls that fail after them
 };
 
 // Arms a failure; several may be armed at once, one per kind of call (a new one replaces the
