@@ -2,11 +2,13 @@
 #
 # Layout under the install prefix:
 #   lib/libQORSpecUtilities.so*, lib/libQOREmbeddedPlatform.so*   the two shared libraries
-#   include/QORSpecUtilities/        the library's headers, the platform contract's headers and the
-#                                    embedded platform's user headers, side by side: they include
-#                                    each other by bare name, as in the source tree
+#   include/QORSpecUtilities/        the library's headers, the platform contract's headers, the
+#                                    embedded platform's user headers and the generated version
+#                                    header, side by side: they include each other by bare name,
+#                                    as in the source tree
 #   lib/cmake/QORSpecUtilities/      QORSpecUtilitiesConfig.cmake, its version file and the
 #                                    exported targets QOR::SpecUtilities and QOR::EmbeddedPlatform
+#   lib/pkgconfig/QORSpecUtilities.pc  the same for pkg-config
 #
 # (lib is CMAKE_INSTALL_LIBDIR and include CMAKE_INSTALL_INCLUDEDIR.) The build-tree include
 # directories of the targets stay as their own folders declare them; the installed targets use the
@@ -52,6 +54,29 @@ foreach(header_dir
     COMPONENT Development
     FILES_MATCHING PATTERN "*.h")
 endforeach()
+install(FILES ${QOR_GENERATED_INCLUDE_DIR}/QORSpecUtilitiesVersion.h
+  DESTINATION ${QOR_INSTALL_INCLUDEDIR}
+  COMPONENT Development)
+
+# The pkg-config file. Its prefix is relative to its own folder, so the prefix can move. Shared
+# libraries get the library folder as RUNPATH, so the consumer runs without LD_LIBRARY_PATH; a
+# static library brings the system libraries the platform links.
+file(RELATIVE_PATH QOR_PC_PREFIX_FROM_PCFILEDIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" QOR_PC_PREFIX_FROM_PCFILEDIR "${QOR_PC_PREFIX_FROM_PCFILEDIR}")
+set(QOR_PC_LIBS "-L\${libdir}")
+if(QOR_LIBRARY_TYPE STREQUAL "SHARED")
+  string(APPEND QOR_PC_LIBS " -Wl,-rpath,\${libdir} -lQORSpecUtilities -lQOREmbeddedPlatform")
+else()
+  string(APPEND QOR_PC_LIBS " -lQORSpecUtilities -lQOREmbeddedPlatform")
+  foreach(system_library IN LISTS CMAKE_DL_LIBS)
+    string(APPEND QOR_PC_LIBS " -l${system_library}")
+  endforeach()
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/QORSpecUtilities.pc.in ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT Development)
 
 install(EXPORT QORSpecUtilitiesTargets
   NAMESPACE QOR::

@@ -5,14 +5,17 @@
 #   - The comment at the top of a header, before its first line of code, documents the file.
 #   - A run of // lines directly above a declaration, at namespace or class level, documents it.
 #     A run followed by a blank line, a closing brace, an access specifier or a preprocessor line
-#     (other than #define) is a note for the reader and stays a plain comment. So does a section
-#     banner ("// --- Lookup. ---", up to the line that ends in a rule) at the head of a run: it
-#     heads a group of declarations, and the lines after it document the declaration below.
+#     (other than #define) is a note for the reader and stays a plain comment.
+#   - A section banner ("// --- Lookup. Rule. ---", up to the line that ends in a rule) at the
+#     head of a run heads a group of declarations: it becomes a Doxygen member group named by its
+#     first sentence and described by the rest, which lasts to the next banner of the same scope
+#     or the end of the scope. The lines after the banner document the declaration below.
 #   - A // comment after a declaration on the same line documents that declaration (///<).
 #   - Comments inside function bodies, NOLINT markers and /// or //! comments are left alone.
 #
-# Only comment markers change (and "---" banner rules are dropped from comment text); every line
-# keeps its place, so Doxygen's warnings point at the right line of the header.
+# Only comment markers change (and "---" banner rules are dropped from comment text; a member
+# group's markers are added to the banner's lines and the line before it); every line keeps its
+# place, so Doxygen's warnings point at the right line of the header.
 use strict;
 use warnings;
 
@@ -55,11 +58,13 @@ sub is_banner_end { return $_[0] =~ m{-{3,}\s*$}; }
 # Pass 1: the scope each line starts in. "doc" is file, namespace or class level; "code" is a
 # function body or an initializer, where comments stay plain.
 my @scope;
+my @depth;  # how many scopes are open where each line starts (one more entry: after the last)
 my @stack = ('doc');
 my $pending = '';   # code since the last ; { or } at this level: what a { opens
 my $continued = 0;  # inside a preprocessor line continued with a backslash
 for my $i (0 .. $#lines) {
   $scope[$i] = $stack[-1];
+  $depth[$i] = scalar @stack;
   my $line = $lines[$i];
   if ($continued || $line =~ /^\s*#/) {
     $continued = $line =~ /\\\s*$/ ? 1 : 0;
@@ -82,12 +87,48 @@ for my $i (0 .. $#lines) {
   }
 }
 
+$depth[scalar @lines] = scalar @stack;
+
 sub tidy_text {
   my ($text) = @_;
   $text =~ s/^( {3,})(?=\S)/ $1/;  # an indented example becomes a Markdown code block
   $text =~ s/^(\s*)-{3,}\s*/$1/;
   $text =~ s/\s*-{3,}\s*$//;
   return $text;
+}
+
+# Member groups: the depth of the open group (0: none), and where each group ends.
+my $group_depth = 0;
+my %closes_group;  # line index => true: a group ends just before this line's code
+
+# Turns the banner on lines $start..$end into the head of a member group, closing the group
+# before it: "/** @name <first sentence>" goes at the end of the line before the banner, the rest
+# of the banner's text becomes the group's description, and "/**@{*/" ends the banner.
+sub open_member_group {
+  my ($start, $end) = @_;
+  return if $start == 0;
+  my $before = $lines[$start - 1];
+  chomp $before;
+  # A line comment before the banner would swallow the marker: the banner stays plain.
+  return if comment_start($before) >= 0;
+  my $text = join ' ', map { my $t = $lines[$_]; chomp $t; $t =~ s{^\s*//}{}; tidy_text($t) } $start .. $end;
+  $text =~ s/^\s+|\s+$//g;
+  my ($name, $description) = $text =~ /^(.*?\.)(?:\s+(.*))?$/ ? ($1, $2 // '') : ($text, '');
+  $name =~ s/\.$//;
+  my ($indent) = $lines[$start] =~ /^(\s*)/;
+  my $close = $group_depth == $depth[$start] ? '/**@}*/ ' : '';
+  $before = $before =~ /^\s*$/ ? "$indent$close" : "$before $close";
+  $lines[$start - 1] = "$before/** \@name $name\n";
+  $lines[$start] = "$indent$description\n";
+  $lines[$_] = "\n" for $start + 1 .. $end;
+  chomp $lines[$end];
+  $lines[$end] .= " */ /**\@{*/\n";
+  delete $closes_group{$_} for grep { $_ > $start } keys %closes_group;
+  $group_depth = $depth[$start];
+  # The group lasts until the line that closes its scope.
+  for my $j ($start + 1 .. $#lines) {
+    if ($depth[$j + 1] < $group_depth) { $closes_group{$j} = 1; last; }
+  }
 }
 
 # Pass 2: rewrite the comment markers.
@@ -117,17 +158,17 @@ while ($i <= $#lines) {
     my $documents = $next !~ /^\s*$/ && $next !~ /^\s*\}/ &&
                     $next !~ /^\s*(?:public|protected|private)\s*:/ &&
                     ($next !~ /^\s*#/ || $next =~ /^\s*#\s*define\b/);
-    next unless $documents;
     # A section banner ("// --- Lookup. ---", possibly over several lines up to the one that ends
-    # in a rule) heads a group of declarations: it stays a plain comment, and only the lines after
-    # it document the declaration below.
+    # in a rule) heads a member group, and only the lines after it document the declaration below.
     my $doc_start = $start;
     if (is_banner_start($lines[$start])) {
       my $end = $start;
       $end++ while $end < $i - 1 && !is_banner_end($lines[$end]);
       $end = $start unless is_banner_end($lines[$end]);
       $doc_start = $end + 1;
+      open_member_group($start, $end);
     }
+    next unless $documents;
     for my $j ($doc_start .. $i - 1) {
       next if is_doxygen_comment($lines[$j]) || is_nolint($lines[$j]);
       $lines[$j] =~ s{^(\s*)//(.*)$}{$1 . '///' . tidy_text($2)}e;
@@ -144,6 +185,11 @@ while ($i <= $#lines) {
     substr($lines[$i], $at, 2) = '///<' if $declares;
   }
   $i++;
+}
+
+# The end of each member group: its marker goes before the code of the line that closes the scope.
+for my $j (keys %closes_group) {
+  $lines[$j] =~ s|^(\s*)|$1/**\@}*/ |;
 }
 
 print @lines;

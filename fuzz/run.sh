@@ -12,6 +12,12 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 
+# clang++-14 and its libFuzzer runtime (Debian's clang-14 and libclang-rt-14-dev), when missing.
+if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed'; then
+  # The package lists may be stale on a fresh machine: refresh them once if the install fails.
+  apt-get install -y clang-14 libclang-rt-14-dev || { apt-get update && apt-get install -y clang-14 libclang-rt-14-dev; }
+fi
+
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${QOR_FUZZ_BUILD_JOBS:-6}"
 

@@ -14,10 +14,15 @@ fi
 
 # Configuring again finds a doxygen installed after the build folder was first configured.
 (cd "$root" && cmake --preset release -B "$build" -DQOR_BUILD_TESTS=OFF -DQOR_BUILD_EXAMPLES=OFF \
-   -DQOR_BUILD_BENCHMARKS=OFF -DQOR_BUILD_FUZZERS=OFF)
+   -DQOR_BUILD_BENCHMARKS=OFF -DQOR_BUILD_FUZZERS=OFF -DQOR_BUILD_DOCS=ON)
 log=$build/docs/doxygen.log
 mkdir -p "$build/docs"
 if cmake --build "$build" --target docs 2>&1 | tee "$log"; then
+  # The main page is the README: its Quick start must be on it.
+  if ! grep -q 'Quick start' "$build/docs/html/index.html"; then
+    echo "build-docs: the main page is not the README" >&2
+    exit 1
+  fi
   echo "build-docs: $build/docs/html/index.html"
   exit 0
 fi

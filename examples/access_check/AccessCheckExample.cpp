@@ -3,23 +3,23 @@
 // The feature type "Gauge" keeps its calibrated range in two attributes of access kind 1. Writes
 // are correct only while the gauge is not sealed. The check is given to the type as an extension
 // of its class: the platform's feature class does not derive from QORIUtSpecAccessCheck, the
-// application registers the interface for "Gauge", and every Gauge answers a cast to it.
+// application registers the interface for "Gauge", and every Gauge answers a cast to it. The
+// embedded platform's AccessCheckExtension answers "correct" for the checks the gauge does not vet.
 //
 // A refused write is reported as an assertion failure; the write still happens. This example
 // prints the reports and shows the values.
 #include <iostream>
 
+#include "QOREmbeddedAccessCheck.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedPlatform.h"
-#include "QORIUtSpecAccessCheck.h"
 #include "QORUtSpecAccess.h"
-#include "ZYMObjectImpl.h"
 
 namespace {
 
-class GaugeAccessCheck : public ZYMExtension<QORIUtSpecAccessCheck> {
+class GaugeAccessCheck : public qor::embedded::AccessCheckExtension {
  public:
-  explicit GaugeAccessCheck(ZYMBaseUnknown* gauge) : ZYMExtension(gauge, ZYMImplementationMeta("GaugeAccessCheck")) {}
+  explicit GaugeAccessCheck(ZYMBaseUnknown* gauge) : AccessCheckExtension(gauge, "GaugeAccessCheck") {}
 
   // Writes of the range (kind 1) are correct while the gauge is not sealed.
   bool CheckSetting1() override {
@@ -27,13 +27,6 @@ class GaugeAccessCheck : public ZYMExtension<QORIUtSpecAccessCheck> {
     QORUtSpecAccess::GetBool(Implementation(), "Sealed", &sealed);
     return !sealed;
   }
-  bool CheckGetting1() override { return true; }
-  bool CheckSetting2() override { return true; }
-  bool CheckGetting2() override { return true; }
-  void Reserved1() override {}
-  void Reserved3() override {}
-  void Reserved5() override {}
-  void Reserved7() override {}
 };
 
 }  // namespace
@@ -45,9 +38,7 @@ int main() {
        .catalog = "Instruments",
        .supertype = "",
        .attributes = {{"Minimum", tk_double, tk_null, 1}, {"Maximum", tk_double, tk_null, 1}, {"Sealed", tk_long}}});
-  ZYMRegisterExtension("Gauge", IID_QORIUtSpecAccessCheck, [](ZYMBaseUnknown* gauge) -> ZYMBaseUnknown* {
-    return static_cast<QORIUtSpecAccessCheck*>(new GaugeAccessCheck(gauge));
-  });
+  RegisterAccessCheck<GaugeAccessCheck>("Gauge");
   SetAssertionSink([](const AssertionReport& report) {
     std::cout << "  refused: " << report.message << " (" << report.file << ":" << report.line << ")\n";
   });
@@ -68,6 +59,6 @@ int main() {
   std::cout << "The write returned " << (written == S_OK ? "S_OK" : "an error") << " and Maximum is now " << maximum
             << ": the check reports, it does not block.\n";
   SetAssertionSink({});
-  ZYMUnregisterExtension("Gauge", IID_QORIUtSpecAccessCheck);
+  UnregisterAccessCheck("Gauge");
   return maximum == 25.0 ? 0 : 1;
 }

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <string>
 
+#include "QOREmbeddedPlatform.h"
 #include "QORUtSpecAccess.h"
 #include "TourOutput.h"
-#include "ZYMRuntimeServices.h"
 
 namespace tour {
 namespace {
@@ -27,11 +27,6 @@ std::string ListText(ZYMBaseUnknown* owner, const char* name) {
 }
 
 }  // namespace
-
-std::string EventLogFile() {
-  const ZYMFilePath folder(ZYMGetEnv("VRN_ODT_OUT") + "\\VelaMon_v2");
-  return (folder + "evts.log").ConvertToChar();
-}
 
 void TourFeatures(std::ostream& out, const Model& model) {
   Section(out, "Feature-valued attributes");
@@ -77,7 +72,7 @@ void TourFeatures(std::ostream& out, const Model& model) {
                 Code(QORUtSpecAccess::SetFeature(model.pad, "Profile", foreign)));
   QORUtSpecAccess::GetFeature(model.pad, "Profile", profile);
   Show(out, "the profile is still " + NameOf(profile));
-  const std::string logFile = EventLogFile();
+  const std::string logFile = qor::embedded::EventLogPath();
   std::ifstream log(logFile);
   std::string line;
   Show(out, "event log: " + logFile);

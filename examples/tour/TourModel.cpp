@@ -1,8 +1,7 @@
 #include "TourModel.h"
 
-#include "QORIUtSpecAccessCheck.h"
+#include "QOREmbeddedAccessCheck.h"
 #include "QORUtSpecAccess.h"
-#include "ZYMObjectImpl.h"
 
 namespace tour {
 namespace {
@@ -12,22 +11,16 @@ using qor::embedded::DefineStartup;
 
 // A hole refuses writes of its kind-1 attributes (its diameter) while it is locked. The check is
 // an extension of the "TourHole" class: the feature type does not derive from the interface.
-class HoleAccessCheck : public ZYMExtension<QORIUtSpecAccessCheck> {
+// The other checks answer "correct" (the base's default).
+class HoleAccessCheck : public qor::embedded::AccessCheckExtension {
  public:
-  explicit HoleAccessCheck(ZYMBaseUnknown* hole) : ZYMExtension(hole, ZYMImplementationMeta("HoleAccessCheck")) {}
+  explicit HoleAccessCheck(ZYMBaseUnknown* hole) : AccessCheckExtension(hole, "HoleAccessCheck") {}
 
   bool CheckSetting1() override {
     bool locked = false;
     QORUtSpecAccess::GetBool(Implementation(), "Locked", &locked);
     return !locked;
   }
-  bool CheckGetting1() override { return true; }
-  bool CheckSetting2() override { return true; }
-  bool CheckGetting2() override { return true; }
-  void Reserved1() override {}
-  void Reserved3() override {}
-  void Reserved5() override {}
-  void Reserved7() override {}
 };
 
 void DefineStartups() {
@@ -53,9 +46,7 @@ void DefineStartups() {
                  .supertype = "MechanicalFeature",
                  .attributes = {{"Support", tk_specobject}},
                  .shapeModeler = true});
-  ZYMRegisterExtension("TourHole", IID_QORIUtSpecAccessCheck, [](ZYMBaseUnknown* hole) -> ZYMBaseUnknown* {
-    return static_cast<QORIUtSpecAccessCheck*>(new HoleAccessCheck(hole));
-  });
+  qor::embedded::RegisterAccessCheck<HoleAccessCheck>("TourHole");
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ void TourScalars(std::ostream& out, const Model& model) {
                 ", Plane = " + plane.Str());
 
   Step(out, "Ask what the attributes are: their type, whether they exist, whether they hold a value.");
-  Show(out, "GetAttributeType(Pad, \"Length\") = " +
-                std::to_string(QORUtSpecAccess::GetAttributeType(model.pad, "Length")) + " (the real type)");
+  Show(out, "GetAttributeType(Pad, \"Length\") = " + TypeName(QORUtSpecAccess::GetAttributeType(model.pad, "Length")));
   Show(out, "HasAttribute(Pad, \"Width\") = " +
                 std::string(QORUtSpecAccess::HasAttribute(model.pad, "Width") ? "true" : "false"));
   Show(out, "HasValueAssigned(Sketch, \"Closed\") = " +

@@ -23,16 +23,18 @@
 
 namespace qor::embedded {
 
+// How the planned operation fails.
 enum class FaultKind {
   kThrow,        // the operation raises the platform error "ZYMInjectedFault"
   kFailureCode,  // the operation answers `code` where it returns a result code; others run normally
 };
 
+// Which platform operation fails, and how.
 struct FaultPlan {
-  long long failAt = 0;  // 1-based index of the operation that fails, counted from InjectFault; 0: none
-  FaultKind kind = FaultKind::kThrow;
-  bool fromThenOn = false;  // fail every operation from failAt on, not only that one
-  HRESULT code = E_FAIL;
+  long long failAt = 0;                // 1-based index of the operation that fails, counted from InjectFault; 0: none
+  FaultKind kind = FaultKind::kThrow;  // raise the error, or answer code
+  bool fromThenOn = false;             // fail every operation from failAt on, not only that one
+  HRESULT code = E_FAIL;               // the code a kFailureCode fault answers
 };
 
 // Arms a plan and restarts the count of operations.
@@ -72,11 +74,12 @@ enum class SystemCall {
   kGetEnvironment,  // getenv(): a failed read is an unset variable
 };
 
+// A system call that fails: which kind, with which error, and which of its calls.
 struct SystemCallFailure {
-  SystemCall call = SystemCall::kOpen;
-  int error = 0;  // the error number the call fails with (EINTR: the call is retried)
-  int skip = 0;   // calls of that kind that go through first
-  int times = 1;  // calls that fail after them
+  SystemCall call = SystemCall::kOpen;  // the kind of call that fails
+  int error = 0;                        // the error number the call fails with (EINTR: the call is retried)
+  int skip = 0;                         // calls of that kind that go through first
+  int times = 1;                        // calls that fail after them
 };
 
 // Arms a failure; several may be armed at once, one per kind of call (a new one replaces the

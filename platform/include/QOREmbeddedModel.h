@@ -83,7 +83,12 @@ Document CreateDocument(const std::string& partName = "Part1");
 // Creates a feature of a defined type in the document, as ZYMOsmSUHandler::Instanciate does (model
 // building does not count as platform operations for fault injection).
 // An empty name gives the type's next numbered name ("Pad.1", "Pad.2", ...). Raises a platform
-// error when the type is not in the catalog.
+// error when the type is not in the catalog. The new feature is a member of the document's
+// container and has no father; to show it in the part, as a host's part design does, append it
+// to the feature set's component list:
+//   ZYMBaseUnknown_var featureSet;
+//   QORUtSpecAccess::GetFeatureArr(doc.part, "FeatureSets", 0, featureSet);
+//   QORUtSpecAccess::AppendFeature(featureSet, "Features", pad);
 ZYMISpecObject_var CreateFeature(const Document& document, const std::string& type, const std::string& name = "",
                                  const std::string& catalog = "");
 

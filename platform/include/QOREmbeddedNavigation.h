@@ -61,7 +61,9 @@ void ClearNavigControllers();
 // Registers a controller for the life of this object.
 class ScopedNavigRegistration {
  public:
+  // Registers controller; the registration holds a reference on it.
   explicit ScopedNavigRegistration(ZYMNavigController* controller);
+  // Takes the registration back.
   ~ScopedNavigRegistration();
   ScopedNavigRegistration(const ScopedNavigRegistration&) = delete;
   ScopedNavigRegistration& operator=(const ScopedNavigRegistration&) = delete;
@@ -110,12 +112,13 @@ std::string RenderNavigTree(ZYMNavigController* controller);
 // The tree nodes of controller that show object, in tree order (not the extra elements).
 ZYMListValZYMBaseUnknown_var FindTreeNodes(ZYMNavigController* controller, ZYMBaseUnknown* object);
 
-// The state of an element of this framework (all false for any other object).
+// What the tree holds for one of its elements.
 struct NavigElementState {
-  bool expanded = false;
-  bool selected = false;
-  std::string text;  // what the tree shows for it
+  bool expanded = false;  // its expansion state
+  bool selected = false;  // whether it is selected
+  std::string text;       // what the tree shows for it
 };
+// The state of element, an element of this framework (all false and empty for any other object).
 NavigElementState InspectNavigElement(ZYMBaseUnknown* element);
 
 // The requests an element of this framework received, in order, as operation names with their

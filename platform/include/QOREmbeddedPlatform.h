@@ -14,24 +14,25 @@ namespace qor::embedded {
 
 // Test mode of the application (QORAppEnvironment::IsRunningInTestMode). Environment: QOR_TEST_MODE=1.
 void SetTestMode(bool on);
-// Development stage (QORGetZYMDevelopmentStage). Environment: QOR_DEVELOPMENT_STAGE=<int>.
+// Development stage (QORGetZYMDevelopmentStage). Environment: `QOR_DEVELOPMENT_STAGE=<n>`.
 void SetDevelopmentStage(int stage);
 // How many times the application was asked whether it runs in test mode (for tests of callers).
 int TestModeQueries();
 // Debugger test. By default the operating system answers (TracerPid of /proc/self/status).
 // Environment: QOR_DEBUGGER=0 or 1 overrides the operating system's answer.
 void OverrideDebuggerPresent(int answer);  // 0 or 1; -1 asks the operating system again
+// How many times the application asked whether a debugger is attached (for tests of callers).
 int DebuggerQueries();
 
 // --- Reports -----------------------------------------------------------------------------------
 
 // One report of a failed check (QORUtAssertFailure) or of a hard assertion (ZYMAssertionFailure).
 struct AssertionReport {
-  bool hard;  // true for the runtime's hard assertion
-  std::string expression;
-  std::string message;  // empty for a hard assertion
-  std::string file;
-  int line;
+  bool hard;               // true for the runtime's hard assertion
+  std::string expression;  // the condition that failed, as written
+  std::string message;     // empty for a hard assertion
+  std::string file;        // the source file of the check
+  int line;                // its line
 };
 // Reports go to standard error unless a sink is installed. An empty function removes the sink.
 void SetAssertionSink(std::function<void(const AssertionReport&)> sink);
@@ -68,12 +69,14 @@ void SetWarnUnknownAttributes(bool on);
 // Sets a debug switch by name, whether or not it is registered yet.
 // Environment: QOR_DEBUG_SWITCHES="Enable ::Describe=1;Enable SM Describe=0".
 void SetDebugSwitch(const std::string& name, bool value);
+// The current value of a debug switch; false for a name no one has set or registered.
 bool GetDebugSwitch(const std::string& name);
 
 // --- Geometric modeler -------------------------------------------------------------------------
 
-// Compatibility contexts (KEPTkCompatCtx) created so far, and alive now.
+// Compatibility contexts (KEPTkCompatCtx) created so far.
 int CompatContextsCreated();
+// Compatibility contexts alive now.
 int CompatContextsAlive();
 
 // --- Reference audit ---------------------------------------------------------------------------

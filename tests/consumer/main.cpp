@@ -1,10 +1,11 @@
-// Uses the installed package as an application module would: builds a part on the embedded
+// Uses the library as an application module would: builds a part on the embedded
 // platform, writes attributes through the library and reads them back. Exits nonzero when a
 // result is wrong or a reference is left behind.
 #include <cstdio>
 
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedPlatform.h"
+#include "QORSpecUtilitiesVersion.h"
 #include "QORUtSpecAccess.h"
 #include "ZYMError.h"
 
@@ -53,6 +54,6 @@ int main() {
     std::fprintf(stderr, "consumer: %s: %s\n", error->GetId(), error->GetMessage());
   }
   Expect(qor::embedded::Counts() == before, "objects or references were left behind");
-  if (failures == 0) std::puts("consumer: the installed package works");
+  if (failures == 0) std::printf("consumer: QORSpecUtilities %s works\n", QOR_SPEC_UTILITIES_VERSION);
   return failures == 0 ? 0 : 1;
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "EventLogSandbox.h"
+#include "QOREmbeddedAccessCheck.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"
 #include "QOREmbeddedPlatform.h"
@@ -56,18 +57,14 @@ class PlainObject final : public ZYMImplementation<ZYMBaseUnknown> {
 };
 
 // The access check of "RelPad": every read and every write is incorrect, so both guards report.
-class RefusingAccessCheck final : public ZYMExtension<QORIUtSpecAccessCheck> {
+class RefusingAccessCheck final : public qor::embedded::AccessCheckExtension {
  public:
   explicit RefusingAccessCheck(ZYMBaseUnknown* feature)
-      : ZYMExtension(feature, ZYMImplementationMeta("ReliabilityRefusingAccessCheck")) {}
+      : AccessCheckExtension(feature, "ReliabilityRefusingAccessCheck") {}
   bool CheckSetting1() override { return false; }
   bool CheckGetting1() override { return false; }
   bool CheckSetting2() override { return false; }
   bool CheckGetting2() override { return false; }
-  void Reserved1() override {}
-  void Reserved3() override {}
-  void Reserved5() override {}
-  void Reserved7() override {}
 };
 
 // Defines the start-ups of the model and the access check of "RelPad", once per process.
@@ -97,9 +94,7 @@ inline void DefineServiceStartups() {
         {.type = "RelBody", .catalog = kServiceCatalog, .attributes = schema, .update = [](ZYMISpecObject*) -> HRESULT {
            ZYMThrowError("RelUpdateFailed", "the body cannot be brought up to date");
          }});
-    ZYMRegisterExtension("RelPad", IID_QORIUtSpecAccessCheck, [](ZYMBaseUnknown* feature) -> ZYMBaseUnknown* {
-      return static_cast<QORIUtSpecAccessCheck*>(new RefusingAccessCheck(feature));
-    });
+    RegisterAccessCheck<RefusingAccessCheck>("RelPad");
     return true;
   }();
   (void)defined;

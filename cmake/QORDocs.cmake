@@ -1,0 +1,24 @@
+# The reference documentation: `cmake --build <dir> --target docs` (tools/build-docs.sh installs
+# Doxygen first). Its main page is the README; the services come first, then the embedded
+# platform's user headers, then the platform contract (docs/groups.dox.in). Any Doxygen warning,
+# an undocumented declaration among them, fails the target.
+qor_find_dependency(Doxygen DEBIAN doxygen OPTION QOR_BUILD_DOCS PART "The docs")
+if(NOT Doxygen_FOUND)
+  return()
+endif()
+
+set(QOR_DOCS_OUTPUT_DIR ${PROJECT_BINARY_DIR}/docs)
+# Every header of the platform contract joins the contract's group, so a new one needs no change here.
+file(GLOB QOR_DOCS_CONTRACT_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/QORObjectUtilities/PlatformInterfaces/*.h)
+set(QOR_DOCS_CONTRACT_FILES "")
+foreach(header IN LISTS QOR_DOCS_CONTRACT_HEADERS)
+  get_filename_component(name ${header} NAME)
+  string(APPEND QOR_DOCS_CONTRACT_FILES "/** @file ${name}\n @ingroup contract */\n")
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/docs/groups.dox.in ${QOR_DOCS_OUTPUT_DIR}/groups.dox @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${QOR_DOCS_OUTPUT_DIR}/Doxyfile @ONLY)
+add_custom_target(docs
+  COMMAND ${DOXYGEN_EXECUTABLE} ${QOR_DOCS_OUTPUT_DIR}/Doxyfile
+  WORKING_DIRECTORY ${QOR_DOCS_OUTPUT_DIR}
+  COMMENT "Building the reference documentation in ${QOR_DOCS_OUTPUT_DIR}/html"
+  VERBATIM)
