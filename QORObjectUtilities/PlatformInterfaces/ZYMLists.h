@@ -26,17 +26,23 @@ const void* ZYMListEqualityKey(const ZYMVar<I>& handle) {
   static const char kEmpty = 0;  // an empty handle equals only another empty one
   return object ? static_cast<const void*>(object->GetImpl(0)) : &kEmpty;
 }
+// Strings compare by their text.
 inline std::string_view ZYMListEqualityKey(const ZYMUnicodeString& text) { return text.View(); }
+// Integers compare by value.
 inline int ZYMListEqualityKey(int value) { return value; }
 // Reals: equal values give one key (0.0 and -0.0 included); a NaN equals nothing, as with ==.
 struct ZYMListRealKey {
-  double value;
+  double value;  // the real itself
+  // Equal exactly when the reals compare equal.
   bool operator==(const ZYMListRealKey& other) const { return value == other.value; }
 };
+//! @cond
 template <>
 struct std::hash<ZYMListRealKey> {
   std::size_t operator()(const ZYMListRealKey& key) const noexcept { return std::hash<double>{}(key.value + 0.0); }
 };
+//! @endcond
+// Reals compare by value (see ZYMListRealKey).
 inline ZYMListRealKey ZYMListEqualityKey(double value) { return {value}; }
 
 // A list of values, 1-based, that owns its elements.

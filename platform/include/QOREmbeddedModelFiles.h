@@ -37,9 +37,13 @@ namespace qor::embedded {
 // that is not JSON, or empty when the file as a whole is at fault.
 class ModelFileError : public std::runtime_error {
  public:
+  // The error of `file` at `location` (may be empty), for `reason`.
   ModelFileError(std::string file, std::string location, std::string reason);
+  // The file's path, as the caller gave it.
   const std::string& File() const noexcept { return file_; }
+  // The place in the file: a JSON pointer, "line L, column C", or empty.
   const std::string& Location() const noexcept { return location_; }
+  // What is wrong there, in words.
   const std::string& Reason() const noexcept { return reason_; }
 
  private:

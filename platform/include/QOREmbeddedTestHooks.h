@@ -8,6 +8,7 @@
 
 namespace qor::embedded::hooks {
 
+// The kinds of damage DamageModel can do.
 enum class Damage {
   kExtraReverseCount,  // feature's reverse index counts one more link from other's first link attribute
   kWrongMemberIndex,   // feature believes it sits at another place among its document's members
