@@ -60,6 +60,8 @@ using AttributeValue =
     std::variant<int, double, ZYMUnicodeString, Feature*, ZYMILinkableObject_var, AttributeReference, std::vector<int>,
                  std::vector<double>, std::vector<ZYMUnicodeString>, std::vector<std::uint8_t>, ListOf<Feature*>,
                  std::vector<ZYMILinkableObject_var>, ListOf<AttributeReference>>;
+// A link list's front offset fits in the room that the largest single value takes anyway.
+static_assert(sizeof(ListOf<Feature*>) <= sizeof(AttributeReference));
 
 class Attribute final : public ZYMISpecAttrKey {
  public:
