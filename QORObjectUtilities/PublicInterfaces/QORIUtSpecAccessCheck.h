@@ -14,8 +14,8 @@ QOR_SPEC_EXPORT extern const IID IID_QORIUtSpecAccessCheck;
 // kinds are never asked about.
 class QOR_SPEC_EXPORT QORIUtSpecAccessCheck : public ZYMBaseUnknown {
  public:
-  // The interface's IID.
-  static const IID& ClassId() noexcept;
+  // The interface's IID. Inline, so that each guard's cast reads it without a call.
+  static const IID& ClassId() noexcept { return IID_QORIUtSpecAccessCheck; }
   // "QORIUtSpecAccessCheck"; creates the meta class first if needed.
   static const char* ClassName();
   // The interface's meta class, created on first need and kept for the process.

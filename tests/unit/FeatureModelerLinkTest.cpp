@@ -2,9 +2,11 @@
 // leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
 #include "ZYMModelInterfaces.h"
@@ -163,6 +165,82 @@ TEST_F(FeatureModelerLinkTest, InsertRemoveAndMoveByPosition) {
   EXPECT_EQ(Read(owner, "Targets"), Ids({b, a}));
   EXPECT_EQ(Referrers(c), std::vector<ZYMBaseUnknown*>{});
   EXPECT_EQ(Referrers(a), Ids({owner}));
+}
+
+// Removals at the front, the back and the middle, inserts, moves and appends, mixed in a fixed
+// pseudo-random order over a list with duplicates: after every step the list reads back exactly
+// as a plain vector given the same steps, and the reverse index still agrees with it.
+TEST_F(FeatureModelerLinkTest, MixedListEditsKeepPositionsAndOrder) {
+  ZYMISpecObject_var owner = Node();
+  std::vector<ZYMISpecObject_var> pool;
+  for (int i = 0; i < 12; ++i) pool.push_back(Node());
+  ZYMISpecAttrAccess_var access = Access(owner);
+  ZYMISpecAttrKey_var key = Key(owner, "Targets");
+  std::vector<ZYMBaseUnknown*> expected;
+  unsigned int seed = 12345;
+  auto next = [&seed](unsigned int bound) {
+    seed = seed * 1103515245U + 12345U;
+    return (seed >> 16) % bound;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const auto size = static_cast<unsigned int>(expected.size());
+    const ZYMISpecObject_var& value = pool[next(static_cast<unsigned int>(pool.size()))];
+    switch (size < 4 ? 0 : next(6)) {
+      case 0:  // append
+        ASSERT_EQ(access->SetSpecObject("Targets", value, 0, false), S_OK);
+        expected.push_back(Id(value));
+        break;
+      case 1: {  // insert anywhere, the end included
+        const unsigned int at = next(size + 1);
+        ASSERT_EQ(access->InsertSpecObject(key, value, static_cast<int>(at) + 1), S_OK);
+        expected.insert(expected.begin() + at, Id(value));
+        break;
+      }
+      case 2: {  // remove at a position, the front more often than not
+        const unsigned int at = next(2) == 0 ? next(2) : next(size);
+        ASSERT_EQ(access->RemoveListElement(key, static_cast<int>(at) + 1), S_OK);
+        expected.erase(expected.begin() + at);
+        break;
+      }
+      case 3: {  // remove the first occurrence of a value, if any
+        const auto found = std::find(expected.begin(), expected.end(), Id(value));
+        ASSERT_EQ(access->RemoveSpecObject("Targets", value), found == expected.end() ? E_FAIL : S_OK);
+        if (found != expected.end()) expected.erase(found);
+        break;
+      }
+      case 4: {  // move a listed value to another position
+        const ZYMBaseUnknown* moved = expected[next(size)];
+        const auto from = std::find(expected.begin(), expected.end(), moved) - expected.begin();
+        const unsigned int to = next(size);
+        ZYMISpecObject_var handle;
+        for (const ZYMISpecObject_var& candidate : pool) {
+          if (Id(candidate) == moved) handle = candidate;
+        }
+        ASSERT_EQ(access->MoveSpecObject(key, handle, static_cast<int>(to) + 1), static_cast<int>(to) + 1);
+        ZYMBaseUnknown* item = expected[static_cast<std::size_t>(from)];
+        expected.erase(expected.begin() + from);
+        expected.insert(expected.begin() + to, item);
+        break;
+      }
+      default:  // remove the last element
+        ASSERT_EQ(access->RemoveListElement(key, static_cast<int>(size)), S_OK);
+        expected.pop_back();
+        break;
+    }
+    ASSERT_EQ(Read(owner, "Targets"), expected) << "after step " << step;
+  }
+  for (const ZYMISpecObject_var& value : pool) {
+    const bool listed = std::find(expected.begin(), expected.end(), Id(value)) != expected.end();
+    EXPECT_EQ(Referrers(value), listed ? Ids({owner}) : std::vector<ZYMBaseUnknown*>{});
+  }
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  // Emptying the list from the front, as a removal loop does, leaves no link behind.
+  while (!expected.empty()) {
+    ASSERT_EQ(access->RemoveListElement(key, 1), S_OK);
+    expected.erase(expected.begin());
+  }
+  EXPECT_EQ(Read(owner, "Targets"), expected);
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
 }
 
 TEST_F(FeatureModelerLinkTest, ReferrersListEachReferringFeatureOnce) {

@@ -40,7 +40,6 @@ const ZYMOMModule* RegisterAccessCheck() {
 
 }  // namespace
 
-const IID& QORIUtSpecAccessCheck::ClassId() noexcept { return IID_QORIUtSpecAccessCheck; }
 const char* QORIUtSpecAccessCheck::ClassName() { return ObtainMetaClass()->GetClassName(); }
 const ZYMMetaClass* QORIUtSpecAccessCheck::MetaObject() { return ObtainMetaClass(); }
 QORIUtSpecAccessCheck::~QORIUtSpecAccessCheck() = default;

@@ -153,9 +153,7 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
-  void* asSpecObject = nullptr;
-  attributes->QueryInterface(ZYMISpecObject::ClassId(), &asSpecObject);
-  auto owner = ZYMISpecObject_var::Adopt(static_cast<ZYMISpecObject*>(asSpecObject));
+  ZYMISpecObject_var owner(attributes);
   if (!owner) return S_OK;
 
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));

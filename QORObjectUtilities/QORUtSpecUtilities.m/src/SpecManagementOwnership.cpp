@@ -1,5 +1,7 @@
 // Where an object stands in the feature modeler and what identifies it: its container, its owner
 // and the owners above it, the members of a container, its UUID, and two tests of a feature's kind.
+#include <utility>
+
 #include "ListedMembers.h"
 #include "QORUtSpecManagement.h"
 #include "SpecAccessSteps.h"
@@ -8,13 +10,9 @@
 
 namespace {
 
-// The object's interface answer by IID as a handle: the query's reference is taken over at once,
-// and a non-null pointer is the only thing the caller looks at.
+// Whether the object answers the query by IID; the answer's reference is given back at once.
 bool OffersInterface(ZYMBaseUnknown* object, const _GUID& interfaceId) {
-  void* offered = nullptr;
-  (void)object->QueryInterface(interfaceId, &offered);
-  const auto answer = ZYMBaseUnknown_var::Adopt(static_cast<ZYMBaseUnknown*>(offered));
-  return !!answer;
+  return !!ZYMBaseUnknown_var::Query(object, interfaceId);
 }
 
 // The buffer that the UUID text is written into; the text and its terminating zero fit in it.
@@ -26,10 +24,10 @@ ZYMBaseUnknown_var QORUtSpecManagement::GetContainer(ZYMBaseUnknown* object) {
   // An object that is itself a container answers for itself, even when it is also a feature; the
   // result keeps the reference that the cast took.
   ZYMIContainer_var container(object);
-  if (container) return ZYMBaseUnknown_var::Adopt(container.Detach());
+  if (container) return ZYMBaseUnknown_var(std::move(container));
   ZYMBaseUnknown_var result;
   ZYMISpecObject_var feature(object);
-  if (feature) result = ZYMBaseUnknown_var::Adopt(feature->GetFeatContainer().Detach());
+  if (feature) result = ZYMBaseUnknown_var(feature->GetFeatContainer());
   return result;
 }
 
@@ -41,7 +39,7 @@ ZYMBaseUnknown_var QORUtSpecManagement::GetOwner(ZYMBaseUnknown* object) {
   if (!father) return owner;
   // The caller's handle holds the only reference this call added, on the very pointer that the
   // father query returned.
-  owner = ZYMBaseUnknown_var::Adopt(father.Detach());
+  owner = ZYMBaseUnknown_var(std::move(father));
   return owner;
 }
 

@@ -70,7 +70,7 @@ void Attribute::ResetStorage() {
     case ValueKind::kFeature:
     case ValueKind::kComponent:
       if (list)
-        value.emplace<std::vector<Feature*>>();
+        value.emplace<ListOf<Feature*>>();
       else
         value.emplace<Feature*>(nullptr);
       break;
@@ -82,7 +82,7 @@ void Attribute::ResetStorage() {
       break;
     case ValueKind::kAttrRef:
       if (list)
-        value.emplace<std::vector<AttributeReference>>();
+        value.emplace<ListOf<AttributeReference>>();
       else
         value.emplace<AttributeReference>();
       break;

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "LinkList.h"
 #include "QOREmbeddedModel.h"
 #include "ZYMISpecAttrKey.h"
 #include "ZYMModelInterfaces.h"
@@ -36,12 +37,31 @@ enum class ValueKind : std::uint8_t {
   kAttrRef,    // a link to a feature plus an attribute name
 };
 
+// The list storage of each element type: links are kept in a LinkList, so that removing them one
+// by one from the front is linear; every other value in a plain vector.
+template <class T>
+struct ListStorage {
+  using type = std::vector<T>;
+};
+template <>
+struct ListStorage<Feature*> {
+  using type = LinkList<Feature*>;
+};
+template <>
+struct ListStorage<AttributeReference> {
+  using type = LinkList<AttributeReference>;
+};
+template <class T>
+using ListOf = typename ListStorage<T>::type;
+
 // The storage of a value: one alternative per kind, single or list. The alternative is fixed when
 // the attribute is created and never changes.
 using AttributeValue =
     std::variant<int, double, ZYMUnicodeString, Feature*, ZYMILinkableObject_var, AttributeReference, std::vector<int>,
-                 std::vector<double>, std::vector<ZYMUnicodeString>, std::vector<std::uint8_t>, std::vector<Feature*>,
-                 std::vector<ZYMILinkableObject_var>, std::vector<AttributeReference>>;
+                 std::vector<double>, std::vector<ZYMUnicodeString>, std::vector<std::uint8_t>, ListOf<Feature*>,
+                 std::vector<ZYMILinkableObject_var>, ListOf<AttributeReference>>;
+// A link list's front offset fits in the room that the largest single value takes anyway.
+static_assert(sizeof(ListOf<Feature*>) <= sizeof(AttributeReference));
 
 class Attribute final : public ZYMISpecAttrKey {
  public:

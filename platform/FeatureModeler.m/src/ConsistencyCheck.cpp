@@ -56,12 +56,12 @@ bool StoredInItsShape(const Attribute& attribute) {
       return std::holds_alternative<std::vector<std::uint8_t>>(value);
     case ValueKind::kFeature:
     case ValueKind::kComponent:
-      return list ? std::holds_alternative<std::vector<Feature*>>(value) : std::holds_alternative<Feature*>(value);
+      return list ? std::holds_alternative<ListOf<Feature*>>(value) : std::holds_alternative<Feature*>(value);
     case ValueKind::kExternal:
       return list ? std::holds_alternative<std::vector<ZYMILinkableObject_var>>(value)
                   : std::holds_alternative<ZYMILinkableObject_var>(value);
     case ValueKind::kAttrRef:
-      return list ? std::holds_alternative<std::vector<AttributeReference>>(value)
+      return list ? std::holds_alternative<ListOf<AttributeReference>>(value)
                   : std::holds_alternative<AttributeReference>(value);
   }
   return false;
@@ -213,7 +213,7 @@ class ConsistencyCheck {
       }
     };
     if (attribute.IsList()) {
-      for (const AttributeReference& item : std::get<std::vector<AttributeReference>>(attribute.value)) names(item);
+      for (const AttributeReference& item : std::get<ListOf<AttributeReference>>(attribute.value)) names(item);
     } else {
       names(std::get<AttributeReference>(attribute.value));
     }

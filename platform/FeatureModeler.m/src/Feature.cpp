@@ -284,7 +284,7 @@ std::vector<Feature*> Feature::ComponentChildren() {
   for (Attribute& attribute : attributes_) {
     if (!attribute.IsComponent()) continue;
     if (attribute.IsList()) {
-      for (Feature* child : std::get<std::vector<Feature*>>(attribute.value)) add(child);
+      for (Feature* child : std::get<ListOf<Feature*>>(attribute.value)) add(child);
     } else {
       add(std::get<Feature*>(attribute.value));
     }

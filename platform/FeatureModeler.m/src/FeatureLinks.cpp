@@ -117,7 +117,7 @@ void Feature::DropValuesOf(Attribute* attribute, Feature* target) {
   if (attribute->IsComponent()) owner->ForgetKept(target);
   VisitLinkStorage(*attribute, [&](auto& stored) {
     if constexpr (IsList<std::decay_t<decltype(stored)>>::value) {
-      std::erase_if(stored, [target](const auto& item) { return TargetOf(item) == target; });
+      stored.EraseIf([target](const auto& item) { return TargetOf(item) == target; });
     } else {
       attribute->ResetStorage();
     }
@@ -200,7 +200,7 @@ HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position
     Unlink(attribute, previous);
     return S_OK;
   }
-  auto& list = std::get<std::vector<Feature*>>(attribute->value);
+  auto& list = std::get<ListOf<Feature*>>(attribute->value);
   if (position == 0) {
     list.push_back(value);
     Link(attribute, value);
@@ -219,7 +219,7 @@ HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position
 
 HRESULT Feature::InsertFeature(Attribute* attribute, Feature* value, int position) {
   if (!attribute->IsList()) return E_INVALIDARG;
-  auto& list = std::get<std::vector<Feature*>>(attribute->value);
+  auto& list = std::get<ListOf<Feature*>>(attribute->value);
   if (position < 1 || position > SizeOf(list) + 1) return E_INVALIDARG;
   if (HRESULT refused = CheckOwnership(attribute, value); ZYMFailed(refused)) return refused;
   list.insert(list.begin() + (position - 1), value);
@@ -305,7 +305,7 @@ ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
   if (!attribute->IsList()) {
     if (attribute->assigned) append(std::get<Feature*>(attribute->value));
   } else {
-    const auto& stored = std::get<std::vector<Feature*>>(attribute->value);
+    const auto& stored = std::get<ListOf<Feature*>>(attribute->value);
     list->Reserve(SizeOf(stored));
     for (Feature* feature : stored) append(feature);
   }
@@ -389,7 +389,7 @@ int Feature::MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& valu
   if (!attribute || !HoldsFeatures(*attribute) || !attribute->IsList()) return 0;
   Feature* target = From(value.get());
   if (!target) return 0;
-  auto& list = std::get<std::vector<Feature*>>(attribute->value);
+  auto& list = std::get<ListOf<Feature*>>(attribute->value);
   if (position < 1 || position > SizeOf(list)) return 0;
   auto found = std::find(list.begin(), list.end(), target);
   if (found == list.end()) return 0;

@@ -51,7 +51,7 @@ HRESULT Feature::SetAttributeReference(const char* name, const ZYMISpecObject_va
     if (!IsSinglePosition(position)) return E_INVALIDARG;
     slot = &std::get<AttributeReference>(attribute->value);
   } else {
-    auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
+    auto& list = std::get<ListOf<AttributeReference>>(attribute->value);
     if (position == 0) {
       slot = &list.emplace_back();
     } else if (position >= 1 && position <= SizeOf(list)) {

@@ -27,7 +27,7 @@ List* NewListOf(const Attribute& attribute) {
     if (attribute.assigned) list->Append(std::get<T>(attribute.value));
     return list;
   }
-  const auto& stored = std::get<std::vector<T>>(attribute.value);
+  const auto& stored = std::get<ListOf<T>>(attribute.value);
   list->Reserve(SizeOf(stored));
   for (const T& item : stored) list->Append(item);
   return list;
@@ -38,7 +38,7 @@ HRESULT StoreList(Attribute& attribute, const List& values) {
   std::vector<T> stored;
   stored.reserve(static_cast<std::size_t>(values.Size()));
   for (const auto& item : values) stored.push_back(item);
-  std::get<std::vector<T>>(attribute.value) = std::move(stored);
+  std::get<ListOf<T>>(attribute.value) = std::move(stored);
   attribute.assigned = true;
   return S_OK;
 }

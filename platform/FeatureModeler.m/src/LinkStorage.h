@@ -23,10 +23,10 @@ template <class AttributeType, class Visit>
 decltype(auto) VisitLinkStorage(AttributeType& attribute, Visit&& visit) {
   auto& value = attribute.value;
   if (attribute.Kind() == ValueKind::kAttrRef) {
-    if (attribute.IsList()) return visit(std::get<std::vector<AttributeReference>>(value));
+    if (attribute.IsList()) return visit(std::get<ListOf<AttributeReference>>(value));
     return visit(std::get<AttributeReference>(value));
   }
-  if (attribute.IsList()) return visit(std::get<std::vector<Feature*>>(value));
+  if (attribute.IsList()) return visit(std::get<ListOf<Feature*>>(value));
   return visit(std::get<Feature*>(value));
 }
 

@@ -19,9 +19,11 @@ template <class T>
 struct IsList : std::false_type {};
 template <class T>
 struct IsList<std::vector<T>> : std::true_type {};
-
 template <class T>
-int SizeOf(const std::vector<T>& list) noexcept {
+struct IsList<LinkList<T>> : std::true_type {};
+
+template <class List>
+int SizeOf(const List& list) noexcept {
   return static_cast<int>(list.size());
 }
 
@@ -31,7 +33,7 @@ inline bool IsSinglePosition(int position) noexcept { return position == 0 || po
 template <class T>
 const T* ReadAt(const Attribute& attribute, int position) {
   if (!attribute.IsList()) return IsSinglePosition(position) ? &std::get<T>(attribute.value) : nullptr;
-  const auto& list = std::get<std::vector<T>>(attribute.value);
+  const auto& list = std::get<ListOf<T>>(attribute.value);
   return position >= 1 && position <= SizeOf(list) ? &list[static_cast<std::size_t>(position - 1)] : nullptr;
 }
 
@@ -42,7 +44,7 @@ HRESULT StoreAt(Attribute& attribute, V&& value, int position) {
     if (!IsSinglePosition(position)) return E_INVALIDARG;
     std::get<T>(attribute.value) = std::forward<V>(value);
   } else {
-    auto& list = std::get<std::vector<T>>(attribute.value);
+    auto& list = std::get<ListOf<T>>(attribute.value);
     if (position == 0) {
       list.push_back(std::forward<V>(value));
     } else if (position >= 1 && position <= SizeOf(list)) {
