@@ -113,10 +113,15 @@ class ModelFileAccess::Builder {
 
   template <class T>
   static void Put(Attribute& attribute, const std::vector<T>& values, bool list) {
-    if (list) {
+    if (!list) {
+      if (!values.empty()) attribute.value = values.front();
+    } else if constexpr (std::is_same_v<T, Feature*> || std::is_same_v<T, AttributeReference>) {
+      LinkList<T> links;  // the link kinds keep their lists in a LinkList
+      links.reserve(values.size());
+      for (const T& value : values) links.push_back(value);
+      attribute.value = std::move(links);
+    } else {
       attribute.value = values;
-    } else if (!values.empty()) {
-      attribute.value = values.front();
     }
   }
 

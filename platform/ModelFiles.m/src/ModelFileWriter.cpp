@@ -224,6 +224,8 @@ class ModelFileAccess::Writer {
   struct IsVector : std::false_type {};
   template <class T>
   struct IsVector<std::vector<T>> : std::true_type {};
+  template <class T>
+  struct IsVector<LinkList<T>> : std::true_type {};  // the link kinds' lists
 
   // One value of the attribute's kind, as the file writes it.
   template <class T>
