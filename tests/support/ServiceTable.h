@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelSnapshot.h"
 #include "QORAppUtilities.h"
 #include "QOREmbeddedFaults.h"
 #include "QORUtGatherFatherless.h"
@@ -808,8 +809,9 @@ struct ServiceRunResult {
   bool raisedPlatformError = false;
   long long operations = 0;
   long long faults = 0;
-  ZYMRuntimeCounts callBefore{}, callAfter{};    // around the call, the model alive
-  ZYMRuntimeCounts modelBefore{}, modelAfter{};  // before the model was built, after it was freed
+  ZYMRuntimeCounts callBefore{}, callAfter{};            // around the call, the model alive
+  ZYMRuntimeCounts modelBefore{}, modelAfter{};          // before the model was built, after it was freed
+  std::optional<ModelSnapshot> stateBefore, stateAfter;  // what the model held around the call (when read)
 
   bool CallBalanced() const { return callBefore == callAfter; }
   bool ModelFreed() const { return modelBefore == modelAfter; }
@@ -820,15 +822,18 @@ struct ServiceRunResult {
 };
 
 // Builds a model, lets prepare(model, inputs) choose the arguments, arms plan (failAt 0: counting
-// only), runs the service, disarms, and frees the model.
+// only), runs the service, disarms, and frees the model. With readState, the model's state is read
+// back before the call and after it (with the plan disarmed).
 template <class Prepare>
-ServiceRunResult RunOnFreshModel(const ServiceCall& call, Prepare&& prepare, const qor::embedded::FaultPlan& plan) {
+ServiceRunResult RunOnFreshModel(const ServiceCall& call, Prepare&& prepare, const qor::embedded::FaultPlan& plan,
+                                 bool readState = false) {
   ServiceRunResult run;
   run.modelBefore = ZYMGetRuntimeCounts();
   {
     ServiceModel model;
     Inputs inputs;
     prepare(model, inputs);
+    if (readState) run.stateBefore = model.Snapshot();
     run.callBefore = ZYMGetRuntimeCounts();
     qor::embedded::InjectFault(plan);
     try {
@@ -845,6 +850,7 @@ ServiceRunResult RunOnFreshModel(const ServiceCall& call, Prepare&& prepare, con
     run.faults = qor::embedded::FaultsInjected();
     qor::embedded::ClearFault();
     run.callAfter = ZYMGetRuntimeCounts();
+    if (readState) run.stateAfter = model.Snapshot();
   }
   run.modelAfter = ZYMGetRuntimeCounts();
   return run;

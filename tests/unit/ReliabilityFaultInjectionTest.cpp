@@ -6,6 +6,11 @@
 // and the model must be freed completely once its last handle goes, so no run may leak a
 // reference or give one back twice.
 //
+// Each run also checks the data: the model, read back after the call, holds either exactly what
+// the fault-free run made (and the caller was told of success) or exactly what it held before
+// (and the caller was told of a failure, or the error reached it). Nothing half done, and never
+// success over a change that was not made.
+//
 // The table runs n = 1, 2, ... until a run makes no operation fail because it made no n-th
 // operation, so it covers whatever operations the platform counts (see QOREmbeddedFaults.h).
 #include <gtest/gtest.h>
@@ -49,10 +54,33 @@ constexpr Plan kPlans[] = {
     {"answers failures from then on", FaultKind::kFailureCode, true},
 };
 
-// Runs the service on a fresh model with its own arguments and the plan armed.
+// Runs the service on a fresh model with its own arguments and the plan armed, reading the
+// model's state before and after.
 qor::test::ServiceRunResult RunService(const ServiceCall& call, const FaultPlan& plan) {
   return qor::test::RunOnFreshModel(
-      call, [](ServiceModel&, Inputs&) {}, plan);
+      call, [](ServiceModel&, Inputs&) {}, plan, /*readState=*/true);
+}
+
+// True when the caller was told the call succeeded: a success code, or, for a service without a
+// result code, no error raised.
+bool AnsweredSuccess(const qor::test::ServiceRunResult& run) {
+  return run.outcome && (run.outcome->kind != Outcome::Kind::kCode || ZYMSucceeded(run.outcome->code));
+}
+
+// The data check of one faulted run: the model holds exactly what the fault-free run made, and
+// success was answered; or exactly what it held before, and the caller was told of a failure.
+// Empty when the run keeps that promise, else what went wrong.
+std::string DataCheck(const qor::test::ServiceRunResult& clean, const qor::test::ServiceRunResult& run) {
+  const bool unchanged = *run.stateAfter == *run.stateBefore;
+  const bool complete = *run.stateAfter == *clean.stateAfter;
+  const bool success = AnsweredSuccess(run);
+  const std::string answer = run.outcome ? run.outcome->Text() : "raised " + run.raised;
+  if (complete && unchanged) return {};  // the service changes nothing here
+  if (complete) return success ? std::string() : "the change was made, yet the caller was told " + answer;
+  if (unchanged) return success ? "nothing was changed, yet the caller was told " + answer : std::string();
+  return "the model is neither as before nor as expected (" + answer + "); against the state before:\n" +
+         qor::test::SnapshotDifference(*run.stateBefore, *run.stateAfter) + "  against the expected state:\n" +
+         qor::test::SnapshotDifference(*clean.stateAfter, *run.stateAfter);
 }
 
 class FaultInjectionTable : public ::testing::TestWithParam<std::size_t> {
@@ -74,10 +102,16 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
     EXPECT_TRUE(clean.CallBalanced()) << clean.Counts(clean.callBefore, clean.callAfter);
   }
   EXPECT_TRUE(clean.ModelFreed()) << clean.Counts(clean.modelBefore, clean.modelAfter);
+  // The expected state is what every fault-free run makes, or the data check would compare noise.
+  const auto again = RunService(call, FaultPlan{});
+  EXPECT_EQ(*again.stateAfter, *clean.stateAfter)
+      << qor::test::SnapshotDifference(*clean.stateAfter, *again.stateAfter);
 
   std::ostringstream figures;
   figures << "[fault table] " << call.service << ": " << clean.operations << " operations;";
   long long faultRuns = 0;
+  long long dataFaults = 0;
+  std::string firstDataFaults;  // the first few, in full
   for (const Plan& plan : kPlans) {
     long long runs = 0;
     for (long long n = 1;; ++n) {
@@ -89,6 +123,9 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
       if (run.faults == 0) continue;
       ++runs;
       const std::string where = std::string(plan.name) + " at operation " + std::to_string(n);
+      if (const std::string fault = DataCheck(clean, run); !fault.empty()) {
+        if (++dataFaults <= 3) firstDataFaults += where + ": " + fault + "\n";
+      }
       if (rule.keepsCounts) {
         EXPECT_TRUE(run.CallBalanced()) << where << ": " << run.Counts(run.callBefore, run.callAfter);
       }
@@ -120,7 +157,8 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
     faultRuns += runs;
     figures << " " << plan.name << ": " << runs << " runs;";
   }
-  figures << " " << faultRuns << " fault points run\n";
+  EXPECT_EQ(dataFaults, 0) << dataFaults << " faulted runs left the model wrong; the first:\n" << firstDataFaults;
+  figures << " " << faultRuns << " fault points run; " << dataFaults << " data faults\n";
   std::fputs(figures.str().c_str(), stdout);
   RecordProperty("operations", static_cast<int>(clean.operations));
   RecordProperty("fault_points_run", static_cast<int>(faultRuns));
