@@ -1,18 +1,19 @@
-// What a user can read back from a model on the embedded platform, as sorted lines of text, so
-// that two states compare with == and a difference prints as the lines that changed.
+// What a user can read back from a model on the embedded platform: a ModelState in plain
+// containers, and its rendering as sorted lines of text (a ModelSnapshot), so that two states
+// compare with == and a difference prints as the lines that changed.
 //
 //   ModelSnapshot before = TakeSnapshot({model.part, model.other}, ServiceAttributeNames());
 //   ... run a service ...
 //   EXPECT_EQ(TakeSnapshot(...), before) << SnapshotDifference(before, TakeSnapshot(...));
 //
-// Each feature of each document (as its container lists it) gives one line per attribute it has
-// (its type, whether it holds a value, and its values in order: numbers, texts, bytes, features,
-// external objects by identifier, attribute references as feature and name), and one line each
-// for its alias, father, up-to-date state, referrers and pointing records. Features are named by
-// document and display name, so the snapshots of two models built alike compare equal. Referrers
-// are a set (the order in which links were made is not a promise), so they are sorted.
+// Each feature of each document (as its container lists it) has its attributes (their type,
+// whether a single value is assigned, and the values in order: numbers, texts, bytes, features,
+// external objects by identifier, attribute references as feature and name), its alias, father,
+// up-to-date state, referrers and pointing records. Features are named by document and display
+// name, so the states of two models built alike compare equal. Referrers are a set (the order in
+// which links were made is not a promise), so they are sorted; a list's value is its elements.
 //
-// Taking a snapshot makes platform operations: take it with no fault armed. It leaves every
+// Reading the state makes platform operations: read it with no fault armed. It leaves every
 // reference count as it found it.
 #pragma once
 
@@ -21,6 +22,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,15 +33,36 @@
 
 namespace qor::test {
 
+// One attribute: its element type (or its type, for a single value) and its values as text.
+struct AttributeState {
+  TCKind type = tk_null;
+  bool list = false;
+  bool assigned = false;            // for a single value
+  std::vector<std::string> values;  // one for a single value
+};
+
+struct FeatureState {
+  std::string father = "-";
+  std::optional<std::string> alias;
+  bool upToDate = false;
+  std::vector<std::string> pointedBy;
+  std::set<std::string> referrers;
+  std::map<std::string, AttributeState> attributes;
+};
+
+// The features of the documents, by label ("<part name>/<display name>").
+struct ModelState {
+  std::map<std::string, FeatureState> features;
+};
+
 struct ModelSnapshot {
   std::vector<std::string> lines;  // sorted
   friend bool operator==(const ModelSnapshot& a, const ModelSnapshot& b) { return a.lines == b.lines; }
 };
 
-namespace snapshot_detail {
-
-// Labels of the objects a snapshot names: features by document and display name.
-class Labels {
+// Labels of the objects a state names: features of the documents by document and display name,
+// external objects by identifier, "-" for none.
+class ObjectLabels {
  public:
   void Add(const ZYMBaseUnknown* object, std::string label) { labels_[Identity(object)] = std::move(label); }
   std::string Of(ZYMBaseUnknown* object) const {
@@ -49,11 +73,17 @@ class Labels {
     if (ZYMISpecObject_var feature(object); feature) return "outside:" + feature->GetDisplayName().Str();
     return "object";
   }
+  // True when the label names a feature of the documents.
+  static bool IsFeature(const std::string& label) {
+    return label != "-" && label.rfind("ext:", 0) != 0 && label.rfind("outside:", 0) != 0 && label != "object";
+  }
 
  private:
   static const void* Identity(const ZYMBaseUnknown* object) { return object->GetImpl(0); }
   std::map<const void*, std::string> labels_;
 };
+
+namespace snapshot_detail {
 
 inline std::string Number(double value) {
   char text[32];
@@ -61,7 +91,7 @@ inline std::string Number(double value) {
   return text;
 }
 
-// The document's features, in the container's order, each with its label.
+// The document's features, in the container's order.
 inline std::vector<ZYMISpecObject_var> Members(const qor::embedded::Document& document) {
   std::vector<ZYMISpecObject_var> features;
   if (!document.container) return features;
@@ -74,81 +104,89 @@ inline std::vector<ZYMISpecObject_var> Members(const qor::embedded::Document& do
   return features;
 }
 
-// The values of one attribute, as text.
-inline std::string Values(ZYMISpecAttrAccess* access, ZYMISpecAttrKey* key, const Labels& labels) {
+// One attribute, read through its key.
+inline AttributeState ReadAttribute(ZYMISpecAttrAccess* access, ZYMISpecAttrKey* key, const ObjectLabels& labels) {
   const char* name = key->GetName();
-  const bool list = key->GetType() == tk_list;
-  const TCKind type = list ? key->GetListType() : key->GetType();
-  std::string text;
-  auto add = [&text](const std::string& value) { text += (text.empty() ? "" : ", ") + value; };
+  AttributeState state;
+  state.list = key->GetType() == tk_list;
+  state.type = state.list ? key->GetListType() : key->GetType();
+  state.assigned = !state.list && access->IsValueAssigned(key);
+  std::vector<std::string>& values = state.values;
   auto external = [&](int position) {
     ZYMBaseUnknown* out = nullptr;
     const HRESULT read = access->GetExternalObject(key, 0, &out, position);
     const ZYMBaseUnknown_var object = ZYMBaseUnknown_var::Adopt(out);
-    add(ZYMSucceeded(read) ? labels.Of(object) : "unreadable");
+    values.push_back(ZYMSucceeded(read) ? labels.Of(object) : "unreadable");
   };
   auto reference = [&](int position) {
     ZYMISpecObject_var feature;
     const char* attribute = access->GetAttributeReference(name, feature, position);
-    add(labels.Of(feature) + "." + (attribute ? attribute : "-"));
+    values.push_back(labels.Of(feature) + "." + (attribute ? attribute : "-"));
   };
-  switch (type) {
+  const int size = state.list ? access->GetListSize(key) : 0;
+  switch (state.type) {
     case tk_long:
     case tk_boolean:
-      if (!list) return std::to_string(access->GetInteger(name, 0));
-      if (const std::unique_ptr<ZYMRawCollint> values(access->GetListInteger(name)); values) {
-        for (int value : *values) add(std::to_string(value));
+      if (!state.list) {
+        values.push_back(std::to_string(access->GetInteger(name, 0)));
+      } else if (const std::unique_ptr<ZYMRawCollint> list(access->GetListInteger(name)); list) {
+        for (int value : *list) values.push_back(std::to_string(value));
       }
       break;
     case tk_double:
-      if (!list) return Number(access->GetReal(name, 0));
-      if (const std::unique_ptr<ZYMRawColldouble> values(access->GetListReal(name)); values) {
-        for (double value : *values) add(Number(value));
+      if (!state.list) {
+        values.push_back(Number(access->GetReal(name, 0)));
+      } else if (const std::unique_ptr<ZYMRawColldouble> list(access->GetListReal(name)); list) {
+        for (double value : *list) values.push_back(Number(value));
       }
       break;
     case tk_string:
-      if (!list) return "\"" + access->GetString(name, 0).Str() + "\"";
-      if (const std::unique_ptr<ZYMListValZYMUnicodeString> values(access->GetListString(name)); values) {
-        for (const ZYMUnicodeString& value : *values) add("\"" + value.Str() + "\"");
+      if (!state.list) {
+        values.push_back("\"" + access->GetString(name, 0).Str() + "\"");
+      } else if (const std::unique_ptr<ZYMListValZYMUnicodeString> list(access->GetListString(name)); list) {
+        for (const ZYMUnicodeString& value : *list) values.push_back("\"" + value.Str() + "\"");
       }
       break;
-    case tk_octet:
-      if (const std::unique_ptr<_SEQUENCE_octet> bytes(access->GetListOctet(key)); bytes) {
-        for (unsigned int i = 0; i < bytes->_length(); ++i) add(std::to_string((*bytes)[i]));
+    case tk_octet: {
+      std::string bytes;
+      if (const std::unique_ptr<_SEQUENCE_octet> octets(access->GetListOctet(key)); octets) {
+        for (unsigned int i = 0; i < octets->_length(); ++i) bytes += (i ? " " : "") + std::to_string((*octets)[i]);
       }
+      values.push_back(bytes);
       break;
+    }
     case tk_specobject:
     case tk_component:
-      if (!list) {
+      if (!state.list) {
         const ZYMISpecObject_var feature = ZYMISpecObject_var::Adopt(access->GetSpecObject(name, 0));
-        return labels.Of(feature);
-      }
-      if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> values(access->GetListSpecObject(key, 0)); values) {
-        for (const ZYMBaseUnknown_var& value : *values) add(labels.Of(value));
+        values.push_back(labels.Of(feature));
+      } else if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(access->GetListSpecObject(key, 0)); list) {
+        for (const ZYMBaseUnknown_var& value : *list) values.push_back(labels.Of(value));
       }
       break;
     case tk_external:
-      if (!list) return external(0), text;
-      for (int position = 1, size = access->GetListSize(key); position <= size; ++position) external(position);
+      if (!state.list) external(0);
+      for (int position = 1; position <= size; ++position) external(position);
       break;
     case tk_attrref:
-      if (!list) return reference(0), text;
-      for (int position = 1, size = access->GetListSize(key); position <= size; ++position) reference(position);
+      if (!state.list) reference(0);
+      for (int position = 1; position <= size; ++position) reference(position);
       break;
     default:
-      return "type " + std::to_string(type);
+      values.push_back("type " + std::to_string(state.type));
   }
-  return "[" + text + "]";
+  return state;
 }
 
 }  // namespace snapshot_detail
 
-// The state of the documents' features, reading each attribute of `attributes` that a feature has.
-inline ModelSnapshot TakeSnapshot(const std::vector<qor::embedded::Document>& documents,
-                                  const std::vector<std::string>& attributes) {
+// Reads the documents' features, each attribute of `attributes` that a feature has; `labels`, when
+// given, receives the label of every feature read.
+inline ModelState ReadModelState(const std::vector<qor::embedded::Document>& documents,
+                                 const std::vector<std::string>& attributes, ObjectLabels* labelsOut = nullptr) {
   using namespace snapshot_detail;
   std::vector<std::pair<std::string, ZYMISpecObject_var>> features;
-  Labels labels;
+  ObjectLabels labels;
   for (const qor::embedded::Document& document : documents) {
     const std::string prefix = document.part ? document.part->GetDisplayName().Str() + "/" : "?/";
     std::map<std::string, int> seen;  // a repeated name gets a number, so no feature hides another
@@ -159,39 +197,85 @@ inline ModelSnapshot TakeSnapshot(const std::vector<qor::embedded::Document>& do
       features.emplace_back(std::move(label), std::move(feature));
     }
   }
-  ModelSnapshot snapshot;
+  ModelState model;
   for (const auto& [label, feature] : features) {
+    FeatureState& state = model.features[label];
+    const ZYMISpecObject_var father = ZYMISpecObject_var::Adopt(feature->GetFather());
+    state.father = labels.Of(father);
+    if (ZYMIAlias_var alias(feature); alias) state.alias = alias->GetAlias().Str();
+    state.upToDate = feature->IsUpToDate({});
+    ZYMListPtrZYMSpecPointing records;
+    (void)feature->GetPointing(records);
+    for (int i = 1; i <= records.Size(); ++i) state.pointedBy.push_back(labels.Of(records[i]->GetPointingObject()));
+    ZYMISpecAttrAccess_var access(feature);
+    if (!access) continue;
+    if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(access->ListReferrers(IID_ZYMISpecObject, 0, 1));
+        list) {
+      for (const ZYMBaseUnknown_var& referrer : *list) state.referrers.insert(labels.Of(referrer));
+    }
+    for (const std::string& name : attributes) {
+      const ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(access->GetAttrKey(name.c_str()));
+      if (key) state.attributes[name] = ReadAttribute(access, key, labels);
+    }
+  }
+  if (labelsOut) *labelsOut = std::move(labels);
+  return model;
+}
+
+// Fathers and referrers as the links of the state make them: a feature's referrers are the
+// features whose feature or component attributes hold it; its father, the one whose component
+// attribute holds it. A state read from a sound model is unchanged by this.
+inline void DeriveFathersAndReferrers(ModelState& model) {
+  for (auto& [label, feature] : model.features) {
+    feature.father = "-";
+    feature.referrers.clear();
+  }
+  for (const auto& [label, feature] : model.features) {
+    for (const auto& [name, attribute] : feature.attributes) {
+      if (attribute.type != tk_specobject && attribute.type != tk_component) continue;
+      for (const std::string& value : attribute.values) {
+        auto target = model.features.find(value);
+        if (target == model.features.end()) continue;
+        target->second.referrers.insert(label);
+        if (attribute.type == tk_component) target->second.father = label;
+      }
+    }
+  }
+}
+
+// What the fathers and referrers read from the modeler say that its links do not: empty when the
+// reverse index and the ownership agree with the links.
+inline std::string LinkBookkeepingDifference(const ModelState& read);
+
+inline ModelSnapshot Render(const ModelState& model) {
+  ModelSnapshot snapshot;
+  auto join = [](const auto& values) {
+    std::string text;
+    for (const std::string& value : values) text += (text.empty() ? "" : ", ") + value;
+    return text;
+  };
+  for (const auto& [label, feature] : model.features) {
     auto line = [&, &label = label](const std::string& what, const std::string& value) {
       snapshot.lines.push_back(label + " " + what + ": " + value);
     };
-    const ZYMISpecObject_var father = ZYMISpecObject_var::Adopt(feature->GetFather());
-    line("father", labels.Of(father));
-    if (ZYMIAlias_var alias(feature); alias) line("alias", "\"" + alias->GetAlias().Str() + "\"");
-    line("up to date", feature->IsUpToDate({}) ? "yes" : "no");
-    ZYMListPtrZYMSpecPointing records;
-    (void)feature->GetPointing(records);
-    std::string pointing;
-    for (int i = 1; i <= records.Size(); ++i) pointing += labels.Of(records[i]->GetPointingObject()) + " ";
-    line("pointed at by", pointing);
-    ZYMISpecAttrAccess_var access(feature);
-    if (!access) continue;
-    std::vector<std::string> referrers;
-    if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(access->ListReferrers(IID_ZYMISpecObject, 0, 1));
-        list) {
-      for (const ZYMBaseUnknown_var& referrer : *list) referrers.push_back(labels.Of(referrer));
-    }
-    std::sort(referrers.begin(), referrers.end());
-    std::string referredBy;
-    for (const std::string& referrer : referrers) referredBy += referrer + " ";
-    line("referred to by", referredBy);
-    for (const std::string& name : attributes) {
-      const ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(access->GetAttrKey(name.c_str()));
-      if (!key) continue;
-      line("." + name, std::string(access->IsValueAssigned(key) ? "set " : "unset ") + Values(access, key, labels));
+    line("father", feature.father);
+    if (feature.alias) line("alias", "\"" + *feature.alias + "\"");
+    line("up to date", feature.upToDate ? "yes" : "no");
+    line("pointed at by", join(feature.pointedBy));
+    line("referred to by", join(feature.referrers));
+    for (const auto& [name, attribute] : feature.attributes) {
+      line("." + name, attribute.list ? "[" + join(attribute.values) + "]"
+                                      : std::string(attribute.assigned ? "set " : "unset ") + join(attribute.values));
     }
   }
   std::sort(snapshot.lines.begin(), snapshot.lines.end());
   return snapshot;
+}
+
+// The state of the documents' features, as lines.
+inline ModelSnapshot TakeSnapshot(const std::vector<qor::embedded::Document>& documents,
+                                  const std::vector<std::string>& attributes) {
+  return Render(ReadModelState(documents, attributes));
 }
 
 // The lines that differ: "- " a line only in `from`, "+ " a line only in `to`.
@@ -204,6 +288,15 @@ inline std::string SnapshotDifference(const ModelSnapshot& from, const ModelSnap
   for (const std::string& line : gone) text += "  - " + line + "\n";
   for (const std::string& line : added) text += "  + " + line + "\n";
   return text.empty() ? "  (no difference)\n" : text;
+}
+
+inline std::string LinkBookkeepingDifference(const ModelState& read) {
+  ModelState derived = read;
+  DeriveFathersAndReferrers(derived);
+  const ModelSnapshot fromLinks = Render(derived), fromModeler = Render(read);
+  if (fromLinks == fromModeler) return {};
+  return "the modeler's fathers and referrers (-) against those its links make (+):\n" +
+         SnapshotDifference(fromModeler, fromLinks);
 }
 
 }  // namespace qor::test

@@ -231,7 +231,10 @@ class ServiceModel {
 
   ZYMBaseUnknown_var Handle(const ZYMISpecObject_var& feature) const { return ZYMBaseUnknown_var(feature); }
   // What a user can read back from both documents (take it with no fault armed).
-  ModelSnapshot Snapshot() const { return TakeSnapshot({part, other}, ServiceAttributeNames()); }
+  ModelState State(ObjectLabels* labels = nullptr) const {
+    return ReadModelState({part, other}, ServiceAttributeNames(), labels);
+  }
+  ModelSnapshot Snapshot() const { return Render(State()); }
   // Every object of the model that a service may be given, features first.
   std::vector<ZYMBaseUnknown*> Objects() const {
     return {part.part,      featureSet,      body, pad,   sketch, shape, loose, foreign, other.part,

@@ -812,6 +812,7 @@ struct ServiceRunResult {
   ZYMRuntimeCounts callBefore{}, callAfter{};            // around the call, the model alive
   ZYMRuntimeCounts modelBefore{}, modelAfter{};          // before the model was built, after it was freed
   std::optional<ModelSnapshot> stateBefore, stateAfter;  // what the model held around the call (when read)
+  std::string brokenAfter;  // the invariants the model breaks after the call (when read): none, if empty
 
   bool CallBalanced() const { return callBefore == callAfter; }
   bool ModelFreed() const { return modelBefore == modelAfter; }
@@ -850,7 +851,11 @@ ServiceRunResult RunOnFreshModel(const ServiceCall& call, Prepare&& prepare, con
     run.faults = qor::embedded::FaultsInjected();
     qor::embedded::ClearFault();
     run.callAfter = ZYMGetRuntimeCounts();
-    if (readState) run.stateAfter = model.Snapshot();
+    if (readState) {
+      const ModelState after = model.State();
+      run.stateAfter = Render(after);
+      run.brokenAfter = LinkBookkeepingDifference(after);
+    }
   }
   run.modelAfter = ZYMGetRuntimeCounts();
   return run;

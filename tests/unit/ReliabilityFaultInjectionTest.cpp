@@ -102,6 +102,7 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
     EXPECT_TRUE(clean.CallBalanced()) << clean.Counts(clean.callBefore, clean.callAfter);
   }
   EXPECT_TRUE(clean.ModelFreed()) << clean.Counts(clean.modelBefore, clean.modelAfter);
+  EXPECT_EQ(clean.brokenAfter, "");
   // The expected state is what every fault-free run makes, or the data check would compare noise.
   const auto again = RunService(call, FaultPlan{});
   EXPECT_EQ(*again.stateAfter, *clean.stateAfter)
@@ -123,7 +124,9 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
       if (run.faults == 0) continue;
       ++runs;
       const std::string where = std::string(plan.name) + " at operation " + std::to_string(n);
-      if (const std::string fault = DataCheck(clean, run); !fault.empty()) {
+      std::string fault = DataCheck(clean, run);
+      if (!run.brokenAfter.empty()) fault += (fault.empty() ? "" : "; ") + run.brokenAfter;
+      if (!fault.empty()) {
         if (++dataFaults <= 3) firstDataFaults += where + ": " + fault + "\n";
       }
       if (rule.keepsCounts) {
