@@ -107,20 +107,21 @@ class Inputs {
 
   ZYMBaseUnknown* Subject(ZYMBaseUnknown* model) const {
     used_ |= kSubject;
-    return subject ? *subject : model;
+    return given_.subject = subject ? *subject : model;
   }
   ZYMBaseUnknown_var SubjectHandle(ZYMBaseUnknown* model) const { return ZYMBaseUnknown_var(Subject(model)); }
   ZYMBaseUnknown_var Value(ZYMBaseUnknown* model) const {
     used_ |= kValue;
-    return value ? *value : ZYMBaseUnknown_var(model);
+    return *(given_.value = value ? *value : ZYMBaseUnknown_var(model));
   }
   ZYMUnicodeString Text(const char* model) const {
     used_ |= kText;
-    return text ? ZYMUnicodeString(*text) : ZYMUnicodeString(model);
+    given_.texts.emplace_back(model, text ? *text : std::string(model));
+    return ZYMUnicodeString(given_.texts.back().second);
   }
   int Index(int model) const {
     used_ |= kIndex;
-    return index ? *index : model;
+    return *(given_.index = index ? *index : model);
   }
   template <class I>
   QORUtHandlerOut Out(ZYMVar<I>& handle) const {
@@ -148,10 +149,10 @@ class Inputs {
   }
   ZYMListValZYMBaseUnknown_var List(std::initializer_list<ZYMBaseUnknown*> model) const {
     used_ |= kList;
-    if (list) return *list;
+    if (list) return *(given_.list = *list);
     ZYMListValZYMBaseUnknown_var handles;
     for (ZYMBaseUnknown* object : model) handles.Append(ZYMBaseUnknown_var(object));
-    return handles;
+    return *(given_.list = handles);
   }
   const IID& Interface(const IID& model) const {
     used_ |= kInterface;
@@ -160,11 +161,30 @@ class Inputs {
 
   unsigned Used() const { return used_; }
 
+  // The arguments a run gave its service, the model's or the replaced ones: what an oracle needs
+  // to tell what the call must do.
+  struct Given {
+    ZYMBaseUnknown* subject = nullptr;
+    std::optional<ZYMBaseUnknown_var> value;
+    std::vector<std::pair<std::string, std::string>> texts;  // (the model's text, the text given)
+    std::optional<int> index;
+    std::optional<ZYMListValZYMBaseUnknown_var> list;
+    // The text given in place of the model's text `model`, or nothing.
+    std::optional<std::string> TextFor(const std::string& model) const {
+      for (const auto& [own, given] : texts) {
+        if (own == model) return given;
+      }
+      return std::nullopt;
+    }
+  };
+  const Given& GivenArguments() const { return given_; }
+
  private:
   static void AssignToBaseHandle(void* target, const ZYMBaseUnknown_var& value) {
     *static_cast<ZYMBaseUnknown_var*>(target) = value;
   }
   mutable unsigned used_ = 0;
+  mutable Given given_;
 };
 
 // What a service is documented to answer. A table checks each run against it.

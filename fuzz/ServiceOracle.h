@@ -1,0 +1,244 @@
+// The fuzzer's oracle: what a step of the service table must do to the model. From the state
+// before the step (a ModelState: plain containers of every feature's values, lists and links)
+// and the arguments the row gave its service, it makes the state that success must leave, or says
+// that the call cannot succeed, that it changes nothing, or that the oracle does not model it.
+//
+// A modeled call is held to the result exactly; every call, modeled or not, that reports a
+// failure must leave the model exactly as it was; a call that changes nothing must leave it so
+// whatever it answers. Fathers and referrers are not modeled: they are derived from the links
+// (DeriveFathersAndReferrers) and compared with what the modeler reports.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ModelSnapshot.h"
+#include "ServiceTable.h"
+
+namespace qor::fuzz {
+
+using qor::test::AttributeState;
+using qor::test::FeatureState;
+using qor::test::Inputs;
+using qor::test::ModelState;
+using qor::test::ObjectLabels;
+
+enum class Expect {
+  kUnchanged,  // the call changes nothing, whatever it answers
+  kModeled,    // success must leave `expected`; a failure, the state before
+  kMustFail,   // the call cannot succeed: it must report a failure and change nothing
+  kUnknown,    // not modeled: a failure must change nothing; success may leave any state
+};
+
+struct Prediction {
+  Expect expect = Expect::kUnknown;
+  ModelState expected;
+  std::string why;  // for kMustFail: why no success is possible
+};
+
+namespace oracle_detail {
+
+// The document part of a label ("RelPart/Pad" -> "RelPart").
+inline std::string DocumentOf(const std::string& label) { return label.substr(0, label.find('/')); }
+
+// The step under prediction: the state before and the arguments given.
+class Step {
+ public:
+  Step(const ModelState& before, const ObjectLabels& labels, const Inputs::Given& given)
+      : labels_(labels), given_(given) {
+    prediction.expected = before;
+  }
+
+  Prediction prediction;
+
+  std::string SubjectLabel() const { return labels_.Of(given_.subject); }
+  std::string ValueLabel() const { return given_.value ? labels_.Of(*given_.value) : "-"; }
+  std::optional<int> Index() const { return given_.index; }
+  std::vector<std::string> ListLabels() const {
+    std::vector<std::string> labels;
+    if (given_.list) {
+      for (const ZYMBaseUnknown_var& element : *given_.list) labels.push_back(labels_.Of(element));
+    }
+    return labels;
+  }
+  // The name given in place of the row's own attribute name, and the other text given.
+  std::string Name(const std::string& own) const { return given_.TextFor(own).value_or(own); }
+  std::string Text(const std::string& own) const { return given_.TextFor(own).value_or(own); }
+
+  Prediction Unknown() {
+    prediction.expect = Expect::kUnknown;
+    return prediction;
+  }
+  Prediction MustFail(std::string why) {
+    prediction.expect = Expect::kMustFail;
+    prediction.why = std::move(why);
+    return prediction;
+  }
+  Prediction Modeled() {
+    prediction.expect = Expect::kModeled;
+    return prediction;
+  }
+
+  // The subject's attribute `name`, when the subject is a feature of the documents with such an
+  // attribute. A subject that is no feature, or a feature without the attribute, makes the call
+  // fail; a feature taken out of the documents is not modeled.
+  std::optional<Prediction> Resolve(const std::string& name, AttributeState*& attribute, FeatureState** feature = nullptr) {
+    const std::string subject = SubjectLabel();
+    if (subject.rfind("outside:", 0) == 0) return Unknown();
+    if (!ObjectLabels::IsFeature(subject)) return MustFail("the object is no feature");
+    auto found = prediction.expected.features.find(subject);
+    if (found == prediction.expected.features.end()) return Unknown();
+    if (feature) *feature = &found->second;
+    auto named = found->second.attributes.find(name);
+    if (named == found->second.attributes.end()) return MustFail("the feature has no attribute \"" + name + "\"");
+    attribute = &named->second;
+    return std::nullopt;
+  }
+
+ private:
+  const ObjectLabels& labels_;
+  const Inputs::Given& given_;
+};
+
+inline bool IsIntegerType(TCKind type) { return type == tk_long || type == tk_boolean; }
+
+// A single value written: `types` are the attribute types that take it.
+inline Prediction WriteSingle(Step& step, const std::string& name, std::vector<TCKind> types, std::string value) {
+  AttributeState* attribute = nullptr;
+  if (auto early = step.Resolve(name, attribute)) return *early;
+  if (attribute->list || std::find(types.begin(), types.end(), attribute->type) == types.end()) return step.Unknown();
+  attribute->values = {std::move(value)};
+  attribute->assigned = true;
+  return step.Modeled();
+}
+
+// A whole list of values written.
+inline Prediction WriteList(Step& step, const std::string& name, std::vector<TCKind> types,
+                            std::vector<std::string> values) {
+  AttributeState* attribute = nullptr;
+  if (auto early = step.Resolve(name, attribute)) return *early;
+  if (!attribute->list || std::find(types.begin(), types.end(), attribute->type) == types.end()) return step.Unknown();
+  attribute->values = std::move(values);
+  return step.Modeled();
+}
+
+// Element `index` (0-based) of a list written; an index outside the list cannot be written.
+inline Prediction WriteElement(Step& step, const std::string& name, std::vector<TCKind> types, std::string value) {
+  AttributeState* attribute = nullptr;
+  if (auto early = step.Resolve(name, attribute)) return *early;
+  if (!attribute->list || std::find(types.begin(), types.end(), attribute->type) == types.end()) return step.Unknown();
+  const int index = step.Index().value_or(0);
+  if (index < 0) return step.MustFail("a negative index");
+  if (index >= static_cast<int>(attribute->values.size())) return step.MustFail("an index beyond the list");
+  attribute->values[static_cast<std::size_t>(index)] = std::move(value);
+  return step.Modeled();
+}
+
+// A feature given as a value: a feature of the documents, or not modeled.
+inline bool IsModeledFeature(const std::string& label) { return ObjectLabels::IsFeature(label); }
+
+using Predict = Prediction (*)(Step&);
+
+// What each service of the table does, by the row's name. Rows not listed are not modeled.
+inline const std::map<std::string, Predict>& Predictions() {
+  static const std::map<std::string, Predict> predictions = {
+      {"QORUtSpecAccess::SetBool",
+       [](Step& s) { return WriteSingle(s, s.Name("Flag"), {tk_boolean, tk_long}, "0"); }},
+      {"QORUtSpecAccess::SetInt", [](Step& s) { return WriteSingle(s, s.Name("Count"), {tk_boolean, tk_long}, "7"); }},
+      {"QORUtSpecAccess::SetDouble",
+       [](Step& s) { return WriteSingle(s, s.Name("Length"), {tk_double}, qor::test::snapshot_detail::Number(1.5)); }},
+      {"QORUtSpecAccess::SetString",
+       [](Step& s) { return WriteSingle(s, s.Name("Label"), {tk_string}, "\"" + s.Text("written") + "\""); }},
+      {"QORUtSpecAccess::SetIntArr (whole list)",
+       [](Step& s) { return WriteList(s, s.Name("Ints"), {tk_long, tk_boolean}, {"4", "5"}); }},
+      {"QORUtSpecAccess::SetDoubleArr (whole list)",
+       [](Step& s) { return WriteList(s, s.Name("Reals"), {tk_double}, {qor::test::snapshot_detail::Number(4.5)}); }},
+      {"QORUtSpecAccess::SetStringArr (whole list)",
+       [](Step& s) { return WriteList(s, s.Name("Names"), {tk_string}, {"\"" + s.Text("one") + "\""}); }},
+      {"QORUtSpecAccess::SetIntArr (element)",
+       [](Step& s) { return WriteElement(s, s.Name("Ints"), {tk_long, tk_boolean}, "8"); }},
+      {"QORUtSpecAccess::SetDoubleArr (element)",
+       [](Step& s) { return WriteElement(s, s.Name("Reals"), {tk_double}, qor::test::snapshot_detail::Number(8.5)); }},
+      {"QORUtSpecAccess::SetStringArr (element)",
+       [](Step& s) { return WriteElement(s, s.Name("Names"), {tk_string}, "\"" + s.Text("eight") + "\""); }},
+      {"QORUtSpecAccess::RemoveFromArr",
+       [](Step& s) {
+         AttributeState* attribute = nullptr;
+         if (auto early = s.Resolve(s.Name("Ints"), attribute)) return *early;
+         // Removing an owned element takes it out of the model: not modeled.
+         if (!attribute->list || attribute->type == tk_component) return s.Unknown();
+         const int index = s.Index().value_or(0);
+         if (index < 0) return s.MustFail("a negative index");
+         if (index >= static_cast<int>(attribute->values.size())) return s.MustFail("an index beyond the list");
+         attribute->values.erase(attribute->values.begin() + index);
+         return s.Modeled();
+       }},
+      {"QORUtSpecAccess::RemoveAll",
+       [](Step& s) {
+         AttributeState* attribute = nullptr;
+         if (auto early = s.Resolve(s.Name("Ints"), attribute)) return *early;
+         if (!attribute->list || attribute->type == tk_component) return s.Unknown();
+         attribute->values.clear();
+         return s.Modeled();
+       }},
+      {"QORUtSpecAccess::SetFeature", [](Step& s) { return SetLink(s, "Profile"); }},
+      {"QORUtSpecAccess::SetFeature (value already held)", [](Step& s) { return SetLink(s, "Profile"); }},
+      {"QORUtSpecAccess::SetFeature (value of another model)", [](Step& s) { return SetLink(s, "Profile"); }},
+      {"QORUtSpecAccess::SetFeature (shape modeler)", [](Step& s) { return SetLink(s, "Profile"); }},
+      {"QORUtSpecAccess::SetFeatureArr (element)", [](Step& s) { return SetLinkElement(s); }},
+      {"QORUtSpecAccess::SetFeatureArr (element, shape modeler)", [](Step& s) { return SetLinkElement(s); }},
+      {"QORUtSpecAccess::SetFeatureArr (whole list)", [](Step& s) { return SetLinkList(s); }},
+      {"QORUtSpecAccess::SetFeatureArr (whole list, shape modeler)", [](Step& s) { return SetLinkList(s); }},
+      {"QORUtSpecAccess::SetFeatureArr (empty list, shape modeler)", [](Step& s) { return SetLinkList(s); }},
+      {"QORUtSpecAccess::AppendFeature", [](Step& s) { return AppendLink(s); }},
+      {"QORUtSpecAccess::AppendFeature (shape modeler)", [](Step& s) { return AppendLink(s); }},
+      {"QORUtSpecAccess::RemoveFeature", [](Step& s) { return RemoveLink(s); }},
+      {"QORUtSpecAccess::RemoveFeature (shape modeler)", [](Step& s) { return RemoveLink(s); }},
+      {"QORUtSpecManagement::SetAlias",
+       [](Step& s) {
+         const std::string subject = s.SubjectLabel();
+         auto found = s.prediction.expected.features.find(subject);
+         if (found == s.prediction.expected.features.end() || !found->second.alias) return s.Unknown();
+         found->second.alias = s.Text("Drill");
+         return s.Modeled();
+       }},
+      {"QORUtSpecManagement::SetUpToDate", [](Step& s) { return MarkUpToDate(s, true); }},
+      {"QORUtSpecManagement::SetOutOfDate", [](Step& s) { return MarkUpToDate(s, false); }},
+  };
+  return predictions;
+}
+
+}  // namespace oracle_detail
+
+// True for the rows that only read, count, describe or drive the navigation tree: the model stays
+// as it is whatever they answer.
+inline bool ChangesNothing(const std::string& service) {
+  static const char* const kReaders[] = {
+      "QORUtSpecAccess::Get",          "QORUtSpecAccess::Has",   "QORUtSpecAccess::IsGSMAttribute",
+      "QORUtSpecAccess::SetDragging",  "QORUtSpecAccess::SetMotion", "QORUtSpecManagement::Get",
+      "QORUtSpecManagement::Is",       "QORUtSpecManagement::Describe", "QORSpecDump",
+      "QORUtNavigationServices::",
+  };
+  for (const char* prefix : kReaders) {
+    if (service.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// What the step of `service`, given the arguments `given`, must do to the state `before`.
+inline Prediction Predict(const std::string& service, const ModelState& before, const ObjectLabels& labels,
+                          const Inputs::Given& given) {
+  oracle_detail::Step step(before, labels, given);
+  if (ChangesNothing(service)) {
+    step.prediction.expect = Expect::kUnchanged;
+    return step.prediction;
+  }
+  const auto& predictions = oracle_detail::Predictions();
+  if (auto found = predictions.find(service); found != predictions.end()) return found->second(step);
+  return step.Unknown();
+}
+
+}  // namespace qor::fuzz
