@@ -40,6 +40,8 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
 
   // Members in the order they joined; empty handles mark members that left.
   const std::vector<ZYMVar<Feature>>& Members() const noexcept { return members_; }
+  std::size_t LiveMemberCount() const noexcept { return liveMembers_; }
+  Feature* Part() const noexcept { return part_; }
 
  private:
   void Compact();

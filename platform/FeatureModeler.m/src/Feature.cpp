@@ -28,6 +28,8 @@ class Feature::PointingRecord final : public ZYMSpecPointing {
   Feature* pointing_;  // no reference: the record is dropped when the pointing feature goes
 };
 
+Feature* Feature::PointingOf(const PointingRecord& record) noexcept { return record.Pointing(); }
+
 namespace {
 
 // A version 4 (random) UUID.

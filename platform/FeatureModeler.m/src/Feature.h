@@ -162,12 +162,17 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
  protected:
   bool OffersInterface(const IID& iid) const override;
 
+  // The consistency check reads both ends of every structure; its test hooks break them.
+  friend class ConsistencyCheck;
+
  private:
   struct Extras;  // attributes added at run time
   int FindExtra(std::string_view name) const;
   // The read of GetInteger and GetBoolean.
   int ReadInteger(const char* name, int position);
   class PointingRecord;
+  // The feature that a pointing record names.
+  static Feature* PointingOf(const PointingRecord& record) noexcept;
 
   // Value writes of the link kinds, shared by the by-name, by-key and shape-modeler entries.
   HRESULT WriteFeature(Attribute* attribute, Feature* value, int position);

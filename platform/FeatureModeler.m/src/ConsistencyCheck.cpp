@@ -1,0 +1,439 @@
+// The consistency check of QOREmbeddedConsistency.h and the damage hooks of QOREmbeddedTestHooks.h.
+//
+// Every pass is one loop over the members (or over what the members hold), with hash tables in
+// place of searches, so the cost stays linear in the model. Features outside the document are
+// only met through links, reverse-index entries, fathers and pointing records; what they hold is
+// tallied once each, when first met. A pointer is only followed once something else vouches for
+// it (a member, a link value, a reverse-index entry): a kept notice that names a feature nothing
+// else knows is reported without being read.
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Document.h"
+#include "Feature.h"
+#include "QOREmbeddedConsistency.h"
+#include "QOREmbeddedTestHooks.h"
+#include "ValueStorage.h"
+
+namespace qor::embedded::detail {
+namespace {
+
+template <class A, class B>
+struct PairHash {
+  std::size_t operator()(const std::pair<A, B>& pair) const noexcept {
+    const std::size_t first = std::hash<A>{}(pair.first);
+    return first ^ (std::hash<B>{}(pair.second) + 0x9E3779B97F4A7C15ull + (first << 6) + (first >> 2));
+  }
+};
+
+// Calls visit(target) for every feature value of a linking attribute (nulls included).
+template <class Visit>
+void ForEachLinkValue(const Attribute& attribute, Visit&& visit) {
+  std::visit(
+      [&visit](const auto& stored) {
+        using Stored = std::decay_t<decltype(stored)>;
+        if constexpr (std::is_same_v<Stored, Feature*>) {
+          visit(stored);
+        } else if constexpr (std::is_same_v<Stored, AttributeReference>) {
+          visit(stored.feature);
+        } else if constexpr (std::is_same_v<Stored, std::vector<Feature*>>) {
+          for (Feature* target : stored) visit(target);
+        } else if constexpr (std::is_same_v<Stored, std::vector<AttributeReference>>) {
+          for (const AttributeReference& item : stored) visit(item.feature);
+        }
+      },
+      attribute.value);
+}
+
+// The storage alternative that ResetStorage puts in place for the attribute's kind.
+bool StoredInItsShape(const Attribute& attribute) {
+  const bool list = attribute.IsList();
+  const AttributeValue& value = attribute.value;
+  switch (attribute.Kind()) {
+    case ValueKind::kBoolean:
+    case ValueKind::kInteger:
+      return list ? std::holds_alternative<std::vector<int>>(value) : std::holds_alternative<int>(value);
+    case ValueKind::kReal:
+      return list ? std::holds_alternative<std::vector<double>>(value) : std::holds_alternative<double>(value);
+    case ValueKind::kString:
+      return list ? std::holds_alternative<std::vector<ZYMUnicodeString>>(value)
+                  : std::holds_alternative<ZYMUnicodeString>(value);
+    case ValueKind::kOctets:
+      return std::holds_alternative<std::vector<std::uint8_t>>(value);
+    case ValueKind::kFeature:
+    case ValueKind::kComponent:
+      return list ? std::holds_alternative<std::vector<Feature*>>(value) : std::holds_alternative<Feature*>(value);
+    case ValueKind::kExternal:
+      return list ? std::holds_alternative<std::vector<ZYMILinkableObject_var>>(value)
+                  : std::holds_alternative<ZYMILinkableObject_var>(value);
+    case ValueKind::kAttrRef:
+      return list ? std::holds_alternative<std::vector<AttributeReference>>(value)
+                  : std::holds_alternative<AttributeReference>(value);
+  }
+  return false;
+}
+
+}  // namespace
+
+class ConsistencyCheck {
+ public:
+  explicit ConsistencyCheck(Document* document) : document_(document) {}
+
+  std::vector<std::string> Run() {
+    if (!document_) {
+      Report() << "the handle holds no embedded document";
+      return std::move(broken_);
+    }
+    CheckMembers();
+    for (Feature* member : members_) CheckAttributes(member);
+    for (Feature* member : members_) CheckReverseIndex(member);
+    CheckLinksAreIndexed();
+    for (Feature* member : members_) CheckOwnership(member);
+    CheckNoOwnershipCycle();
+    CheckKeptNotices();
+    CheckPointingRecords();
+    return std::move(broken_);
+  }
+
+  static HRESULT Damage(Feature* feature, hooks::Damage damage, Feature* other);
+
+ private:
+  using LinkKey = std::pair<const Attribute*, const Feature*>;
+
+  // One line of the report, written through the returned stream.
+  class Line {
+   public:
+    explicit Line(std::vector<std::string>& broken) : broken_(broken) {}
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+    ~Line() { broken_.push_back(text_.str()); }
+    template <class T>
+    Line& operator<<(const T& part) {
+      text_ << part;
+      return *this;
+    }
+
+   private:
+    std::vector<std::string>& broken_;
+    std::ostringstream text_;
+  };
+  Line Report() { return Line(broken_); }
+
+  static std::string Quoted(const Feature* feature) { return "\"" + feature->Name() + "\""; }
+  static std::string Quoted(const Attribute& attribute) {
+    return "\"" + attribute.Owner()->Name() + "." + attribute.Name() + "\"";
+  }
+  bool IsMember(const Feature* feature) const { return memberSet_.count(feature) > 0; }
+
+  // Members: each knows its document and its place, is held once, and the counts agree.
+  void CheckMembers() {
+    const auto& members = document_->Members();
+    std::size_t live = 0;
+    std::unordered_set<std::string> uuids;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      Feature* member = members[i].get();
+      if (!member) continue;
+      ++live;
+      if (!memberSet_.insert(member).second) {
+        Report() << "feature " << Quoted(member) << " is a member of the document twice";
+        continue;
+      }
+      members_.push_back(member);
+      known_.insert(member);
+      if (member->DocumentOf() != document_) Report() << "member " << Quoted(member) << " names another document";
+      if (member->MemberIndex() != i) {
+        Report() << "member " << Quoted(member) << " believes it sits at place " << member->MemberIndex()
+                 << " of the document, not " << i;
+      }
+      const std::string uuid(reinterpret_cast<const char*>(member->uuid_.bytes), sizeof(member->uuid_.bytes));
+      if (!uuids.insert(uuid).second) Report() << "member " << Quoted(member) << " repeats another member's UUID";
+    }
+    if (live != document_->LiveMemberCount()) {
+      Report() << "the document counts " << document_->LiveMemberCount() << " members but holds " << live;
+    }
+    Feature* part = document_->Part();
+    if (part && !IsMember(part)) Report() << "the document's part " << Quoted(part) << " is not one of its members";
+    if (part && part->father_) Report() << "the part " << Quoted(part) << " has a father";
+  }
+
+  // Names, storage shapes, and the forward tally of every link.
+  void CheckAttributes(Feature* feature) {
+    std::unordered_set<std::string_view> names;
+    for (const Attribute& attribute : feature->attributes_) {
+      if (attribute.Owner() != feature) Report() << "attribute " << Quoted(attribute) << " names another owner";
+      if (!names.insert(attribute.Name()).second) {
+        Report() << "feature " << Quoted(feature) << " has two attributes named \"" << attribute.Name() << "\"";
+      } else if (feature->Find(std::string_view(attribute.Name())) != &attribute) {
+        Report() << "the name of attribute " << Quoted(attribute) << " finds another attribute";
+      }
+      if (!StoredInItsShape(attribute)) {
+        Report() << "attribute " << Quoted(attribute) << " is not stored in the shape of its kind";
+        continue;
+      }
+      CheckSingleValueMark(attribute);
+      if (attribute.Kind() == ValueKind::kExternal && attribute.IsList()) {
+        for (const ZYMILinkableObject_var& object : std::get<std::vector<ZYMILinkableObject_var>>(attribute.value)) {
+          if (!object) Report() << "list " << Quoted(attribute) << " holds an empty external object";
+        }
+      }
+      if (attribute.Links()) Tally(attribute);
+    }
+  }
+
+  // A single link or external value is marked assigned exactly when it holds something.
+  void CheckSingleValueMark(const Attribute& attribute) {
+    if (attribute.IsList()) return;
+    bool holds = attribute.assigned;
+    if (attribute.Kind() == ValueKind::kExternal) {
+      holds = static_cast<bool>(std::get<ZYMILinkableObject_var>(attribute.value));
+    } else if (attribute.Links()) {
+      ForEachLinkValue(attribute, [&holds](const Feature* target) { holds = target != nullptr; });
+    }
+    if (holds != attribute.assigned) {
+      Report() << "attribute " << Quoted(attribute)
+               << (attribute.assigned ? " is marked assigned but holds nothing"
+                                      : " holds a value but is not marked assigned");
+    }
+  }
+
+  // Counts the attribute's links per target, once per attribute.
+  void Tally(const Attribute& attribute) {
+    if (!tallied_.insert(&attribute).second) return;
+    ForEachLinkValue(attribute, [&](Feature* target) {
+      if (!target) return;
+      known_.insert(target);
+      ++links_[{&attribute, target}];
+    });
+    if (attribute.Kind() != ValueKind::kAttrRef) return;
+    auto names = [&](const AttributeReference& item) {
+      if (item.feature && !item.feature->Find(std::string_view(item.name))) {
+        Report() << "attribute reference " << Quoted(attribute) << " names \"" << item.name << "\", which "
+                 << Quoted(item.feature) << " does not have";
+      }
+    };
+    if (attribute.IsList()) {
+      for (const AttributeReference& item : std::get<std::vector<AttributeReference>>(attribute.value)) names(item);
+    } else {
+      names(std::get<AttributeReference>(attribute.value));
+    }
+  }
+
+  // Every reverse-index entry of feature has the links it counts.
+  void CheckReverseIndex(Feature* feature) {
+    const std::span<const ReferrerIndex::Entry> entries = feature->referrers_.Entries();
+    std::unordered_set<const Attribute*> seen;
+    for (const ReferrerIndex::Entry& entry : entries) {
+      const Attribute* attribute = entry.attribute;
+      if (!attribute) {
+        Report() << "the reverse index of " << Quoted(feature) << " holds an empty entry";
+        continue;
+      }
+      if (entries.size() > 1 && !seen.insert(attribute).second) {
+        Report() << "the reverse index of " << Quoted(feature) << " lists " << Quoted(*attribute) << " twice";
+      }
+      if (!attribute->Links()) {
+        Report() << "the reverse index of " << Quoted(feature) << " lists " << Quoted(*attribute)
+                 << ", which holds no links";
+        continue;
+      }
+      known_.insert(attribute->Owner());
+      Tally(*attribute);
+      const auto found = links_.find({attribute, feature});
+      const int links = found == links_.end() ? 0 : found->second;
+      if (links != entry.count) {
+        Report() << "the reverse index of " << Quoted(feature) << " counts " << entry.count << " links from "
+                 << Quoted(*attribute) << ", which holds " << links;
+      }
+    }
+  }
+
+  // Every tallied link has its count in the target's reverse index.
+  void CheckLinksAreIndexed() {
+    for (const auto& [key, links] : links_) {
+      const auto& [attribute, target] = key;
+      if (!target->DocumentOf()) {
+        Report() << Quoted(*attribute) << " links to " << Quoted(target) << ", which is in no document";
+      }
+      // Entries of members were compared from their side already.
+      if (IsMember(target)) {
+        if (target->referrers_.Count(attribute) == 0) {
+          Report() << Quoted(*attribute) << " links to " << Quoted(target) << " " << links
+                   << " times, but its reverse index does not know the attribute";
+        }
+      } else if (target->referrers_.Count(attribute) != links) {
+        Report() << Quoted(*attribute) << " links to " << Quoted(target) << " " << links
+                 << " times, but its reverse index counts " << target->referrers_.Count(attribute);
+      }
+    }
+  }
+
+  // One father per owned element, holding it exactly as often as the element counts.
+  void CheckOwnership(Feature* feature) {
+    int held = 0;
+    std::unordered_set<const Feature*> holders;
+    for (const ReferrerIndex::Entry& entry : feature->referrers_.Entries()) {
+      if (!entry.attribute || !entry.attribute->IsComponent()) continue;
+      held += entry.count;
+      holders.insert(entry.attribute->Owner());
+    }
+    Feature* father = feature->father_;
+    if (holders.size() > 1) Report() << Quoted(feature) << " is owned by " << holders.size() << " features";
+    if (!father) {
+      if (held > 0) Report() << Quoted(feature) << " is held by a component attribute but has no father";
+      if (feature->ownedSlots_ != 0) Report() << Quoted(feature) << " has no father but counts owned slots";
+      if (feature->keptByFather_) Report() << Quoted(feature) << " has no father but is marked kept";
+      return;
+    }
+    if (holders.size() == 1 && *holders.begin() != father) {
+      Report() << Quoted(feature) << " names " << Quoted(father) << " as its father, but " << Quoted(*holders.begin())
+               << " holds it";
+    } else if (holders.empty()) {
+      Report() << Quoted(feature) << " names " << Quoted(father)
+               << " as its father, but its reverse index lists no component attribute of it";
+    }
+    if (held != feature->ownedSlots_) {
+      Report() << Quoted(feature) << " counts " << feature->ownedSlots_ << " owned slots, but is held " << held
+               << " times";
+    }
+  }
+
+  // Father chains end: each chain is walked once, up to the first feature already settled.
+  void CheckNoOwnershipCycle() {
+    std::unordered_map<const Feature*, std::size_t> walkOf;  // the walk that first met the feature
+    std::size_t walk = 0;
+    for (Feature* member : members_) {
+      ++walk;
+      for (const Feature* step = member; step; step = step->father_) {
+        const auto [place, fresh] = walkOf.emplace(step, walk);
+        if (fresh) continue;
+        if (place->second == walk) Report() << "ownership forms a cycle through " << Quoted(step);
+        break;
+      }
+    }
+  }
+
+  // Each kept notice names an element that its holder owns, once; each kept flag has its notice.
+  void CheckKeptNotices() {
+    std::unordered_set<const Feature*> noticed;
+    for (Feature* holder : members_) {
+      for (Feature* element : holder->kept_) {
+        if (!known_.count(element)) {
+          Report() << Quoted(holder) << " keeps a notice of a feature that is in no attribute of the model";
+          continue;
+        }
+        if (!noticed.insert(element).second) Report() << "the kept notice of " << Quoted(element) << " is repeated";
+        if (element->father_ != holder) {
+          Report() << Quoted(holder) << " keeps a notice of " << Quoted(element) << ", which it does not own";
+        }
+        if (!element->keptByFather_) {
+          Report() << Quoted(holder) << " keeps a notice of " << Quoted(element) << ", which is not marked kept";
+        }
+      }
+    }
+    for (Feature* member : members_) {
+      if (member->keptByFather_ && !noticed.count(member)) {
+        Report() << Quoted(member) << " is marked kept but no notice names it";
+      }
+    }
+  }
+
+  // A pointing record is known by the pointing feature and by the feature it names, equally often.
+  // The records join features of different documents, so the ends outside this one are read too
+  // (each once); a record that outlived the feature it names is what this looks for.
+  void CheckPointingRecords() {
+    std::unordered_map<std::pair<const Feature*, const Feature*>, int, PairHash<const Feature*, const Feature*>>
+        balance;  // (pointing, pointed) -> records held by the pointed feature less entries of the pointing one
+    std::vector<const Feature*> outside;
+    std::unordered_set<const Feature*> outsideSet;
+    auto meet = [&](const Feature* feature) {
+      if (!IsMember(feature) && outsideSet.insert(feature).second) outside.push_back(feature);
+    };
+    for (Feature* member : members_) {
+      for (const auto& record : member->pointedBy_) {
+        ++balance[{Feature::PointingOf(*record), member}];
+        meet(Feature::PointingOf(*record));
+      }
+      for (const Feature* target : member->pointsAt_) {
+        --balance[{member, target}];
+        meet(target);
+      }
+    }
+    for (const Feature* stranger : outside) {
+      for (const Feature* target : stranger->pointsAt_) {
+        if (IsMember(target)) --balance[{stranger, target}];
+      }
+      for (const auto& record : stranger->pointedBy_) {
+        if (IsMember(Feature::PointingOf(*record))) ++balance[{Feature::PointingOf(*record), stranger}];
+      }
+    }
+    for (const auto& [key, difference] : balance) {
+      if (difference == 0) continue;
+      Report() << Quoted(key.second) << " holds " << (difference > 0 ? "more" : "fewer") << " pointing records naming "
+               << Quoted(key.first) << " than " << Quoted(key.first) << " knows of";
+    }
+  }
+
+  Document* document_;
+  std::vector<std::string> broken_;
+  std::vector<Feature*> members_;                 // live members, in document order
+  std::unordered_set<const Feature*> memberSet_;  // the same, for lookups
+  std::unordered_set<const Feature*> known_;      // members and every feature that a link names
+  std::unordered_set<const Attribute*> tallied_;  // attributes whose links are in links_
+  std::unordered_map<LinkKey, int, PairHash<const Attribute*, const Feature*>> links_;  // link counts
+};
+
+HRESULT ConsistencyCheck::Damage(Feature* feature, hooks::Damage damage, Feature* other) {
+  if (!feature) return E_INVALIDARG;
+  switch (damage) {
+    case hooks::Damage::kExtraReverseCount: {
+      if (!other) return E_INVALIDARG;
+      for (Attribute& attribute : other->attributes_) {
+        if (!attribute.Links()) continue;
+        feature->referrers_.Add(&attribute);
+        return S_OK;
+      }
+      return E_INVALIDARG;
+    }
+    case hooks::Damage::kWrongMemberIndex:
+      feature->memberIndex_ += 1;
+      return S_OK;
+    case hooks::Damage::kStaleKeptNotice:
+      if (!other) return E_INVALIDARG;
+      feature->kept_.push_back(other);
+      return S_OK;
+    case hooks::Damage::kExtraOwnedSlot:
+      ++feature->ownedSlots_;
+      return S_OK;
+    case hooks::Damage::kFatherCycle:
+      if (!other) return E_INVALIDARG;
+      feature->father_ = other;
+      other->father_ = feature;
+      return S_OK;
+  }
+  return E_INVALIDARG;
+}
+
+}  // namespace qor::embedded::detail
+
+namespace qor::embedded {
+
+std::vector<std::string> CheckConsistency(const Document& document) {
+  return detail::ConsistencyCheck(detail::Document::From(document.container.get())).Run();
+}
+
+HRESULT hooks::DamageModel(ZYMBaseUnknown* feature, Damage damage, ZYMBaseUnknown* other) {
+  return detail::ConsistencyCheck::Damage(detail::Feature::From(feature), damage, detail::Feature::From(other));
+}
+
+}  // namespace qor::embedded
