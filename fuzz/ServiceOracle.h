@@ -60,7 +60,7 @@ class Step {
   std::vector<std::string> ListLabels() const {
     std::vector<std::string> labels;
     if (given_.list) {
-      for (const ZYMBaseUnknown_var& element : *given_.list) labels.push_back(labels_.Of(element));
+      for (ZYMBaseUnknown* element : *given_.list) labels.push_back(labels_.Of(element));
     }
     return labels;
   }
@@ -85,7 +85,8 @@ class Step {
   // The subject's attribute `name`, when the subject is a feature of the documents with such an
   // attribute. A subject that is no feature, or a feature without the attribute, makes the call
   // fail; a feature taken out of the documents is not modeled.
-  std::optional<Prediction> Resolve(const std::string& name, AttributeState*& attribute, FeatureState** feature = nullptr) {
+  std::optional<Prediction> Resolve(const std::string& name, AttributeState*& attribute,
+                                    FeatureState** feature = nullptr) {
     const std::string subject = SubjectLabel();
     if (subject.rfind("outside:", 0) == 0) return Unknown();
     if (!ObjectLabels::IsFeature(subject)) return MustFail("the object is no feature");
@@ -140,26 +141,125 @@ inline Prediction WriteElement(Step& step, const std::string& name, std::vector<
 // A feature given as a value: a feature of the documents, or not modeled.
 inline bool IsModeledFeature(const std::string& label) { return ObjectLabels::IsFeature(label); }
 
+// The single feature link `own` (or the name given) set to the value: a feature of another
+// document is refused by the cross-model guard, an empty handle resets the attribute.
+inline Prediction SetLink(Step& s, const std::string& own) {
+  AttributeState* attribute = nullptr;
+  FeatureState* feature = nullptr;
+  if (auto early = s.Resolve(s.Name(own), attribute, &feature)) return *early;
+  if (attribute->list || attribute->type != tk_specobject) return s.Unknown();
+  const std::string value = s.ValueLabel();
+  if (value == "-") {
+    if (feature->shapeModeler) return s.Unknown();
+    attribute->values = {"-"};
+    attribute->assigned = false;
+    return s.Modeled();
+  }
+  if (!IsModeledFeature(value)) return s.Unknown();
+  if (DocumentOf(value) != DocumentOf(s.SubjectLabel())) return s.MustFail("a feature of another model");
+  attribute->values = {value};
+  attribute->assigned = true;
+  return s.Modeled();
+}
+
+// The feature list `Inputs` (or the name given), when it is an ordinary feature list.
+inline std::optional<Prediction> ResolveLinkList(Step& s, AttributeState*& attribute, FeatureState** feature) {
+  if (auto early = s.Resolve(s.Name("Inputs"), attribute, feature)) return early;
+  if (!attribute->list || attribute->type != tk_specobject) return s.Unknown();
+  return std::nullopt;
+}
+
+// Element `index` of the list set to the value (no cross-model guard here); an empty handle
+// resets the whole list.
+inline Prediction SetLinkElement(Step& s) {
+  AttributeState* attribute = nullptr;
+  FeatureState* feature = nullptr;
+  if (auto early = ResolveLinkList(s, attribute, &feature)) return *early;
+  const int index = s.Index().value_or(0);
+  if (index < 0) return s.MustFail("a negative index");
+  const std::string value = s.ValueLabel();
+  if (value == "-") {
+    if (feature->shapeModeler) return s.Unknown();
+    attribute->values.clear();
+    return s.Modeled();
+  }
+  if (!IsModeledFeature(value)) return s.Unknown();
+  if (index >= static_cast<int>(attribute->values.size())) return s.MustFail("an index beyond the list");
+  attribute->values[static_cast<std::size_t>(index)] = value;
+  return s.Modeled();
+}
+
+// The whole list rewritten with the given features, less those of another document.
+inline Prediction SetLinkList(Step& s) {
+  AttributeState* attribute = nullptr;
+  if (auto early = ResolveLinkList(s, attribute, nullptr)) return *early;
+  std::vector<std::string> accepted;
+  for (const std::string& element : s.ListLabels()) {
+    if (!IsModeledFeature(element)) return s.Unknown();
+    if (DocumentOf(element) == DocumentOf(s.SubjectLabel())) accepted.push_back(element);
+  }
+  attribute->values = std::move(accepted);
+  return s.Modeled();
+}
+
+// The value appended to the list; an empty handle or an object that is no feature is refused.
+inline Prediction AppendLink(Step& s) {
+  AttributeState* attribute = nullptr;
+  if (auto early = ResolveLinkList(s, attribute, nullptr)) return *early;
+  const std::string value = s.ValueLabel();
+  if (value.rfind("outside:", 0) == 0) return s.Unknown();
+  if (!IsModeledFeature(value)) return s.MustFail("the value is no feature");
+  attribute->values.push_back(value);
+  return s.Modeled();
+}
+
+// The first occurrence of the value taken out of the list; a value the list does not hold cannot
+// be taken out.
+inline Prediction RemoveLink(Step& s) {
+  AttributeState* attribute = nullptr;
+  if (auto early = ResolveLinkList(s, attribute, nullptr)) return *early;
+  const std::string value = s.ValueLabel();
+  if (value.rfind("outside:", 0) == 0) return s.Unknown();
+  if (!IsModeledFeature(value)) return s.MustFail("the value is no feature");
+  auto found = std::find(attribute->values.begin(), attribute->values.end(), value);
+  if (found == attribute->values.end()) return s.MustFail("the list does not hold the value");
+  attribute->values.erase(found);
+  return s.Modeled();
+}
+
+// The feature marked up to date or out of date; for an object that is no feature nothing happens.
+inline Prediction MarkUpToDate(Step& s, bool upToDate) {
+  const std::string subject = s.SubjectLabel();
+  if (subject.rfind("outside:", 0) == 0) return s.Unknown();
+  auto found = s.prediction.expected.features.find(subject);
+  if (found == s.prediction.expected.features.end()) {
+    s.prediction.expect = Expect::kUnchanged;
+    return s.prediction;
+  }
+  found->second.upToDate = upToDate;
+  return s.Modeled();
+}
+
 using Predict = Prediction (*)(Step&);
 
 // What each service of the table does, by the row's name. Rows not listed are not modeled.
 inline const std::map<std::string, Predict>& Predictions() {
   static const std::map<std::string, Predict> predictions = {
-      {"QORUtSpecAccess::SetBool",
-       [](Step& s) { return WriteSingle(s, s.Name("Flag"), {tk_boolean, tk_long}, "0"); }},
-      {"QORUtSpecAccess::SetInt", [](Step& s) { return WriteSingle(s, s.Name("Count"), {tk_boolean, tk_long}, "7"); }},
+      {"QORUtSpecAccess::SetBool", [](Step& s) { return WriteSingle(s, s.Name("Flag"), {tk_boolean}, "0"); }},
+      {"QORUtSpecAccess::SetInt", [](Step& s) { return WriteSingle(s, s.Name("Count"), {tk_long}, "7"); }},
       {"QORUtSpecAccess::SetDouble",
        [](Step& s) { return WriteSingle(s, s.Name("Length"), {tk_double}, qor::test::snapshot_detail::Number(1.5)); }},
       {"QORUtSpecAccess::SetString",
        [](Step& s) { return WriteSingle(s, s.Name("Label"), {tk_string}, "\"" + s.Text("written") + "\""); }},
       {"QORUtSpecAccess::SetIntArr (whole list)",
-       [](Step& s) { return WriteList(s, s.Name("Ints"), {tk_long, tk_boolean}, {"4", "5"}); }},
+       [](Step& s) {
+         return WriteList(s, s.Name("Ints"), {tk_long}, {"4", "5"});
+       }},
       {"QORUtSpecAccess::SetDoubleArr (whole list)",
        [](Step& s) { return WriteList(s, s.Name("Reals"), {tk_double}, {qor::test::snapshot_detail::Number(4.5)}); }},
       {"QORUtSpecAccess::SetStringArr (whole list)",
        [](Step& s) { return WriteList(s, s.Name("Names"), {tk_string}, {"\"" + s.Text("one") + "\""}); }},
-      {"QORUtSpecAccess::SetIntArr (element)",
-       [](Step& s) { return WriteElement(s, s.Name("Ints"), {tk_long, tk_boolean}, "8"); }},
+      {"QORUtSpecAccess::SetIntArr (element)", [](Step& s) { return WriteElement(s, s.Name("Ints"), {tk_long}, "8"); }},
       {"QORUtSpecAccess::SetDoubleArr (element)",
        [](Step& s) { return WriteElement(s, s.Name("Reals"), {tk_double}, qor::test::snapshot_detail::Number(8.5)); }},
       {"QORUtSpecAccess::SetStringArr (element)",
@@ -200,6 +300,8 @@ inline const std::map<std::string, Predict>& Predictions() {
       {"QORUtSpecManagement::SetAlias",
        [](Step& s) {
          const std::string subject = s.SubjectLabel();
+         if (subject.rfind("outside:", 0) == 0) return s.Unknown();
+         if (!ObjectLabels::IsFeature(subject)) return s.MustFail("the object has no alias");
          auto found = s.prediction.expected.features.find(subject);
          if (found == s.prediction.expected.features.end() || !found->second.alias) return s.Unknown();
          found->second.alias = s.Text("Drill");
@@ -217,9 +319,9 @@ inline const std::map<std::string, Predict>& Predictions() {
 // as it is whatever they answer.
 inline bool ChangesNothing(const std::string& service) {
   static const char* const kReaders[] = {
-      "QORUtSpecAccess::Get",          "QORUtSpecAccess::Has",   "QORUtSpecAccess::IsGSMAttribute",
-      "QORUtSpecAccess::SetDragging",  "QORUtSpecAccess::SetMotion", "QORUtSpecManagement::Get",
-      "QORUtSpecManagement::Is",       "QORUtSpecManagement::Describe", "QORSpecDump",
+      "QORUtSpecAccess::Get",         "QORUtSpecAccess::Has",          "QORUtSpecAccess::IsGSMAttribute",
+      "QORUtSpecAccess::SetDragging", "QORUtSpecAccess::SetMotion",    "QORUtSpecManagement::Get",
+      "QORUtSpecManagement::Is",      "QORUtSpecManagement::Describe", "QORSpecDump",
       "QORUtNavigationServices::",
   };
   for (const char* prefix : kReaders) {
@@ -231,14 +333,12 @@ inline bool ChangesNothing(const std::string& service) {
 // What the step of `service`, given the arguments `given`, must do to the state `before`.
 inline Prediction Predict(const std::string& service, const ModelState& before, const ObjectLabels& labels,
                           const Inputs::Given& given) {
-  oracle_detail::Step step(before, labels, given);
-  if (ChangesNothing(service)) {
-    step.prediction.expect = Expect::kUnchanged;
-    return step.prediction;
-  }
+  if (ChangesNothing(service)) return {.expect = Expect::kUnchanged};
   const auto& predictions = oracle_detail::Predictions();
-  if (auto found = predictions.find(service); found != predictions.end()) return found->second(step);
-  return step.Unknown();
+  auto found = predictions.find(service);
+  if (found == predictions.end()) return {.expect = Expect::kUnknown};
+  oracle_detail::Step step(before, labels, given);  // the prediction starts from a copy of the state
+  return found->second(step);
 }
 
 }  // namespace qor::fuzz

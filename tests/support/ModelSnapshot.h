@@ -39,6 +39,7 @@ struct AttributeState {
   bool list = false;
   bool assigned = false;            // for a single value
   std::vector<std::string> values;  // one for a single value
+  friend bool operator==(const AttributeState&, const AttributeState&) = default;
 };
 
 struct FeatureState {
@@ -48,11 +49,14 @@ struct FeatureState {
   std::vector<std::string> pointedBy;
   std::set<std::string> referrers;
   std::map<std::string, AttributeState> attributes;
+  bool shapeModeler = false;  // offers the shape modeler's attribute interface (fixed by its type)
+  friend bool operator==(const FeatureState&, const FeatureState&) = default;
 };
 
 // The features of the documents, by label ("<part name>/<display name>").
 struct ModelState {
   std::map<std::string, FeatureState> features;
+  friend bool operator==(const ModelState&, const ModelState&) = default;
 };
 
 struct ModelSnapshot {
@@ -84,6 +88,9 @@ class ObjectLabels {
 };
 
 namespace snapshot_detail {
+
+// Between the feature and the attribute name of an attribute reference's value.
+inline constexpr const char* kReferenceSeparator = " -> ";
 
 inline std::string Number(double value) {
   char text[32];
@@ -121,7 +128,7 @@ inline AttributeState ReadAttribute(ZYMISpecAttrAccess* access, ZYMISpecAttrKey*
   auto reference = [&](int position) {
     ZYMISpecObject_var feature;
     const char* attribute = access->GetAttributeReference(name, feature, position);
-    values.push_back(labels.Of(feature) + "." + (attribute ? attribute : "-"));
+    values.push_back(labels.Of(feature) + kReferenceSeparator + (attribute ? attribute : "-"));
   };
   const int size = state.list ? access->GetListSize(key) : 0;
   switch (state.type) {
@@ -204,6 +211,7 @@ inline ModelState ReadModelState(const std::vector<qor::embedded::Document>& doc
     state.father = labels.Of(father);
     if (ZYMIAlias_var alias(feature); alias) state.alias = alias->GetAlias().Str();
     state.upToDate = feature->IsUpToDate({});
+    state.shapeModeler = !!ZYMIGSMAttributes_var(feature);
     ZYMListPtrZYMSpecPointing records;
     (void)feature->GetPointing(records);
     for (int i = 1; i <= records.Size(); ++i) state.pointedBy.push_back(labels.Of(records[i]->GetPointingObject()));
@@ -223,8 +231,8 @@ inline ModelState ReadModelState(const std::vector<qor::embedded::Document>& doc
 }
 
 // Fathers and referrers as the links of the state make them: a feature's referrers are the
-// features whose feature or component attributes hold it; its father, the one whose component
-// attribute holds it. A state read from a sound model is unchanged by this.
+// features whose feature, component or attribute-reference attributes hold it; its father, the
+// one whose component attribute holds it. A state read from a sound model is unchanged by this.
 inline void DeriveFathersAndReferrers(ModelState& model) {
   for (auto& [label, feature] : model.features) {
     feature.father = "-";
@@ -232,9 +240,11 @@ inline void DeriveFathersAndReferrers(ModelState& model) {
   }
   for (const auto& [label, feature] : model.features) {
     for (const auto& [name, attribute] : feature.attributes) {
-      if (attribute.type != tk_specobject && attribute.type != tk_component) continue;
+      if (attribute.type != tk_specobject && attribute.type != tk_component && attribute.type != tk_attrref) continue;
       for (const std::string& value : attribute.values) {
-        auto target = model.features.find(value);
+        const std::string feature =
+            attribute.type == tk_attrref ? value.substr(0, value.rfind(snapshot_detail::kReferenceSeparator)) : value;
+        auto target = model.features.find(feature);
         if (target == model.features.end()) continue;
         target->second.referrers.insert(label);
         if (attribute.type == tk_component) target->second.father = label;
@@ -293,10 +303,9 @@ inline std::string SnapshotDifference(const ModelSnapshot& from, const ModelSnap
 inline std::string LinkBookkeepingDifference(const ModelState& read) {
   ModelState derived = read;
   DeriveFathersAndReferrers(derived);
-  const ModelSnapshot fromLinks = Render(derived), fromModeler = Render(read);
-  if (fromLinks == fromModeler) return {};
+  if (derived == read) return {};
   return "the modeler's fathers and referrers (-) against those its links make (+):\n" +
-         SnapshotDifference(fromModeler, fromLinks);
+         SnapshotDifference(Render(read), Render(derived));
 }
 
 }  // namespace qor::test

@@ -31,6 +31,7 @@
 
 #include "EventLogSandbox.h"
 #include "ModelSnapshot.h"
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"
 #include "QOREmbeddedPlatform.h"
@@ -235,6 +236,15 @@ class ServiceModel {
     return ReadModelState({part, other}, ServiceAttributeNames(), labels);
   }
   ModelSnapshot Snapshot() const { return Render(State()); }
+  // Every invariant the model breaks, one line each, read from the state `read` of the model and
+  // from the modeler's own consistency check of both documents: empty when it is sound.
+  std::string Broken(const ModelState& read) const {
+    std::string broken = LinkBookkeepingDifference(read);
+    for (const qor::embedded::Document* document : {&part, &other}) {
+      for (const std::string& line : qor::embedded::CheckConsistency(*document)) broken += line + "\n";
+    }
+    return broken;
+  }
   // Every object of the model that a service may be given, features first.
   std::vector<ZYMBaseUnknown*> Objects() const {
     return {part.part,      featureSet,      body, pad,   sketch, shape, loose, foreign, other.part,

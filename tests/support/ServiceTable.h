@@ -112,7 +112,9 @@ class Inputs {
   ZYMBaseUnknown_var SubjectHandle(ZYMBaseUnknown* model) const { return ZYMBaseUnknown_var(Subject(model)); }
   ZYMBaseUnknown_var Value(ZYMBaseUnknown* model) const {
     used_ |= kValue;
-    return *(given_.value = value ? *value : ZYMBaseUnknown_var(model));
+    ZYMBaseUnknown_var given = value ? *value : ZYMBaseUnknown_var(model);
+    given_.value = given.get();
+    return given;
   }
   ZYMUnicodeString Text(const char* model) const {
     used_ |= kText;
@@ -149,10 +151,15 @@ class Inputs {
   }
   ZYMListValZYMBaseUnknown_var List(std::initializer_list<ZYMBaseUnknown*> model) const {
     used_ |= kList;
-    if (list) return *(given_.list = *list);
     ZYMListValZYMBaseUnknown_var handles;
-    for (ZYMBaseUnknown* object : model) handles.Append(ZYMBaseUnknown_var(object));
-    return *(given_.list = handles);
+    if (list) {
+      handles = *list;
+    } else {
+      for (ZYMBaseUnknown* object : model) handles.Append(ZYMBaseUnknown_var(object));
+    }
+    given_.list.emplace();
+    for (const ZYMBaseUnknown_var& element : handles) given_.list->push_back(element.get());
+    return handles;
   }
   const IID& Interface(const IID& model) const {
     used_ |= kInterface;
@@ -162,13 +169,14 @@ class Inputs {
   unsigned Used() const { return used_; }
 
   // The arguments a run gave its service, the model's or the replaced ones: what an oracle needs
-  // to tell what the call must do.
+  // to tell what the call must do. Objects are kept without a reference (the run's references
+  // stay as the service left them); they live as long as the model.
   struct Given {
     ZYMBaseUnknown* subject = nullptr;
-    std::optional<ZYMBaseUnknown_var> value;
+    std::optional<ZYMBaseUnknown*> value;
     std::vector<std::pair<std::string, std::string>> texts;  // (the model's text, the text given)
     std::optional<int> index;
-    std::optional<ZYMListValZYMBaseUnknown_var> list;
+    std::optional<std::vector<ZYMBaseUnknown*>> list;
     // The text given in place of the model's text `model`, or nothing.
     std::optional<std::string> TextFor(const std::string& model) const {
       for (const auto& [own, given] : texts) {
@@ -874,7 +882,7 @@ ServiceRunResult RunOnFreshModel(const ServiceCall& call, Prepare&& prepare, con
     if (readState) {
       const ModelState after = model.State();
       run.stateAfter = Render(after);
-      run.brokenAfter = LinkBookkeepingDifference(after);
+      run.brokenAfter = model.Broken(after);
     }
   }
   run.modelAfter = ZYMGetRuntimeCounts();
