@@ -202,13 +202,21 @@ inline Prediction SetLinkList(Step& s) {
   return s.Modeled();
 }
 
-// The value appended to the list; an empty handle or an object that is no feature is refused.
-inline Prediction AppendLink(Step& s) {
-  AttributeState* attribute = nullptr;
-  if (auto early = ResolveLinkList(s, attribute, nullptr)) return *early;
-  const std::string value = s.ValueLabel();
+// The feature list and the feature value of an edit of one element: an empty handle or an
+// object that is no feature is refused.
+inline std::optional<Prediction> ResolveListEdit(Step& s, AttributeState*& attribute, std::string& value) {
+  if (auto early = ResolveLinkList(s, attribute, nullptr)) return early;
+  value = s.ValueLabel();
   if (value.rfind("outside:", 0) == 0) return s.Unknown();
   if (!IsModeledFeature(value)) return s.MustFail("the value is no feature");
+  return std::nullopt;
+}
+
+// The value appended to the list.
+inline Prediction AppendLink(Step& s) {
+  AttributeState* attribute = nullptr;
+  std::string value;
+  if (auto early = ResolveListEdit(s, attribute, value)) return *early;
   attribute->values.push_back(value);
   return s.Modeled();
 }
@@ -217,10 +225,8 @@ inline Prediction AppendLink(Step& s) {
 // be taken out.
 inline Prediction RemoveLink(Step& s) {
   AttributeState* attribute = nullptr;
-  if (auto early = ResolveLinkList(s, attribute, nullptr)) return *early;
-  const std::string value = s.ValueLabel();
-  if (value.rfind("outside:", 0) == 0) return s.Unknown();
-  if (!IsModeledFeature(value)) return s.MustFail("the value is no feature");
+  std::string value;
+  if (auto early = ResolveListEdit(s, attribute, value)) return *early;
   auto found = std::find(attribute->values.begin(), attribute->values.end(), value);
   if (found == attribute->values.end()) return s.MustFail("the list does not hold the value");
   attribute->values.erase(found);
