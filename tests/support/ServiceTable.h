@@ -195,7 +195,26 @@ class Inputs {
   mutable Given given_;
 };
 
-// What a service is documented to answer. A table checks each run against it.
+// What a service is documented to answer. A table checks each run against it. The fields, in
+// three groups (every one has a default, so a row names only what sets it apart):
+//   - the answer on the model as built, and the answers it may give at all: `expected`, `codes`
+//     (its own codes), `platformCodes` (a platform write's code passed on unchanged);
+//   - what becomes of a failing platform operation: `failureReachesCaller` (when every operation
+//     fails from some point on, the service fails too), `resultIgnoresFaults` (the answer stays
+//     `expected`), `catchesPlatformErrors` (a raised error becomes E_FAIL), `keepsCounts` (false for a
+//     service that stores, creates or removes objects), `logsRefusal` (one event line per call);
+//   - the answer to each bad argument the bad-input table tries, where the contract names it:
+//     `nullSubject`, `otherSubject`, `emptyValue`, `unboundOut`, `nullOutPointer`, `emptyContainer`,
+//     `unknownInterface`, `badIndex`, `indexPlusOne` (a 0-based index sent as index + 1, so INT_MAX
+//     is refused), `raisesOnEmptyContainer` (an empty container handle raises the null-handle error).
+// One row, the element write of an integer list: success on the model, E_INVALIDARG for a null
+// feature, platform codes passed on, failure reported when the platform keeps failing, INT_MAX
+// refused:
+//   {"QORUtSpecAccess::SetIntArr (element)",
+//    [](M_& m, const Inputs& in) { return Code(A::SetIntArr(in.Subject(m.pad), in.Text("Ints"), in.Index(1), 8)); },
+//    {.expected = Code(S_OK), .codes = {S_OK, E_INVALIDARG}, .platformCodes = true,
+//     .failureReachesCaller = true, .nullSubject = Code(E_INVALIDARG), .indexPlusOne = true}}
+// (the table writes that rule as ElementWrite()).
 struct Rule {
   Outcome expected{};                     // on the model as built, with the model's arguments
   std::vector<HRESULT> codes{};           // the codes the service itself may answer
