@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -113,6 +114,108 @@ void TreeNodes(benchmark::State& state) {
 BENCHMARK(SetFeatureArr)->Name("SetFeatureArr")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FatherlessCount)->Name("FatherlessCount")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TreeNodes)->Name("TreeNodes")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// --- The list rewrites and edits that make one change per element: each must grow linearly. ---
+
+ZYMListValZYMBaseUnknown_var Reversed(const ZYMListValZYMBaseUnknown_var& list) {
+  ZYMListValZYMBaseUnknown_var reversed;
+  reversed.Reserve(list.Size());
+  for (int position = list.Size(); position >= 1; --position) reversed.Append(list[position]);
+  return reversed;
+}
+
+// A list attribute added to one bench feature, holding `elements`; iterations rewrite it with the
+// same elements in the other order, so that every element stays (an owning list keeps them all).
+template <class Rewrite>
+void RewriteInTurn(benchmark::State& state, const ZYMListValZYMBaseUnknown_var& forward, Rewrite rewrite) {
+  const ZYMListValZYMBaseUnknown_var backward = Reversed(forward);
+  if (ZYMFailed(rewrite(forward)) || ZYMFailed(rewrite(backward))) {
+    state.SkipWithError("the rewrite fails");
+    return;
+  }
+  bool writeForward = true;
+  const AllocationsPerIteration allocations;
+  for (auto _ : state) {
+    HRESULT result = rewrite(writeForward ? forward : backward);
+    benchmark::DoNotOptimize(result);
+    writeForward = !writeForward;
+  }
+  allocations.Report(state);
+}
+
+// The whole-list write of n features into a list that owns them.
+void ComponentListRewrite(benchmark::State& state) {
+  const embedded::Document document = embedded::CreateDocument("BenchPart");
+  const ZYMISpecObject_var owner = CreateBenchFeatures(document, 1)[0];
+  embedded::AddAttribute(owner, {.name = "Owned", .type = tk_list, .elementType = tk_component});
+  const ZYMUnicodeString name("Owned");
+  RewriteInTurn(
+      state, ListOf(CreateBenchFeatures(document, static_cast<int>(state.range(0)))),
+      [&](const ZYMListValZYMBaseUnknown_var& list) { return QORUtSpecAccess::SetFeatureArr(owner, name, list); });
+}
+
+// The whole-list write of n mechanical features into a shape-modeler feature's list.
+void ShapeModelerListRewrite(benchmark::State& state) {
+  embedded::DefineStartup({.type = "MechanicalFeature"});
+  embedded::DefineStartup({.type = "BenchPiece", .catalog = kBenchCatalog, .supertype = "MechanicalFeature"});
+  embedded::DefineStartup({.type = "BenchSurface",
+                           .catalog = kBenchCatalog,
+                           .attributes = {{"Pieces", tk_list, tk_specobject}},
+                           .shapeModeler = true});
+  const embedded::Document document = embedded::CreateDocument("BenchPart");
+  const ZYMISpecObject_var owner = embedded::CreateFeature(document, "BenchSurface", "", kBenchCatalog);
+  std::vector<ZYMISpecObject_var> pieces;
+  for (int i = 0; i < state.range(0); ++i)
+    pieces.push_back(embedded::CreateFeature(document, "BenchPiece", "", kBenchCatalog));
+  const ZYMUnicodeString name("Pieces");
+  RewriteInTurn(state, ListOf(pieces), [&](const ZYMListValZYMBaseUnknown_var& list) {
+    return QORUtSpecAccess::SetFeatureArr(owner, name, list);
+  });
+}
+
+// The list write of n external objects.
+void ExternalObjectListRewrite(benchmark::State& state) {
+  const embedded::Document document = embedded::CreateDocument("BenchPart");
+  const ZYMISpecObject_var owner = CreateBenchFeatures(document, 1)[0];
+  embedded::AddAttribute(owner, {.name = "Links", .type = tk_list, .elementType = tk_external});
+  ZYMListValZYMBaseUnknown_var objects;
+  for (int i = 0; i < state.range(0); ++i) {
+    objects.Append(ZYMBaseUnknown_var(embedded::CreateExternalObject("Link" + std::to_string(i)).get()));
+  }
+  const ZYMUnicodeString name("Links");
+  RewriteInTurn(state, objects, [&](const ZYMListValZYMBaseUnknown_var& list) {
+    return QORUtSpecAccess::SetExternalObjectArr(owner, name, list);
+  });
+}
+
+// n features written into a list, then taken out one by one with RemoveFeature, in list order.
+void RemoveFeatureLoop(benchmark::State& state) {
+  const embedded::Document document = embedded::CreateDocument("BenchPart");
+  const ZYMISpecObject_var owner = CreateBenchFeatures(document, 1)[0];
+  const std::vector<ZYMISpecObject_var> features = CreateBenchFeatures(document, static_cast<int>(state.range(0)));
+  const ZYMListValZYMBaseUnknown_var list = ListOf(features);
+  const ZYMUnicodeString name(kFeatureListAttribute);
+  const AllocationsPerIteration allocations;
+  for (auto _ : state) {
+    HRESULT result = QORUtSpecAccess::SetFeatureArr(owner, name, list);
+    for (const ZYMBaseUnknown_var& feature : list) result |= QORUtSpecAccess::RemoveFeature(owner, name, feature);
+    benchmark::DoNotOptimize(result);
+  }
+  allocations.Report(state);
+}
+
+BENCHMARK(ComponentListRewrite)->Name("ComponentListRewrite")->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShapeModelerListRewrite)
+    ->Name("ShapeModelerListRewrite")
+    ->Arg(2000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ExternalObjectListRewrite)
+    ->Name("ExternalObjectListRewrite")
+    ->Arg(2000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(RemoveFeatureLoop)->Name("RemoveFeatureLoop")->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qor::bench

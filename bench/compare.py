@@ -32,6 +32,11 @@ RATIO_TARGETS = [
     ("SetFeatureArr/10000", "SetFeatureArr/1000", 12.0),
     ("FatherlessCount/100000", "FatherlessCount/10000", 12.0),
     ("TreeNodes/1000", "TreeNodes/100", 12.0),
+    # The list services that make one change per element: 8 times the elements within 10 times the time.
+    ("ComponentListRewrite/16000", "ComponentListRewrite/2000", 10.0),
+    ("ShapeModelerListRewrite/16000", "ShapeModelerListRewrite/2000", 10.0),
+    ("ExternalObjectListRewrite/16000", "ExternalObjectListRewrite/2000", 10.0),
+    ("RemoveFeatureLoop/16000", "RemoveFeatureLoop/2000", 10.0),
 ]
 # Shown, not checked: what the library adds over the least its steps cost (library / floor), and
 # what those steps cost over the bare platform operation (floor / direct).
@@ -56,6 +61,10 @@ EXPECTED = [
     "SetFeatureArr/1000", "SetFeatureArr/10000",
     "FatherlessCount/10000", "FatherlessCount/100000",
     "TreeNodes/100", "TreeNodes/1000",
+    "ComponentListRewrite/2000", "ComponentListRewrite/16000",
+    "ShapeModelerListRewrite/2000", "ShapeModelerListRewrite/16000",
+    "ExternalObjectListRewrite/2000", "ExternalObjectListRewrite/16000",
+    "RemoveFeatureLoop/2000", "RemoveFeatureLoop/16000",
 ]
 
 NANOSECONDS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

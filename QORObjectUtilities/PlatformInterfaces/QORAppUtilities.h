@@ -2,6 +2,7 @@
 // debug switches, text files, debug output and profiler comments.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "ZYMUnicodeString.h"
@@ -16,9 +17,12 @@ class QORUtHandlerOut {
   using Assignment = void (*)(void* target, const ZYMBaseUnknown_var& value);
 
   QORUtHandlerOut() noexcept = default;  // designates nothing
-  // Designates the handle at target, stored into by assignment. GetHandler cannot read such a
-  // handle back: it answers empty.
-  QORUtHandlerOut(void* target, Assignment assignment) noexcept : target_(target), assignment_(assignment) {}
+  // Designates the handle at target, stored into by assignment; GetHandler reads that handle back.
+  template <class I>
+  QORUtHandlerOut(ZYMVar<I>* target, Assignment assignment) noexcept
+      : target_(target), assignment_(assignment), reader_(target ? &ReadFrom<I> : nullptr) {}
+  // Designates no handle, with an assignment only (not bound: nothing can be stored or read back).
+  QORUtHandlerOut(std::nullptr_t, Assignment assignment) noexcept : assignment_(assignment) {}
   // Designates the caller's handle: what is stored is cast to I (so the handle may end up empty),
   // and GetHandler reads the handle back.
   template <class I>

@@ -4,7 +4,9 @@
 // name, gives back every reference it takes before it returns, and lets platform exceptions pass
 // to the caller. Reads run the read guard and writes the write guard (see QORIUtSpecAccessCheck),
 // where stated. E_INVALIDARG means the feature does not offer attribute access (or a required
-// argument is missing); a code from a platform write comes back unchanged.
+// argument is missing); a code from a platform write comes back unchanged. Every service refuses
+// an attribute name that holds a NUL with E_INVALIDARG (reads give their zero value), before any
+// guard or platform call: the platform would read the name cut at the NUL.
 #pragma once
 
 #include "QORAppUtilities.h"
@@ -62,8 +64,8 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
   static bool HasValueAssigned(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
 
   // --- Lists of integers, reals and strings. Whole-list reads empty `values` first, on every
-  // path. Element forms take a 0-based index (the platform's position index + 1); an index of
-  // INT_MAX is refused with E_INVALIDARG. ----------------------------------------------------
+  // path. Element forms take a 0-based index (the platform's position index + 1); a negative index
+  // or INT_MAX is refused with E_INVALIDARG. -------------------------------------------------
   // `values` (emptied first) receives the integer list: S_OK, also when the platform has none;
   // E_INVALIDARG with `values` empty without attribute access.
   static HRESULT GetIntArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, ZYMRawCollint& values);
@@ -82,29 +84,29 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
   static HRESULT SetStringArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                               const ZYMListValZYMUnicodeString& values);
   // The element at index: S_OK with *value; E_INVALIDARG with *value 0 without attribute access or
-  // for index INT_MAX, and for a null value (nothing written).
+  // for a negative index or INT_MAX, and for a null value (nothing written).
   static HRESULT GetIntArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index, int* value);
   // The element at index: S_OK with *value; E_INVALIDARG with *value 0.0 without attribute access
-  // or for index INT_MAX, and for a null value (nothing written).
+  // or for a negative index or INT_MAX, and for a null value (nothing written).
   static HRESULT GetDoubleArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index, double* value);
   // The element at index: S_OK with *value; E_INVALIDARG with *value empty without attribute
-  // access or for index INT_MAX, and for a null value (nothing written).
+  // access or for a negative index or INT_MAX, and for a null value (nothing written).
   static HRESULT GetStringArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                               ZYMUnicodeString* value);
   // Writes the element at index: the platform's code; E_INVALIDARG without attribute access or for
-  // index INT_MAX.
+  // a negative index or INT_MAX.
   static HRESULT SetIntArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index, int value);
   // Writes the element at index: the platform's code; E_INVALIDARG without attribute access or for
-  // index INT_MAX.
+  // a negative index or INT_MAX.
   static HRESULT SetDoubleArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index, double value);
   // Writes the element at index: the platform's code; E_INVALIDARG without attribute access or for
-  // index INT_MAX.
+  // a negative index or INT_MAX.
   static HRESULT SetStringArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                               const ZYMUnicodeString& value);
   // S_OK with *length; E_INVALIDARG for a null length, or with *length = 0 without attribute access.
   static HRESULT GetArrLength(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int* length);
   // Removes the element at index, without guard: the platform's code; E_INVALIDARG without
-  // attribute access or for index INT_MAX.
+  // attribute access or for a negative index or INT_MAX.
   static HRESULT RemoveFromArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index);
   // Empties the list, without guard: the platform's code, or E_INVALIDARG without attribute access.
   static HRESULT RemoveAll(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
@@ -119,8 +121,8 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
   // E_INVALIDARG when `out` is not bound (nothing done) or the feature lacks attribute access (the
   // handle is emptied).
   static HRESULT GetFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const QORUtHandlerOut& out);
-  // The element at index, with the results of GetFeature; index INT_MAX is refused with
-  // E_INVALIDARG (the handle is emptied).
+  // The element at index, with the results of GetFeature; a negative index or INT_MAX is
+  // refused with E_INVALIDARG (the handle is emptied).
   static HRESULT GetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                                const QORUtHandlerOut& out);
   // S_OK with a copy of the list (emptied first), or E_INVALIDARG with `list` empty.
@@ -132,12 +134,14 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
   // value belongs to another model (the attempt is logged in the event log).
   static HRESULT SetFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value);
   // Writes value at index, through the shape modeler's interface when IsGSMAttribute says so: the
-  // platform's code; E_INVALIDARG without attribute access or for index INT_MAX.
+  // platform's code; E_INVALIDARG without attribute access or for a negative index or INT_MAX.
   static HRESULT SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                                const ZYMBaseUnknown_var& value);
   // Replaces the whole list; features of another model are dropped (each logged). S_OK, or the
   // shape modeler's code when it wrote; S_FALSE when the list already holds exactly the rest;
-  // E_INVALIDARG (E_FAIL on the shape-modeler path) without attribute access.
+  // E_INVALIDARG (E_FAIL on the shape-modeler path) without attribute access. All or nothing: when
+  // a step of the rewrite fails, the list found is written back and the failure is answered (or
+  // the platform's error raised again).
   static HRESULT SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                const ZYMListValZYMBaseUnknown_var& list);
   // True when writes of value into the attribute go through the shape modeler's interface. For an
@@ -156,7 +160,8 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
   // the platform's code; E_INVALIDARG without attribute access or when value is not a feature.
   static HRESULT RemoveFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value);
   // Inserts value at position, without guard: the platform's code; E_INVALIDARG without attribute
-  // access, for an unknown name, a value that is not a feature or position INT_MAX.
+  // access, for an unknown name, a value that is not a feature, a
+  // negative position or INT_MAX.
   static HRESULT InsertAtPositionInArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int position,
                                        const ZYMBaseUnknown_var& value);
   // Moves value to position, without guard: S_OK when moved, E_FAIL when the platform could not
@@ -169,15 +174,18 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
   // not a ZYMILinkableObject.
   static HRESULT AppendExternalObject(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                       const ZYMBaseUnknown_var& object);
-  // Writes object at position (0 appends to a list), with the results of AppendExternalObject.
+  // Writes object at position (0 appends to a list), with the results of AppendExternalObject; a
+  // negative position is refused with E_INVALIDARG.
   static HRESULT SetExternalObject(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                    const ZYMBaseUnknown_var& object, int position);
-  // Empties the list, then appends objects in order, each step made even after a failed one: S_OK
-  // or the last failure; E_FAIL without attribute access or for an unknown name.
+  // Empties the list, then appends objects in order: the last call's code. All or nothing: the
+  // first removal or append that fails (an object that is not linkable included) has the objects
+  // found written back, and its code is answered. E_FAIL without attribute access or for an
+  // unknown name.
   static HRESULT SetExternalObjectArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                       const ZYMListValZYMBaseUnknown_var& objects);
   // The object at position into `receiver`: S_OK, or the platform's failure code with `receiver`
-  // untouched; E_INVALIDARG without attribute access or for an unknown name.
+  // untouched; E_INVALIDARG without attribute access, for an unknown name or a negative position.
   static HRESULT GetExternalObject(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                    const QORUtHandlerOut& receiver, int position);
   // Appends the objects found to `objects` (it is not emptied first): S_OK; E_FAIL without
@@ -197,19 +205,20 @@ class QOR_SPEC_EXPORT QORUtSpecAccess {
 
   // --- Attribute references: a feature and the name of one of its attributes. ---------------
   // Stores the reference at index (0-based; -1 is the single value): the platform's code;
-  // E_INVALIDARG without attribute access, when valueFeature is not a feature, or for index INT_MAX.
+  // E_INVALIDARG without attribute access, when valueFeature is not a feature, or for an index below
+  // -1 or INT_MAX.
   static HRESULT SetAttributeArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                                  const ZYMBaseUnknown_var& valueFeature, const ZYMUnicodeString& valueAttribute);
   // Stores the reference at the platform's position 0 (the single value, or appended to a list),
   // with the results of SetAttributeArr.
   static HRESULT SetAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                               const ZYMBaseUnknown_var& valueFeature, const ZYMUnicodeString& valueAttribute);
-  // The same function as SetAttribute, under a second name.
-  static constexpr HRESULT (*AppendAttribute)(ZYMBaseUnknown*, const ZYMUnicodeString&, const ZYMBaseUnknown_var&,
-                                              const ZYMUnicodeString&) = &SetAttribute;
+  // SetAttribute under a second name: the same call, the same results.
+  static HRESULT AppendAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                 const ZYMBaseUnknown_var& valueFeature, const ZYMUnicodeString& valueAttribute);
   // The reference at index (0-based; -1 is the single value) into `receiver` and *valueAttribute
   // (which may be null); both stay untouched unless S_OK. E_INVALIDARG without attribute access
-  // or for index INT_MAX; E_FAIL when the platform read nothing.
+  // or for an index below -1 or INT_MAX; E_FAIL when the platform read nothing.
   static HRESULT GetAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const QORUtHandlerOut& receiver,
                               ZYMUnicodeString* valueAttribute, int index);
 };

@@ -26,8 +26,10 @@ class QOR_SPEC_EXPORT QORUtSpecManagement {
   static HRESULT CreateFeature(ZYMBaseUnknown* destination, const ZYMUnicodeString& startupType,
                                const ZYMUnicodeString& catalog, const QORUtHandlerOut& out);
   // Creates the feature in the parent's container and stores it in the parent's attribute with
-  // SetFeature: E_INVALIDARG (parent not a feature, or without container: nothing created; or
-  // `out` gives no feature back: nothing linked), the creation's failure code, or SetFeature's.
+  // SetFeature: E_INVALIDARG (parent not a feature, without container, or an attribute name that
+  // holds a NUL: nothing created; or `out` gives no feature back), the creation's failure code, or
+  // SetFeature's. When the link fails or raises, or `out` gives no feature back, the new feature
+  // is removed again and `out` emptied: the model is left as it was.
   static HRESULT CreateSubfeature(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupType,
                                   const ZYMUnicodeString& catalog, const ZYMUnicodeString& attribute,
                                   const QORUtHandlerOut& out);

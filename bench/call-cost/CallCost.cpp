@@ -60,6 +60,19 @@ const Call kCalls[] = {
          read = ZYMISpecObject_var::Adopt(attributes->GetSpecObject(m.featureName.ConvertToChar(), 0));
        }
      }},
+    // One whole-list write of 1000 features of the same part per call (the same features in the
+    // other order each time): instructions per call / 1000 are the write's cost per element.
+    {"SetFeatureArr/1000",
+     [](const ScalarModel& m, int count) {
+       ZYMListValZYMBaseUnknown_var forward;
+       for (const ZYMISpecObject_var& feature : qor::bench::CreateBenchFeatures(m.document, 1000)) {
+         forward.Append(ZYMBaseUnknown_var(feature.get()));
+       }
+       ZYMListValZYMBaseUnknown_var backward;
+       for (int position = forward.Size(); position >= 1; --position) backward.Append(forward[position]);
+       const ZYMUnicodeString name(qor::bench::kFeatureListAttribute);
+       for (int i = 0; i < count; ++i) QORUtSpecAccess::SetFeatureArr(m.feature, name, i % 2 ? backward : forward);
+     }},
 };
 
 }  // namespace

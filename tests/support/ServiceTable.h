@@ -512,7 +512,7 @@ inline const std::vector<ServiceCall>& ServiceCalls() {
        },
        {.expected = Code(S_OK),
         .codes = kFeatureWriteCodes,
-        .resultIgnoresFaults = true,
+        .platformCodes = true,
         .nullSubject = Code(E_INVALIDARG),
         .logsRefusal = true}},
       {"QORUtSpecAccess::SetFeatureArr (whole list, shape modeler)",

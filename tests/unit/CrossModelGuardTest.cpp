@@ -22,6 +22,7 @@
 #include "MockSpecObject.h"
 #include "QOREmbeddedPlatform.h"
 #include "QORUtSpecAccess.h"
+#include "QORUtSpecManagement.h"
 #include "TestSupport.h"
 #include "ZYMRuntimeServices.h"
 
@@ -95,8 +96,9 @@ class CrossModelGuard : public ::testing::Test {
   ZYMVar<MockSpecObjectModel> there_ = ZYMCreate<MockSpecObjectModel>();
 };
 
-// The guard refuses only when both models are found and differ; in every other case nothing is
-// logged and the store goes on (here: a plain write).
+// The guard refuses only when both models are found and differ: by their parts, or by their
+// documents (containers) when a part cannot be found. In every other case nothing is logged and
+// the store goes on (here: a plain write).
 TEST_F(CrossModelGuard, StoreIsRefusedOnlyWhenBothModelsAreKnownAndDiffer) {
   auto withoutPart = ZYMCreate<MockSpecObjectModel>(MockSpecObjectModel::Shape{.hasPart = false});
   auto notAPartContainer = ZYMCreate<MockSpecObjectModel>(MockSpecObjectModel::Shape{.prtContainer = false});
@@ -114,8 +116,8 @@ TEST_F(CrossModelGuard, StoreIsRefusedOnlyWhenBothModelsAreKnownAndDiffer) {
       {"an empty value", ZYMBaseUnknown_var(), S_FALSE},  // the attribute is empty already
       {"a value that is not a feature", In(there_, {.specObject = false})->AsValue(), S_OK},
       {"a feature outside any container", MakeSpecObject()->AsValue(), S_OK},
-      {"a container that is not a part's", In(notAPartContainer)->AsValue(), S_OK},
-      {"a container without a part", In(withoutPart)->AsValue(), S_OK},
+      {"another document whose container is not a part's", In(notAPartContainer)->AsValue(), E_FAIL},
+      {"another document without a part", In(withoutPart)->AsValue(), E_FAIL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,10 +129,10 @@ TEST_F(CrossModelGuard, StoreIsRefusedOnlyWhenBothModelsAreKnownAndDiffer) {
     EXPECT_EQ(sandbox_.DefaultLogLines().size() - before, refused ? 1u : 0u);
   }
   // A feature that is not a spec object, or outside any model, is never refused either.
-  for (auto feature : {MakeSpecObject({.specObject = false}), MakeSpecObject(), In(withoutPart)}) {
+  for (auto feature : {MakeSpecObject({.specObject = false}), MakeSpecObject()}) {
     EXPECT_BALANCED(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", In(there_)->AsValue()));
   }
-  EXPECT_EQ(sandbox_.DefaultLogLines().size(), 1u);
+  EXPECT_EQ(sandbox_.DefaultLogLines().size(), 3u);
 }
 
 TEST_F(CrossModelGuard, NoLogIsTouchedWhenNothingIsRefused) {
@@ -368,6 +370,29 @@ TEST_F(CrossModelGuardModel, LinkToAFeatureOfAnotherDocumentIsRefusedAndLogged) 
   const std::string line = ExpectedLine("Profile", "Pad.1");
   EXPECT_EQ(sandbox_.DefaultLogLines(),
             (std::vector<std::string>{line, ExpectedLine("Inputs", "Pad.1"), ExpectedLine("Inputs", "Pad.1")}));
+}
+
+// A document whose part was deleted is still another document: its features are refused and
+// logged, and the attribute keeps its value.
+TEST_F(CrossModelGuardModel, FeatureOfADocumentWhosePartIsGoneIsStillRefused) {
+  ZYMISpecObject_var pad = qor::test::MakeFeature(part_, "FrPad", "Pad.1");
+  ZYMISpecObject_var foreign = qor::test::MakeFeature(other_, "FrSketch", "Sketch.1");
+  ASSERT_EQ(QORUtSpecManagement::DeleteFeature(other_.part), S_OK);
+  ASSERT_TRUE(foreign->GetFeatContainer()) << "the feature is still in its document";
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetFeature(pad, "Profile", qor::test::AsValue(foreign)), E_FAIL);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", ZYMListValZYMBaseUnknown_var{qor::test::AsValue(foreign)}),
+              S_FALSE);
+  });
+  ZYMBaseUnknown_var profile;
+  QORUtSpecAccess::GetFeature(pad, "Profile", profile);
+  EXPECT_FALSE(profile);
+  // And the other way round: the document without a part refuses this document's features.
+  ZYMISpecObject_var sketch = qor::test::MakeFeature(other_, "FrSketch", "Sketch.2");
+  EXPECT_EQ(QORUtSpecAccess::SetFeature(sketch, "Support", qor::test::AsValue(pad)), E_FAIL);
+  EXPECT_EQ(sandbox_.DefaultLogLines(),
+            (std::vector<std::string>{ExpectedLine("Profile", "Pad.1"), ExpectedLine("Inputs", "Pad.1"),
+                                      ExpectedLine("Support", "Sketch.2")}));
 }
 
 // Threads refusing at the same time each append whole lines: every line is there, once, and each

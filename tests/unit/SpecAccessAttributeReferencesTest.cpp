@@ -1,10 +1,12 @@
 // Attribute-reference services: over a mocked feature, the platform call each makes (position,
 // value feature, value name), its result codes, its guard and what it leaves in its receivers;
 // over the embedded modeler, that a reference written is the reference read.
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <type_traits>
 
 #include "MockFeature.h"
 #include "MockSpecObject.h"
@@ -25,8 +27,15 @@ namespace {
 
 constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
 
-// The one function is exported under both names.
-static_assert(QORUtSpecAccess::AppendAttribute == &QORUtSpecAccess::SetAttribute);
+// AppendAttribute is a member function of its own that the library exports, so a module that
+// declares it as one links against the library.
+static_assert(std::is_function_v<decltype(QORUtSpecAccess::AppendAttribute)>);
+
+TEST(SpecAccessAttributeReferences, AppendAttributeIsAnExportedSymbol) {
+  EXPECT_NE(dlsym(RTLD_DEFAULT,
+                  "_ZN15QORUtSpecAccess15AppendAttributeEP14ZYMBaseUnknownRK16ZYMUnicodeStringRK6ZYMVarIS0_ES4_"),
+            nullptr);
+}
 
 ZYMVar<NiceFeature> WithoutAttributeAccess() {
   return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});

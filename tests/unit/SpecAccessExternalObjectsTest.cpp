@@ -238,7 +238,9 @@ TEST(SpecAccessExternalObjects, RemovalByIndexRemovesAnExistingPositionOnly) {
 
 // --- Whole list write ---------------------------------------------------------------------------
 
-TEST(SpecAccessExternalObjects, ListWriteRemovesEveryObjectAtPositionOneThenAppendsInOrder) {
+// The objects are removed from the last position down (no removal moves the others), then the new
+// ones appended in order; the last call's code is the answer.
+TEST(SpecAccessExternalObjects, ListWriteRemovesEveryObjectFromTheLastThenAppendsInOrder) {
   ReportRecorder reports;
   HoldingFeature holder({Linkable("old1"), Linkable("old2"), Linkable("old3")});
   const ZYMBaseUnknown_var a = Linkable("a");
@@ -246,7 +248,9 @@ TEST(SpecAccessExternalObjects, ListWriteRemovesEveryObjectAtPositionOneThenAppe
   auto keyMatcher = ::testing::Matcher<ZYMISpecAttrKey*>(holder.feature->key.get());
   {
     InSequence inOrder;
-    EXPECT_CALL(*holder.feature, RemoveListElement(keyMatcher, 1)).Times(3).WillRepeatedly(Return(S_OK));
+    for (int position : {3, 2, 1}) {
+      EXPECT_CALL(*holder.feature, RemoveListElement(keyMatcher, position)).WillOnce(Return(S_OK));
+    }
     EXPECT_CALL(*holder.feature, SetExternalObject(StrEq("Links"), IsLinkTo(a), 0, false)).WillOnce(Return(S_OK));
     EXPECT_CALL(*holder.feature, SetExternalObject(StrEq("Links"), IsLinkTo(b), 0, false)).WillOnce(Return(S_FALSE));
   }
@@ -258,7 +262,7 @@ TEST(SpecAccessExternalObjects, ListWriteRemovesEveryObjectAtPositionOneThenAppe
 TEST(SpecAccessExternalObjects, ListWriteOfAnEmptyListAnswersTheLastRemovalOrOkWhenNothingWasHeld) {
   ReportRecorder reports;
   HoldingFeature holder({Linkable("a"), Linkable("b"), Linkable("c")});
-  EXPECT_CALL(*holder.feature, RemoveListElement(::testing::Matcher<ZYMISpecAttrKey*>(holder.feature->key.get()), 1))
+  EXPECT_CALL(*holder.feature, RemoveListElement(::testing::Matcher<ZYMISpecAttrKey*>(holder.feature->key.get()), _))
       .WillOnce(Return(S_OK))
       .WillOnce(Return(S_OK))
       .WillOnce(Return(S_FALSE));
@@ -270,32 +274,38 @@ TEST(SpecAccessExternalObjects, ListWriteOfAnEmptyListAnswersTheLastRemovalOrOkW
   EXPECT_EQ(reports.Count(), 0u);  // no append, so no write guard
 }
 
-// Every removal and append is made; a failure among them is never hidden by a later success.
-TEST(SpecAccessExternalObjects, ListWriteGoesOnAfterAFailureAndReportsIt) {
+// The first removal or append that fails stops the rewrite: the objects found are written back
+// (unguarded) and the failure is the answer.
+TEST(SpecAccessExternalObjects, ListWriteThatFailsWritesTheObjectsFoundBack) {
   ReportRecorder reports;
   const ZYMBaseUnknown_var a = Linkable("a");
+  const ZYMBaseUnknown_var old = Linkable("old");
   auto notLinkable = ZYMCreate<NiceFeature>();
   struct Case {
     const char* what;
     HRESULT removal;
     ZYMListValZYMBaseUnknown_var objects;
-    int appends;
+    int appendsOfA;
+    int guardedAppends;
     HRESULT expected;
   } cases[] = {
-      {"last element not linkable", S_OK, {a, a, notLinkable->AsFeature()}, 2, E_INVALIDARG},
-      {"middle element not linkable", S_OK, {a, notLinkable->AsFeature(), a}, 2, E_INVALIDARG},
-      {"a removal failed", kOtherRefusal, {a}, 1, kOtherRefusal},
+      {"last element not linkable", S_OK, {a, a, notLinkable->AsFeature()}, 2, 3, E_INVALIDARG},
+      {"middle element not linkable", S_OK, {a, notLinkable->AsFeature(), a}, 1, 2, E_INVALIDARG},
+      {"a removal failed", kOtherRefusal, {a}, 0, 0, kOtherRefusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HoldingFeature holder({Linkable("old")});
-    EXPECT_CALL(*holder.feature, RemoveListElement(::testing::Matcher<ZYMISpecAttrKey*>(_), 1))
-        .WillOnce(Return(c.removal));
-    EXPECT_CALL(*holder.feature, SetExternalObject(StrEq("Links"), _, 0, false))
-        .Times(c.appends)
+    HoldingFeature holder({old});
+    ON_CALL(*holder.feature, RemoveListElement(::testing::Matcher<ZYMISpecAttrKey*>(_), 1))
+        .WillByDefault(Return(c.removal));
+    EXPECT_CALL(*holder.feature, SetExternalObject(StrEq("Links"), IsLinkTo(a), 0, false))
+        .Times(c.appendsOfA)
         .WillRepeatedly(Return(S_OK));
+    EXPECT_CALL(*holder.feature, SetExternalObject(StrEq("Links"), IsLinkTo(old), 0, false)).WillOnce(Return(S_OK));
+    const std::size_t before = reports.Count();
     EXPECT_BALANCED(
         EXPECT_EQ(QORUtSpecAccess::SetExternalObjectArr(holder.AsFeature(), "Links", c.objects), c.expected));
+    EXPECT_EQ(reports.Count() - before, static_cast<std::size_t>(c.guardedAppends)) << "the restore runs no guard";
   }
 }
 

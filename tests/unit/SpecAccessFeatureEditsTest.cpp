@@ -186,7 +186,7 @@ TEST_F(SpecAccessFeatureEdits, ShapeModelerBranchHandsAMissingKeyOnAndFailsWitho
 // --- Insert and move ----------------------------------------------------------------------------
 
 TEST_F(SpecAccessFeatureEdits, InsertGivesThePlatformPositionPlusOneByKeyUnguarded) {
-  for (int position : {0, 2, -1, INT_MAX - 1}) {
+  for (int position : {0, 2, INT_MAX - 1}) {
     SCOPED_TRACE(position);
     // A shape-modeler feature and a mechanical value: still neither the test nor the guard.
     auto feature = VettingFeature({.shapeModeler = true});

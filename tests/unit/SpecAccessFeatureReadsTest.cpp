@@ -71,12 +71,8 @@ TEST(SpecAccessFeatureReads, EachServiceReadsItsPositionAndHandsTheFeatureOver) 
     const char* service;
     int index;  // -2: the single value
     int position;
-  } cases[] = {{"GetFeature", -2, 0},
-               {"GetFeatureArr", 0, 1},
-               {"GetFeatureArr", 4, 5},
-               {"GetFeatureArr", -1, 0},
-               {"GetFeatureArr", INT_MIN, INT_MIN + 1},
-               {"GetFeatureArr", INT_MAX - 1, INT_MAX}};
+  } cases[] = {
+      {"GetFeature", -2, 0}, {"GetFeatureArr", 0, 1}, {"GetFeatureArr", 4, 5}, {"GetFeatureArr", INT_MAX - 1, INT_MAX}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.service) + " " + std::to_string(c.index));
     auto feature = MakeSpecObject();
@@ -97,17 +93,20 @@ TEST(SpecAccessFeatureReads, EachServiceReadsItsPositionAndHandsTheFeatureOver) 
   }
 }
 
-// index + 1 would overflow: refused before the platform is asked, with the handle emptied as on
-// the other refusal.
-TEST(SpecAccessFeatureReads, ElementIndexIntMaxIsRefusedBeforeThePlatformIsAsked) {
+// A negative index designates no element and index + 1 would overflow for INT_MAX: refused before
+// the platform is asked, with the handle emptied as on the other refusal.
+TEST(SpecAccessFeatureReads, ElementIndexWithoutAPositionIsRefusedBeforeThePlatformIsAsked) {
   auto feature = MakeSpecObject();
   auto previous = MakeSpecObject();
   EXPECT_CALL(*feature, GetSpecObject(_, _)).Times(0);
-  EXPECT_BALANCED({
-    ZYMBaseUnknown_var out = previous->AsValue();
-    EXPECT_EQ(QORUtSpecAccess::GetFeatureArr(feature->AsFeature(), "Inputs", INT_MAX, out), kRefused);
-    EXPECT_FALSE(out);
-  });
+  for (const int index : {INT_MAX, -1, INT_MIN}) {
+    SCOPED_TRACE(index);
+    EXPECT_BALANCED({
+      ZYMBaseUnknown_var out = previous->AsValue();
+      EXPECT_EQ(QORUtSpecAccess::GetFeatureArr(feature->AsFeature(), "Inputs", index, out), kRefused);
+      EXPECT_FALSE(out);
+    });
+  }
 }
 
 TEST(SpecAccessFeatureReads, NothingAtThePositionEmptiesTheHandleAndSucceeds) {

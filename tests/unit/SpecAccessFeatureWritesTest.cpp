@@ -144,7 +144,7 @@ TEST_F(SpecAccessFeatureWrites, ElementWriteGoesToIndexPlusOneWithoutComparingOr
   struct Case {
     int index;
     int position;
-  } cases[] = {{0, 1}, {5, 6}, {-1, 0}, {INT_MAX - 1, INT_MAX}};
+  } cases[] = {{0, 1}, {5, 6}, {INT_MAX - 1, INT_MAX}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     auto feature = VettingFeature();
@@ -180,8 +180,11 @@ TEST_F(SpecAccessFeatureWrites, ElementWriteRefusals) {
   EXPECT_BALANCED({
     EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(withoutAccess->AsFeature(), "Inputs", 0, value->AsValue()), E_INVALIDARG);
     EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(nullptr, "Inputs", 0, value->AsValue()), E_INVALIDARG);
-    // index + 1 would overflow: refused before the platform is asked anything.
-    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", INT_MAX, value->AsValue()), E_INVALIDARG);
+    // index + 1 would overflow, a negative index designates no element: refused before the
+    // platform is asked anything.
+    for (int index : {INT_MAX, -1, INT_MIN}) {
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", index, value->AsValue()), E_INVALIDARG);
+    }
   });
 }
 
@@ -190,11 +193,11 @@ TEST_F(SpecAccessFeatureWrites, ElementWriteRefusals) {
 struct ShapeModelerCase {
   const char* service;
   int index;             // the caller's index (SetFeatureArr), or -2 for SetFeature
-  int gsmIndex;          // what the shape modeler receives
+  int gsmIndex;          // what the shape modeler receives: the same position on both branches
   int fallbackPosition;  // where the ordinary branch writes
 };
 const ShapeModelerCase kShapeModelerCases[] = {
-    {"SetFeature", -2, 0, 0}, {"SetFeatureArr", 0, 0, 1}, {"SetFeatureArr", 3, 3, 4}};
+    {"SetFeature", -2, 0, 0}, {"SetFeatureArr", 0, 1, 1}, {"SetFeatureArr", 3, 4, 4}};
 
 HRESULT Write(const ShapeModelerCase& c, MockSpecObject& feature, const ZYMBaseUnknown_var& value) {
   if (c.index == -2) return QORUtSpecAccess::SetFeature(feature.AsFeature(), "Support", value);
@@ -272,7 +275,7 @@ TEST_F(SpecAccessFeatureWrites, WholeListEqualToTheCurrentOneWritesNothing) {
   EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", same), S_FALSE));
 }
 
-TEST_F(SpecAccessFeatureWrites, WholeListIsClearedAndRewrittenInOrderWhateverThePlatformAnswers) {
+TEST_F(SpecAccessFeatureWrites, WholeListIsClearedAndRewrittenInOrder) {
   auto feature = VettingFeature();
   auto a = Local();
   auto b = Local();
@@ -281,12 +284,11 @@ TEST_F(SpecAccessFeatureWrites, WholeListIsClearedAndRewrittenInOrderWhateverThe
   {
     InSequence order;
     EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
-    EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs"))).WillOnce(Return(kPlatformCode));
+    EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs"))).WillOnce(Return(S_OK));
     // Duplicates, empty entries and objects that are not features are written as they come.
     for (ZYMBaseUnknown* expected : {b->AsFeature(), a->AsFeature(), a->AsFeature(),
                                      static_cast<ZYMBaseUnknown*>(nullptr), static_cast<ZYMBaseUnknown*>(nullptr)}) {
-      EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(expected), 0, false))
-          .WillOnce(Return(kPlatformCode));
+      EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(expected), 0, false)).WillOnce(Return(S_FALSE));
     }
   }
   EXPECT_CALL(*feature, KeepElement(_)).Times(0);  // the attribute's elements are plain features
@@ -294,9 +296,39 @@ TEST_F(SpecAccessFeatureWrites, WholeListIsClearedAndRewrittenInOrderWhateverThe
   EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), S_OK));
 }
 
-// Before an owning list is cleared, each of its entries that the new list keeps is noticed once
-// per entry; entries that go are not.
-TEST_F(SpecAccessFeatureWrites, OwningListNoticesEveryKeptEntryBeforeTheClearing) {
+// A clearing or a write that fails stops the rewrite: the list found is written back and the
+// failure is the answer, never S_OK over a list that is neither old nor new.
+TEST_F(SpecAccessFeatureWrites, WholeListRewriteThatFailsWritesTheListFoundBack) {
+  for (const bool clearingFails : {true, false}) {
+    SCOPED_TRACE(clearingFails ? "the clearing fails" : "the second write fails");
+    auto feature = VettingFeature();
+    auto a = Local();
+    auto b = Local();
+    HoldsList(*feature, "Inputs", {a->AsValue()});
+    {
+      InSequence order;
+      EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs")))
+          .WillOnce(Return(clearingFails ? kPlatformCode : S_OK));
+      if (!clearingFails) {
+        EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(b->AsFeature()), 0, false))
+            .WillOnce(Return(S_OK));
+        EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(a->AsFeature()), 0, false))
+            .WillOnce(Return(kPlatformCode));
+      }
+      // The restore: the list found, written back over what the attribute holds.
+      EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs"))).WillOnce(Return(S_OK));
+      EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(a->AsFeature()), 0, false))
+          .WillOnce(Return(S_OK));
+    }
+    const ZYMListValZYMBaseUnknown_var list{b->AsValue(), a->AsValue()};
+    EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), kPlatformCode));
+  }
+}
+
+// Before an owning list is cleared, each of its entries is noticed as kept, once per entry, so
+// that the clearing only takes them out and the list found can be written back if a write fails.
+// Once the new list is written, the entries that went and have no father leave the model.
+TEST_F(SpecAccessFeatureWrites, OwningListNoticesEveryEntryBeforeTheClearing) {
   auto feature = VettingFeature();
   feature->AnswerKey(1, tk_component);
   auto a = Local();
@@ -306,12 +338,15 @@ TEST_F(SpecAccessFeatureWrites, OwningListNoticesEveryKeptEntryBeforeTheClearing
   HoldsList(*feature, "Bodies", {a->AsValue(), {}, b->AsValue(), a->AsValue(), c->AsValue()});
   {
     InSequence order;
-    EXPECT_CALL(*feature, KeepElement(Designates(a->AsFeature())));
-    EXPECT_CALL(*feature, KeepElement(Designates(a->AsFeature())));
-    EXPECT_CALL(*feature, KeepElement(Designates(c->AsFeature())));
+    for (ZYMBaseUnknown* held : {a->AsFeature(), b->AsFeature(), a->AsFeature(), c->AsFeature()}) {
+      EXPECT_CALL(*feature, KeepElement(Designates(held)));
+    }
     EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Bodies")));
     EXPECT_CALL(*feature, SetSpecObject(StrEq("Bodies"), _, 0, false)).Times(3);
+    EXPECT_CALL(*b, GetFather()).WillOnce(Return(nullptr));
   }
+  EXPECT_CALL(*a, GetFather()).Times(0);
+  EXPECT_CALL(*c, GetFather()).Times(0);
   const ZYMListValZYMBaseUnknown_var list{c->AsValue(), a->AsValue(), d->AsValue()};
   EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Bodies", list), S_OK));
 }
@@ -386,10 +421,10 @@ TEST_F(SpecAccessFeatureWrites, ShapeModelerRewriteRemovesWhatGoesResetsAndWrite
   {
     InSequence order;
     EXPECT_CALL(*feature, GetListSpecObject(ByKey(feature->Key()), 0));
-    EXPECT_CALL(*feature, RemoveFeature(feature->Key(), Designates(b->AsFeature()))).WillOnce(Return(kPlatformCode));
-    EXPECT_CALL(*feature, Unset(ByKey(feature->Key()))).WillOnce(Return(kPlatformCode));
-    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(c->AsFeature()), 0)).WillOnce(Return(E_FAIL));
-    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(a->AsFeature()), 0)).WillOnce(Return(E_FAIL));
+    EXPECT_CALL(*feature, RemoveFeature(feature->Key(), Designates(b->AsFeature()))).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, Unset(ByKey(feature->Key()))).WillOnce(Return(S_FALSE));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(c->AsFeature()), 0)).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(a->AsFeature()), 0)).WillOnce(Return(S_FALSE));
     EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(d->AsFeature()), 0)).WillOnce(Return(2));
   }
   EXPECT_CALL(*feature, CheckSetting1()).Times(0);
@@ -408,12 +443,37 @@ TEST_F(SpecAccessFeatureWrites, ShapeModelerRewriteWhoseLastWriteFailsFallsBackT
     InSequence order;
     EXPECT_CALL(*feature, Unset(ByKey(feature->Key())));
     EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(a->AsFeature()), 0)).WillOnce(Return(E_FAIL));
+    EXPECT_CALL(*feature, Unset(ByKey(feature->Key())));  // the list found (empty) written back
     EXPECT_CALL(*feature, GetListSpecObject(Named("Inputs"), 0));
     EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
     EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs")));
     EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(a->AsFeature()), 0, false));
   }
   const ZYMListValZYMBaseUnknown_var list{a->AsValue()};
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), S_OK));
+}
+
+// A removal, the reset or a write that fails stops the shape modeler's rewrite: the list found is
+// written back through the shape modeler, and the ordinary branch starts from it.
+TEST_F(SpecAccessFeatureWrites, ShapeModelerRewriteThatFailsHalfWayWritesTheListFoundBack) {
+  auto feature = VettingFeature({.shapeModeler = true});
+  auto a = Local("MechanicalFeature");
+  auto b = Local();
+  auto c = Local("MechanicalFeature");
+  HoldsList(*feature, "Inputs", {a->AsValue(), b->AsValue()});
+  {
+    InSequence order;
+    EXPECT_CALL(*feature, RemoveFeature(feature->Key(), Designates(b->AsFeature()))).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, Unset(ByKey(feature->Key()))).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(c->AsFeature()), 0)).WillOnce(Return(E_FAIL));
+    EXPECT_CALL(*feature, Unset(ByKey(feature->Key()))).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(a->AsFeature()), 0)).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, SetFeature(feature->Key(), Designates(b->AsFeature()), 0)).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs"))).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(c->AsFeature()), 0, false)).WillOnce(Return(S_OK));
+    EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(a->AsFeature()), 0, false)).WillOnce(Return(S_OK));
+  }
+  const ZYMListValZYMBaseUnknown_var list{c->AsValue(), a->AsValue()};
   EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), S_OK));
 }
 
@@ -508,19 +568,28 @@ TEST_F(SpecAccessFeatureWritesModel, SketchLinkedIntoThePadsProfileAndUnlinked) 
   EXPECT_EQ(sandbox_.EventLogsFound().size(), 0u) << "features of one part are never logged";
 }
 
-TEST_F(SpecAccessFeatureWritesModel, ElementWritesReplaceOrAppend) {
+// Element i is element i on both branches; a negative index designates no element and changes
+// nothing.
+TEST_F(SpecAccessFeatureWritesModel, ElementWritesReplaceTheElementAtTheirIndexOnBothBranches) {
   ZYMISpecObject_var pad = qor::test::MakeFeature(document_, "FrPad");
-  ZYMISpecObject_var a = qor::test::MakeFeature(document_, "FrSketch", "A");
-  ZYMISpecObject_var b = qor::test::MakeFeature(document_, "FrSketch", "B");
-  ZYMISpecObject_var c = qor::test::MakeFeature(document_, "FrSketch", "C");
-  EXPECT_BALANCED({
-    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", -1, qor::test::AsValue(a)), S_OK);  // position 0 appends
-    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", -1, qor::test::AsValue(b)), S_OK);
-    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", 1, qor::test::AsValue(c)), S_OK);
-    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(pad, "Inputs", 5, qor::test::AsValue(c)),
+  ZYMISpecObject_var surface = qor::test::MakeFeature(document_, "FrSurface");
+  ZYMISpecObject_var first = qor::test::MakeFeature(document_, "FrPad", "First");
+  ZYMISpecObject_var second = qor::test::MakeFeature(document_, "FrPad", "Second");
+  ZYMISpecObject_var fresh = qor::test::MakeFeature(document_, "FrPad", "New");
+  for (const ZYMISpecObject_var& owner : {pad, surface}) {
+    SCOPED_TRACE(owner->GetDisplayName().Str());
+    const ZYMListValZYMBaseUnknown_var both{qor::test::AsValue(first), qor::test::AsValue(second)};
+    ASSERT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", both), S_OK);
+    EXPECT_BALANCED({
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", -1, qor::test::AsValue(fresh)), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", 0, qor::test::AsValue(fresh)), S_OK);
+    });
+    EXPECT_EQ(qor::test::NamesOf(Read(owner, "Inputs")), (std::vector<std::string>{"New", "Second"}));
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", 1, qor::test::AsValue(first)), S_OK);
+    EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", 5, qor::test::AsValue(first)),
               E_INVALIDARG);  // the modeler's answer
-  });
-  EXPECT_EQ(qor::test::NamesOf(Read(pad, "Inputs")), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(qor::test::NamesOf(Read(owner, "Inputs")), (std::vector<std::string>{"New", "First"}));
+  }
 }
 
 // Rewriting a list that owns its elements keeps the elements that stay and removes the others

@@ -117,6 +117,7 @@ TEST_F(SpecAccessGuards, DevelopmentStageRaisesTheHardAssertionAfterTheReport) {
   EXPECT_TRUE(reports[1].hard);
   EXPECT_EQ(reports[1].expression, "(\"Incorrect Setting of parameter\", ok)");
   EXPECT_EQ(reports[1].file, kAccessSource);
+  EXPECT_EQ(reports[1].line, reports[0].line) << "the hard assertion names the line of the report";
 }
 
 TEST_F(SpecAccessGuards, HardAssertionThatReturnsLetsTheWriteGoAhead) {

@@ -105,7 +105,7 @@ TEST(SpecAccessLists, WholeListWritesWithoutAttributeAccessRefuseWithoutCallingT
 
 // Every element service gives the platform the position index + 1; -1 reaches the single value.
 TEST(SpecAccessLists, ElementServicesGiveThePlatformThePositionIndexPlusOne) {
-  for (const int index : {0, 2, -1, INT_MAX - 1}) {
+  for (const int index : {0, 2, INT_MAX - 1}) {
     SCOPED_TRACE(index);
     const int position = index + 1;
     auto feature = ZYMCreate<NiceFeature>();
@@ -135,27 +135,31 @@ TEST(SpecAccessLists, ElementServicesGiveThePlatformThePositionIndexPlusOne) {
   }
 }
 
-// INT_MAX + 1 is no position: the index is refused before any guard or platform call, and the
-// reads clear their out value as on their other refusals.
-TEST(SpecAccessLists, IndexOfIntMaxIsRefusedBeforeAnythingRuns) {
+// A negative index designates no element, and INT_MAX + 1 is no position: the index is refused
+// before any guard or platform call, and the reads clear their out value as on their other
+// refusals.
+TEST(SpecAccessLists, IndexWithoutAPositionIsRefusedBeforeAnythingRuns) {
   ReportRecorder reports;
   auto feature = ZYMCreate<::testing::StrictMock<MockFeature>>(MockFeature::Offers{.accessCheck = true});
-  int i = 5;
-  double d = 5.5;
-  ZYMUnicodeString s = "previous";
-  EXPECT_BALANCED({
-    EXPECT_EQ(QORUtSpecAccess::GetIntArr(feature->AsFeature(), "Counts", INT_MAX, &i), E_INVALIDARG);
-    EXPECT_EQ(QORUtSpecAccess::GetDoubleArr(feature->AsFeature(), "Lengths", INT_MAX, &d), E_INVALIDARG);
-    EXPECT_EQ(QORUtSpecAccess::GetStringArr(feature->AsFeature(), "Labels", INT_MAX, &s), E_INVALIDARG);
-    EXPECT_EQ(QORUtSpecAccess::GetIntArr(feature->AsFeature(), "Counts", INT_MAX, nullptr), E_INVALIDARG);
-    EXPECT_EQ(QORUtSpecAccess::SetIntArr(feature->AsFeature(), "Counts", INT_MAX, 1), E_INVALIDARG);
-    EXPECT_EQ(QORUtSpecAccess::SetDoubleArr(feature->AsFeature(), "Lengths", INT_MAX, 1.0), E_INVALIDARG);
-    EXPECT_EQ(QORUtSpecAccess::SetStringArr(feature->AsFeature(), "Labels", INT_MAX, "x"), E_INVALIDARG);
-    EXPECT_EQ(QORUtSpecAccess::RemoveFromArr(feature->AsFeature(), "Counts", INT_MAX), E_INVALIDARG);
-  });
-  EXPECT_EQ(i, 0);
-  EXPECT_EQ(d, 0.0);
-  EXPECT_EQ(s, "");
+  for (const int index : {INT_MAX, -1, INT_MIN}) {
+    SCOPED_TRACE(index);
+    int i = 5;
+    double d = 5.5;
+    ZYMUnicodeString s = "previous";
+    EXPECT_BALANCED({
+      EXPECT_EQ(QORUtSpecAccess::GetIntArr(feature->AsFeature(), "Counts", index, &i), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::GetDoubleArr(feature->AsFeature(), "Lengths", index, &d), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::GetStringArr(feature->AsFeature(), "Labels", index, &s), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::GetIntArr(feature->AsFeature(), "Counts", index, nullptr), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetIntArr(feature->AsFeature(), "Counts", index, 1), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetDoubleArr(feature->AsFeature(), "Lengths", index, 1.0), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetStringArr(feature->AsFeature(), "Labels", index, "x"), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::RemoveFromArr(feature->AsFeature(), "Counts", index), E_INVALIDARG);
+    });
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(s, "");
+  }
   EXPECT_EQ(reports.Count(), 0u);
 }
 

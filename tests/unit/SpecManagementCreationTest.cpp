@@ -202,8 +202,9 @@ TEST_F(SpecManagementCreation, FailedCreationOfASubfeatureWritesNoAttribute) {
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(Feature("Main"), previous));
 }
 
-// The link's own code comes back unchanged; the new feature stays created and in the receiver.
-TEST_F(SpecManagementCreation, FailedLinkReturnsItsCodeAndKeepsTheNewFeature) {
+// The link's own code comes back unchanged; the new feature is removed again and the receiver
+// emptied, so the model is as the call found it.
+TEST_F(SpecManagementCreation, FailedLinkReturnsItsCodeAndRemovesTheNewFeature) {
   auto parent = MakeModelObject();
   parent->attributes = ZYMCreate<qor::test::NiceFeature>();
   ON_CALL(*parent, GetFeatContainer()).WillByDefault(Return(document_.container));
@@ -212,24 +213,27 @@ TEST_F(SpecManagementCreation, FailedLinkReturnsItsCodeAndKeepsTheNewFeature) {
   ZYMISpecObject_var created;
   EXPECT_EQ(QORUtSpecManagement::CreateSubfeature(parent->AsObject(), kHoleType, kLifecycleCatalog, "Main", created),
             kPlatformRefusal);
-  ASSERT_TRUE(created);
-  EXPECT_TRUE(QORUtSpecManagement::IsInContainer(ZYMBaseUnknown_var(created), document_.container));
-  EXPECT_EQ(MemberCount(), members + 1);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(MemberCount(), members);
 
   // On the modeler: an attribute the parent does not have.
   ZYMBaseUnknown_var appended;
-  const HRESULT expected = QORUtSpecAccess::AppendFeature(body_, "NoSuchList", created);
+  ZYMISpecObject_var probe = MakeFeature(document_, kHoleType);
+  const HRESULT expected = QORUtSpecAccess::AppendFeature(body_, "NoSuchList", probe);
   ASSERT_TRUE(ZYMFailed(expected));
+  const int withProbe = MemberCount();
   EXPECT_EQ(QORUtSpecManagement::AppendSubfeature(body_, kHoleType, kLifecycleCatalog, "NoSuchList", appended),
             expected);
-  EXPECT_TRUE(appended);
+  EXPECT_FALSE(appended);
+  EXPECT_EQ(MemberCount(), withProbe);
 }
 
 // A receiver that gives nothing back would make the link an attribute reset: the parent's value
-// is kept and the call is refused (the feature made stays in the document, as after a failed link).
+// is kept, the call is refused and the feature made is removed again.
 TEST_F(SpecManagementCreation, ReceiverThatGivesNothingBackLinksNothing) {
   ZYMISpecObject_var previous = MakeFeature(document_, kHoleType);
   ASSERT_EQ(QORUtSpecAccess::SetFeature(body_, "Main", previous), S_OK);
+  const int members = MemberCount();
   ZYMIContainer_var wrongInterface;  // a new feature is no container: the store leaves it empty
   struct Case {
     const char* what;
@@ -240,7 +244,28 @@ TEST_F(SpecManagementCreation, ReceiverThatGivesNothingBackLinksNothing) {
     EXPECT_EQ(QORUtSpecManagement::CreateSubfeature(body_, kHoleType, kLifecycleCatalog, "Main", c.out), E_INVALIDARG);
     EXPECT_EQ(QORUtSpecManagement::AppendSubfeature(body_, kHoleType, kLifecycleCatalog, "Holes", c.out), E_INVALIDARG);
     EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(Feature("Main"), previous));
+    EXPECT_EQ(MemberCount(), members);
   }
+}
+
+// An out-handler made of a handle's address and an assignment is read back like any other: the
+// new feature is linked.
+TEST_F(SpecManagementCreation, ReceiverMadeOfAnAddressAndAnAssignmentIsReadBack) {
+  ZYMBaseUnknown_var held;
+  const QORUtHandlerOut out(
+      &held, [](void* target, const ZYMBaseUnknown_var& value) { *static_cast<ZYMBaseUnknown_var*>(target) = value; });
+  EXPECT_EQ(QORUtSpecManagement::CreateSubfeature(body_, kHoleType, kLifecycleCatalog, "Main", out), S_OK);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(Feature("Main"), held));
+  ZYMBaseUnknown_var appended;
+  const QORUtHandlerOut appendOut(&appended, [](void* target, const ZYMBaseUnknown_var& value) {
+    *static_cast<ZYMBaseUnknown_var*>(target) = value;
+  });
+  EXPECT_EQ(QORUtSpecManagement::AppendSubfeature(body_, kHoleType, kLifecycleCatalog, "Holes", appendOut), S_OK);
+  ZYMListValZYMBaseUnknown_var holes;
+  QORUtSpecAccess::GetFeatureArr(body_, "Holes", holes);
+  ASSERT_EQ(holes.Size(), 1);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(holes[1], appended));
 }
 
 TEST_F(SpecManagementCreation, DeleteFeatureRemovesTheFeatureAndWhatItOwns) {
@@ -343,11 +368,14 @@ TEST_F(SpecManagementCreation, PlatformErrorsPassToTheCallerAfterEveryReleaseIsD
   EXPECT_BALANCED(EXPECT_THROW(
       QORUtSpecManagement::AppendSubfeature(parent->AsObject(), kHoleType, kLifecycleCatalog, "Holes", held),
       ZYMError::ThrowSmartPtr));
-  // The write throws after the creation: the new feature is the receiver's and the document's.
-  EXPECT_THROW(QORUtSpecManagement::CreateSubfeature(linking->AsObject(), kHoleType, kLifecycleCatalog, "Main", held),
-               ZYMError::ThrowSmartPtr);
-  ASSERT_TRUE(held);
-  EXPECT_EQ(ZYMGetRefCount(held), 2u);
+  // The write throws after the creation: the new feature is removed again, the receiver emptied,
+  // and the error reaches the caller.
+  const int members = MemberCount();
+  EXPECT_BALANCED(EXPECT_THROW(
+      QORUtSpecManagement::CreateSubfeature(linking->AsObject(), kHoleType, kLifecycleCatalog, "Main", held),
+      ZYMError::ThrowSmartPtr));
+  EXPECT_FALSE(held);
+  EXPECT_EQ(MemberCount(), members);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The cross-model guard: a feature-valued attribute must not point into another model (the part
-// of another document). A refusal appends one JSON line to the event log and, in a development
-// stage, sends a report with the calling stack to the system log.
+// The cross-model guard: a feature-valued attribute must not point into another model (another
+// document: its part, or its container when a part cannot be found). A refusal appends one JSON line to the event log
+// and, in a development stage, sends a report with the calling stack to the system log.
 #include <string>
 
 #include "EventLogLine.h"
@@ -43,24 +43,38 @@ void ReportToSystemLog(const ZYMStackTrace& trace) {
 
 }  // namespace
 
+ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) {
+  ZYMISpecObject_var specObject(feature);
+  if (!specObject) return;
+  container_ = specObject->GetFeatContainer();
+  if (!container_) return;
+  if (ZYMIPrtContainer_var partContainer(container_); partContainer) part_ = ZYMIPrtPart_var(partContainer->GetPart());
+}
+
+// Both parts found: the parts decide. Otherwise the documents do, by their containers: the part of
+// a document can be gone (deleted) while its features still link, and a link into that document
+// must stay refused.
+bool ModelOfFeature::IsOtherThan(const ModelOfFeature& other) const {
+  if (!container_ || !other.container_) return false;
+  if (part_ && other.part_) return !ZYMBaseUnknown_var::equal_to(part_, other.part_);
+  return !ZYMBaseUnknown_var::equal_to(container_, other.container_);
+}
+
+CrossModelGuard::CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name)
+    : feature_(feature), name_(name) {}
+
 // Not inlined into the write services, so that the stack it captures always has the same frames
 // below the write service's caller.
-[[gnu::noinline]] bool IsCrossModelReference(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
-                                             const ZYMBaseUnknown_var& value) {
-  ZYMISpecObject_var target(feature);
-  ZYMISpecObject_var stored(value);
-  if (!target || !stored) return false;
-  ZYMIPrtContainer_var targetContainer(target->GetFeatContainer());
-  ZYMIPrtContainer_var storedContainer(stored->GetFeatContainer());
-  if (!targetContainer || !storedContainer) return false;
-  ZYMIPrtPart_var targetPart(targetContainer->GetPart());
-  ZYMIPrtPart_var storedPart(storedContainer->GetPart());
-  if (!targetPart || !storedPart) return false;
-  if (ZYMBaseUnknown_var::equal_to(targetPart, storedPart)) return false;
+[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value) {
+  if (!value) return false;
+  const ModelOfFeature valueModel(value);
+  if (!valueModel.IsKnown()) return false;
+  if (!owner_) owner_.emplace(feature_);
+  if (!owner_->IsOtherThan(valueModel)) return false;
 
   ZYMUnicodeString alias;
-  if (ZYMIAlias_var aliased(feature); aliased) alias = aliased->GetAlias();
-  AppendToEventLog(CrossModelEventLine(name.View(), alias.View()));
+  if (ZYMIAlias_var aliased(feature_); aliased) alias = aliased->GetAlias();
+  AppendToEventLog(CrossModelEventLine(name_.View(), alias.View()));
   if (QORGetZYMDevelopmentStage()) {
     ZYMStackTrace trace;
     trace.GetTrace();

@@ -24,11 +24,37 @@ HRESULT GetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
 HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value,
                      int position);
 
-// Clears the list attribute and writes every element of `list`, in order.
-HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMListValZYMBaseUnknown_var& list);
+// The model a feature belongs to, as the cross-model guard compares models: the feature's
+// container (its document) and, when that container is a part's, the part. Unknown for an object
+// that is not a feature or stands in no container.
+class ModelOfFeature {
+ public:
+  explicit ModelOfFeature(ZYMBaseUnknown* feature);
+  // True when the feature stands in a container.
+  bool IsKnown() const noexcept { return !!container_; }
+  // True when both models are known and are not the same.
+  bool IsOtherThan(const ModelOfFeature& other) const;
 
-// True when value belongs to another model than feature; the refusal is then already logged.
-bool IsCrossModelReference(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value);
+ private:
+  ZYMIContainer_var container_;
+  ZYMIPrtPart_var part_;
+};
+
+// The cross-model guard of one write into one attribute of a feature. The feature's own model is
+// derived once, on the first value that needs it, so that a whole-list write derives it once and
+// only each value's model per element.
+class CrossModelGuard {
+ public:
+  CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
+  // True when value belongs to another model than the feature; the refusal is then already logged
+  // (the event line, and the system-log report in a development stage).
+  bool IsCrossModelReference(const ZYMBaseUnknown_var& value);
+
+ private:
+  ZYMBaseUnknown* feature_;
+  const ZYMUnicodeString& name_;
+  std::optional<ModelOfFeature> owner_;
+};
 
 // A shape-modeler operation: given the feature's ZYMIGSMAttributes and the attribute's key (which
 // may be empty), returns its result code.

@@ -7,14 +7,25 @@
 #include "SpecAccessSteps.h"
 #include "ZYMISpecAttrAccess.h"
 
-using qor::spec::IsUnreachableIndex;
+namespace {
 
-// index is 0-based (the platform's position index + 1; -1 is the single value). An index of
-// INT_MAX has no position and is refused before anything runs.
+// The index of an attribute reference's single value (position 0): the way SetAttribute writes it
+// and GetAttribute reads it back, so it is the one negative index these services take.
+constexpr int kSingleValueIndex = -1;
+
+// Below the single value, or INT_MAX, an index designates nothing; a malformed name another
+// attribute. Both are refused before anything runs.
+bool IsRefusedReference(const ZYMUnicodeString& name, int index) {
+  return (index != kSingleValueIndex && qor::spec::IsRefusedIndex(index)) || qor::spec::IsRefusedName(name);
+}
+
+}  // namespace
+
+// index is 0-based (the platform's position index + 1; -1 is the single value).
 HRESULT QORUtSpecAccess::SetAttributeArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                                          const ZYMBaseUnknown_var& valueFeature,
                                          const ZYMUnicodeString& valueAttribute) {
-  if (IsUnreachableIndex(index)) return E_INVALIDARG;
+  if (IsRefusedReference(name, index)) return E_INVALIDARG;
   qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   ZYMISpecObject_var value(valueFeature);
@@ -23,16 +34,22 @@ HRESULT QORUtSpecAccess::SetAttributeArr(ZYMBaseUnknown* feature, const ZYMUnico
 }
 
 // Position 0: whether it replaces a single value or appends to a list is the feature modeler's
-// answer. AppendAttribute is this same function.
+// answer. AppendAttribute is a second name for this call.
 HRESULT QORUtSpecAccess::SetAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                       const ZYMBaseUnknown_var& valueFeature, const ZYMUnicodeString& valueAttribute) {
-  return SetAttributeArr(feature, name, -1, valueFeature, valueAttribute);
+  return SetAttributeArr(feature, name, kSingleValueIndex, valueFeature, valueAttribute);
+}
+
+HRESULT QORUtSpecAccess::AppendAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                         const ZYMBaseUnknown_var& valueFeature,
+                                         const ZYMUnicodeString& valueAttribute) {
+  return SetAttribute(feature, name, valueFeature, valueAttribute);
 }
 
 // Both receivers are left as they were unless the read succeeds. The text receiver may be null.
 HRESULT QORUtSpecAccess::GetAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                       const QORUtHandlerOut& receiver, ZYMUnicodeString* valueAttribute, int index) {
-  if (IsUnreachableIndex(index)) return E_INVALIDARG;
+  if (IsRefusedReference(name, index)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   ZYMISpecObject_var value;

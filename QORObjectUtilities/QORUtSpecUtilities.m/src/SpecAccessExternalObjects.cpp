@@ -3,15 +3,18 @@
 // write at 0 appends), so these services pass the caller's position on unchanged.
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
+#include "SpecAccessSteps.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMModelInterfaces.h"
 
 namespace {
 
-// The two single writes: guard, resolve the feature's attribute access and the object's
+// The two single writes: refuse a negative position (it designates nothing) or a malformed
+// name, guard, resolve the feature's attribute access and the object's
 // linkable-object interface, refuse when either is missing, write.
 HRESULT WriteExternalObjectAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& object,
                               int position) {
+  if (position < 0 || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   ZYMILinkableObject_var linkable(object);
@@ -42,34 +45,85 @@ HRESULT QORUtSpecAccess::SetExternalObject(ZYMBaseUnknown* feature, const ZYMUni
   return WriteExternalObjectAt(feature, name, object, position);
 }
 
-// Empties the attribute, then appends the caller's objects in order. Every removal and append is
-// made even when an earlier one failed. The result is the last call's code, unless a call failed:
-// then it is the last failure, so an object that could not be appended (or an old one that could
-// not be removed) is never hidden by a later success.
+namespace {
+
+// The objects the attribute holds, in order, read before a rewrite so that they can be written
+// back. A position that cannot be read makes the read fail with its code: what cannot be read
+// could not be restored.
+HRESULT ReadEveryObject(ZYMISpecAttrAccess_var& attributes, ZYMISpecAttrKey_var& key,
+                        ZYMListValZYMBaseUnknown_var& objects) {
+  const int count = attributes->GetListSize(key);
+  objects.Reserve(count);
+  for (int position = 1; position <= count; ++position) {
+    ZYMBaseUnknown_var object;
+    if (const HRESULT read = ReadExternalObjectAt(attributes, key, position, object); ZYMFailed(read)) return read;
+    objects.Append(object);
+  }
+  return S_OK;
+}
+
+// Removes every object of the attribute. From the last position down, so that no removal moves
+// the objects behind it. The first failure stops the removals and is answered; else the last
+// removal's code (S_OK when there was nothing to remove).
+HRESULT RemoveEveryObject(ZYMISpecAttrAccess_var& attributes, ZYMISpecAttrKey_var& key) {
+  HRESULT result = S_OK;
+  for (int position = attributes->GetListSize(key); position >= 1; --position) {
+    result = attributes->RemoveListElement(key, position);
+    if (ZYMFailed(result)) return result;
+  }
+  return result;
+}
+
+// Writes back the objects found before a rewrite that failed, over whatever the attribute holds
+// now. Through the platform directly: the caller's write was guarded already.
+void RestoreObjects(ZYMISpecAttrAccess_var& attributes, ZYMISpecAttrKey_var& key, const char* name,
+                    const ZYMListValZYMBaseUnknown_var& found) {
+  (void)RemoveEveryObject(attributes, key);
+  for (const ZYMBaseUnknown_var& object : found) {
+    (void)attributes->SetExternalObject(name, ZYMILinkableObject_var(object), 0, false);
+  }
+}
+
+}  // namespace
+
+// Empties the attribute, then appends the caller's objects in order, each append guarded. All or
+// nothing: the objects found are read first, and the first removal or append that fails (an
+// object that is not linkable included) or raises has them written back; its code is answered,
+// or its platform error raised again. Otherwise the answer is the last call's code.
 HRESULT QORUtSpecAccess::SetExternalObjectArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                               const ZYMListValZYMBaseUnknown_var& objects) {
-  HRESULT result = E_FAIL;
+  if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
-  if (!attributes) return result;
+  if (!attributes) return E_FAIL;
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
-  if (!key) return result;
+  if (!key) return E_FAIL;
 
-  result = S_OK;
-  // Each call's code replaces the result, except that a success never replaces a failure.
-  auto record = [&result](HRESULT code) {
-    if (ZYMFailed(code) || ZYMSucceeded(result)) result = code;
+  ZYMListValZYMBaseUnknown_var found;
+  if (const HRESULT read = ReadEveryObject(attributes, key, found); ZYMFailed(read)) return read;
+  auto replace = [&]() -> HRESULT {
+    HRESULT result = RemoveEveryObject(attributes, key);
+    if (ZYMFailed(result)) return result;
+    for (const ZYMBaseUnknown_var& object : objects) {
+      result = AppendExternalObject(feature, name, object);
+      if (ZYMFailed(result)) return result;
+    }
+    return result;
   };
-  const int count = attributes->GetListSize(key);
-  for (int removal = 0; removal < count; ++removal) record(attributes->RemoveListElement(key, 1));
-  for (int position = 1; position <= objects.Size(); ++position) {
-    record(AppendExternalObject(feature, name, objects[position]));
+  HRESULT result = S_OK;
+  try {
+    result = replace();
+  } catch (...) {
+    RestoreObjects(attributes, key, name.ConvertToChar(), found);
+    throw;
   }
+  if (ZYMFailed(result)) RestoreObjects(attributes, key, name.ConvertToChar(), found);
   return result;
 }
 
 // The receiver is left as it was unless the read succeeds.
 HRESULT QORUtSpecAccess::GetExternalObject(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                            const QORUtHandlerOut& receiver, int position) {
+  if (position < 0 || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
@@ -85,6 +139,7 @@ HRESULT QORUtSpecAccess::GetExternalObject(ZYMBaseUnknown* feature, const ZYMUni
 // object, are skipped.
 HRESULT QORUtSpecAccess::GetExternalObjectArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                               ZYMListValZYMBaseUnknown_var& objects) {
+  if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_FAIL;
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
@@ -101,6 +156,7 @@ HRESULT QORUtSpecAccess::GetExternalObjectArr(ZYMBaseUnknown* feature, const ZYM
 // Removes the first position that holds the object; E_INVALIDARG when none does.
 HRESULT QORUtSpecAccess::RemoveExternalObject(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                               const ZYMBaseUnknown_var& object) {
+  if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   ZYMILinkableObject_var linkable(object);
   if (!attributes || !linkable) return E_INVALIDARG;
@@ -120,7 +176,7 @@ HRESULT QORUtSpecAccess::RemoveExternalObject(ZYMBaseUnknown* feature, const ZYM
 
 // index is 1-based and must designate one of the attribute's objects.
 HRESULT QORUtSpecAccess::RemoveExternalObject(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index) {
-  if (index <= 0) return E_INVALIDARG;
+  if (index <= 0 || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
@@ -131,6 +187,7 @@ HRESULT QORUtSpecAccess::RemoveExternalObject(ZYMBaseUnknown* feature, const ZYM
 
 // Resets a single-valued external-object attribute; a list attribute is refused unchanged.
 HRESULT QORUtSpecAccess::UnsetExternalLink(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));

@@ -7,6 +7,7 @@ using qor::spec::ShapeModelerBranch;
 
 HRESULT QORUtSpecAccess::AppendFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                        const ZYMBaseUnknown_var& value) {
+  if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   if (IsGSMAttribute(feature, name, value, false)) {
     const auto written = ShapeModelerBranch(feature, name, [&](ZYMIGSMAttributes_var& gsm, ZYMISpecAttrKey_var& key) {
       return gsm->SetFeature(key, ZYMISpecObject_var(value), 0);
@@ -22,6 +23,7 @@ HRESULT QORUtSpecAccess::AppendFeature(ZYMBaseUnknown* feature, const ZYMUnicode
 
 HRESULT QORUtSpecAccess::RemoveFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                        const ZYMBaseUnknown_var& value) {
+  if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   if (IsGSMAttribute(feature, name, value, false)) {
     const auto removed = ShapeModelerBranch(feature, name, [&](ZYMIGSMAttributes_var& gsm, ZYMISpecAttrKey_var& key) {
       return gsm->RemoveFeature(key, ZYMISpecObject_var(value));
@@ -37,7 +39,7 @@ HRESULT QORUtSpecAccess::RemoveFeature(ZYMBaseUnknown* feature, const ZYMUnicode
 
 HRESULT QORUtSpecAccess::InsertAtPositionInArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int position,
                                                const ZYMBaseUnknown_var& value) {
-  if (qor::spec::IsUnreachableIndex(position)) return E_INVALIDARG;
+  if (qor::spec::IsRefusedIndex(position) || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   ZYMISpecObject_var inserted(value);
   if (!attributes || !inserted) return E_INVALIDARG;
@@ -48,7 +50,7 @@ HRESULT QORUtSpecAccess::InsertAtPositionInArr(ZYMBaseUnknown* feature, const ZY
 
 HRESULT QORUtSpecAccess::ChangePositionInArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                              const ZYMBaseUnknown_var& value, int position) {
-  if (qor::spec::IsUnreachableIndex(position)) return E_INVALIDARG;
+  if (qor::spec::IsRefusedIndex(position) || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   ZYMISpecObject_var moved(value);
   if (!attributes || !moved) return E_INVALIDARG;

@@ -26,25 +26,34 @@ HRESULT GetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
 
 }  // namespace qor::spec
 
+namespace {
+
+// A refused argument: the caller's handle is emptied, as without attribute access.
+HRESULT RefuseInto(const QORUtHandlerOut& out) {
+  ZYMBaseUnknown_var stored = (out = ZYMBaseUnknown_var());
+  return E_INVALIDARG;
+}
+
+}  // namespace
+
 HRESULT QORUtSpecAccess::GetFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const QORUtHandlerOut& out) {
   if (!out.IsBound()) return E_INVALIDARG;
+  if (qor::spec::IsRefusedName(name)) return RefuseInto(out);
   return qor::spec::GetFeatureAt(feature, name, out, 0);
 }
 
 HRESULT QORUtSpecAccess::GetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                                        const QORUtHandlerOut& out) {
   if (!out.IsBound()) return E_INVALIDARG;
-  if (qor::spec::IsUnreachableIndex(index)) {
-    ZYMBaseUnknown_var stored = (out = ZYMBaseUnknown_var());
-    return E_INVALIDARG;
-  }
+  if (qor::spec::IsRefusedIndex(index) || qor::spec::IsRefusedName(name)) return RefuseInto(out);
   return qor::spec::GetFeatureAt(feature, name, out, index + 1);
 }
 
 HRESULT QORUtSpecAccess::GetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                        ZYMListValZYMBaseUnknown_var& list) {
-  qor::spec::ReadGuard(feature, name);
   list.RemoveAll(1);
+  if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
+  qor::spec::ReadGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   std::unique_ptr<ZYMListValZYMBaseUnknown_var> read(attributes->GetListSpecObject(name.ConvertToChar(), 0));

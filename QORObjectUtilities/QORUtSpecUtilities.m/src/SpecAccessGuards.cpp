@@ -12,6 +12,12 @@ constexpr const char* kSourcePath = "QORObjectUtilities\\QORUtSpecUtilities.m\\s
 
 enum class Access { kGetting, kSetting };
 
+// A refused check: the assertion report and then, in a development stage, the hard assertion.
+void ReportRefusal(const char* message, const char* hardExpression, int line) {
+  QORUtAssertFailure(false, "ok", message, kSourcePath, line);
+  if (QORGetZYMDevelopmentStage()) ZYMAssertionFailure(hardExpression, kSourcePath, line);
+}
+
 void Check(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access) {
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return;
@@ -27,18 +33,12 @@ void Check(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access)
   } else if (kind == 2) {
     ok = access == Access::kSetting ? check->CheckSetting2() : check->CheckGetting2();
   }
-  if (!ok) {
-    if (access == Access::kSetting) {
-      QORUtAssertFailure(false, "ok", "Incorrect Setting of parameter", kSourcePath, __LINE__);
-      if (QORGetZYMDevelopmentStage()) {
-        ZYMAssertionFailure("(\"Incorrect Setting of parameter\", ok)", kSourcePath, __LINE__);
-      }
-    } else {
-      QORUtAssertFailure(false, "ok", "Incorrect Getting of parameter", kSourcePath, __LINE__);
-      if (QORGetZYMDevelopmentStage()) {
-        ZYMAssertionFailure("(\"Incorrect Getting of parameter\", ok)", kSourcePath, __LINE__);
-      }
-    }
+  if (ok) return;
+  // The report and the hard assertion name the one line of the refused check.
+  if (access == Access::kSetting) {
+    ReportRefusal("Incorrect Setting of parameter", "(\"Incorrect Setting of parameter\", ok)", __LINE__);
+  } else {
+    ReportRefusal("Incorrect Getting of parameter", "(\"Incorrect Getting of parameter\", ok)", __LINE__);
   }
   // The handles go in reverse order of their making: check, key, attribute access.
 }

@@ -7,20 +7,22 @@
 #include "SpecAccessSteps.h"
 #include "ZYMISpecAttrAccess.h"
 
-using qor::spec::IsUnreachableIndex;
+using qor::spec::IsRefusedIndex;
+using qor::spec::IsRefusedName;
 using qor::spec::ReadGuard;
 using qor::spec::WriteGuard;
 
 namespace {
 
-// The whole-list reads: guard, empty the caller's list (so that no earlier content survives any
-// path), resolve, refuse, then copy the list that the platform made and delete it. A read that
+// The whole-list reads: empty the caller's list (so that no earlier content survives any path),
+// refuse a malformed name, guard, resolve, refuse, then copy the list that the platform made and delete it. A read that
 // returns no list leaves the caller's list empty and still succeeds.
 template <class List>
 HRESULT ReadWholeList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, List& values,
                       List* (ZYMISpecAttrAccess::*readList)(const char*)) {
-  ReadGuard(feature, name);
   values.RemoveAll(1);
+  if (IsRefusedName(name)) return E_INVALIDARG;
+  ReadGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   std::unique_ptr<List> read((attributes.get()->*readList)(name.ConvertToChar()));
@@ -32,6 +34,7 @@ HRESULT ReadWholeList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Lis
 template <class List>
 HRESULT WriteWholeList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const List& values,
                        HRESULT (ZYMISpecAttrAccess::*writeList)(const char*, const List&)) {
+  if (IsRefusedName(name)) return E_INVALIDARG;
   WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
@@ -70,11 +73,11 @@ HRESULT QORUtSpecAccess::SetStringArr(ZYMBaseUnknown* feature, const ZYMUnicodeS
 }
 
 // --- Single elements: the positioned steps at position index + 1 (position 1 is the first
-// element). An index of INT_MAX has no position; it is refused before anything runs, with the out
-// value cleared as the step clears it on its own refusal. --------------------------------------
+// element). A negative index, or INT_MAX, designates no element; it is refused before anything
+// runs, with the out value cleared as the step clears it on its own refusal. -------------------
 
 HRESULT QORUtSpecAccess::GetIntArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index, int* value) {
-  if (IsUnreachableIndex(index)) {
+  if (IsRefusedIndex(index)) {
     if (value) *value = 0;
     return E_INVALIDARG;
   }
@@ -82,7 +85,7 @@ HRESULT QORUtSpecAccess::GetIntArr(ZYMBaseUnknown* feature, const ZYMUnicodeStri
 }
 
 HRESULT QORUtSpecAccess::GetDoubleArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index, double* value) {
-  if (IsUnreachableIndex(index)) {
+  if (IsRefusedIndex(index)) {
     if (value) *value = 0.0;
     return E_INVALIDARG;
   }
@@ -91,7 +94,7 @@ HRESULT QORUtSpecAccess::GetDoubleArr(ZYMBaseUnknown* feature, const ZYMUnicodeS
 
 HRESULT QORUtSpecAccess::GetStringArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                                       ZYMUnicodeString* value) {
-  if (IsUnreachableIndex(index)) {
+  if (IsRefusedIndex(index)) {
     if (value) *value = ZYMUnicodeString();
     return E_INVALIDARG;
   }
@@ -99,27 +102,27 @@ HRESULT QORUtSpecAccess::GetStringArr(ZYMBaseUnknown* feature, const ZYMUnicodeS
 }
 
 HRESULT QORUtSpecAccess::SetIntArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index, int value) {
-  if (IsUnreachableIndex(index)) return E_INVALIDARG;
+  if (IsRefusedIndex(index)) return E_INVALIDARG;
   return qor::spec::SetIntAt(feature, name, &value, index + 1);
 }
 
 HRESULT QORUtSpecAccess::SetDoubleArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index, double value) {
-  if (IsUnreachableIndex(index)) return E_INVALIDARG;
+  if (IsRefusedIndex(index)) return E_INVALIDARG;
   return qor::spec::SetDoubleAt(feature, name, &value, index + 1);
 }
 
 HRESULT QORUtSpecAccess::SetStringArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                                       const ZYMUnicodeString& value) {
-  if (IsUnreachableIndex(index)) return E_INVALIDARG;
+  if (IsRefusedIndex(index)) return E_INVALIDARG;
   return qor::spec::SetStringAt(feature, name, &value, index + 1);
 }
 
 // --- Length and removals: no guard. ----------------------------------------------------------
 
 HRESULT QORUtSpecAccess::GetArrLength(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int* length) {
-  ZYMISpecAttrAccess_var attributes(feature);
   if (!length) return E_INVALIDARG;
-  if (!attributes) {
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (IsRefusedName(name) || !attributes) {
     *length = 0;
     return E_INVALIDARG;
   }
@@ -128,22 +131,25 @@ HRESULT QORUtSpecAccess::GetArrLength(ZYMBaseUnknown* feature, const ZYMUnicodeS
 }
 
 HRESULT QORUtSpecAccess::RemoveFromArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index) {
-  if (IsUnreachableIndex(index)) return E_INVALIDARG;
+  if (IsRefusedIndex(index) || IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   return attributes->RemoveListElement(name.ConvertToChar(), index + 1);
 }
 
 HRESULT QORUtSpecAccess::RemoveAll(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  if (IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
   return attributes->RemoveAllListElements(name.ConvertToChar());
 }
 
-// --- Octet lists: through the attribute key, no guard, E_FAIL for every refusal. --------------
+// --- Octet lists: through the attribute key, no guard, E_FAIL for every refusal but that of a
+// malformed name (E_INVALIDARG, as in every service). ---------------------------------------
 
 // The caller's sequence changes only when a sequence was read.
 HRESULT QORUtSpecAccess::GetListOctet(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, _SEQUENCE_octet& value) {
+  if (IsRefusedName(name)) return E_INVALIDARG;
   HRESULT result = E_FAIL;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return result;
@@ -159,6 +165,7 @@ HRESULT QORUtSpecAccess::GetListOctet(ZYMBaseUnknown* feature, const ZYMUnicodeS
 
 HRESULT QORUtSpecAccess::SetListOctet(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                       const _SEQUENCE_octet& value) {
+  if (IsRefusedName(name)) return E_INVALIDARG;
   HRESULT result = E_FAIL;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return result;

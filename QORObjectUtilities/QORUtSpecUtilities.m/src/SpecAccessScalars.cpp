@@ -5,6 +5,7 @@
 #include "SpecAccessSteps.h"
 #include "ZYMISpecAttrAccess.h"
 
+using qor::spec::IsRefusedName;
 using qor::spec::ReadGuard;
 using qor::spec::WriteGuard;
 
@@ -36,6 +37,10 @@ HRESULT QORUtSpecAccess::SetString(ZYMBaseUnknown* feature, const ZYMUnicodeStri
 // The value is stored only after the handle is given back, and only when there is somewhere to
 // store it.
 HRESULT QORUtSpecAccess::GetBool(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, bool* value) {
+  if (IsRefusedName(name)) {
+    if (value) *value = false;
+    return E_INVALIDARG;
+  }
   ReadGuard(feature, name);
   bool read = false;
   HRESULT result = E_INVALIDARG;
@@ -52,6 +57,7 @@ HRESULT QORUtSpecAccess::GetBool(ZYMBaseUnknown* feature, const ZYMUnicodeString
 
 // Booleans are written as the integers 1 and 0 and read back through the boolean read.
 HRESULT QORUtSpecAccess::SetBool(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, bool value) {
+  if (IsRefusedName(name)) return E_INVALIDARG;
   WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
@@ -59,6 +65,7 @@ HRESULT QORUtSpecAccess::SetBool(ZYMBaseUnknown* feature, const ZYMUnicodeString
 }
 
 TCKind QORUtSpecAccess::GetAttributeType(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  if (IsRefusedName(name)) return tk_null;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return tk_null;
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
@@ -69,6 +76,7 @@ TCKind QORUtSpecAccess::GetAttributeType(ZYMBaseUnknown* feature, const ZYMUnico
 }
 
 bool QORUtSpecAccess::HasAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  if (IsRefusedName(name)) return false;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return false;
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
@@ -76,6 +84,7 @@ bool QORUtSpecAccess::HasAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeStri
 }
 
 bool QORUtSpecAccess::HasValueAssigned(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  if (IsRefusedName(name)) return false;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return false;
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));

@@ -13,6 +13,7 @@ constexpr const char* kExcludedOwnerTypes[] = {"QORCSSkGsmSketch", "QORCSSkGsmEx
 
 bool QORUtSpecAccess::IsGSMAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                      const ZYMBaseUnknown_var& value, bool isList) {
+  if (qor::spec::IsRefusedName(name)) return false;
   ZYMIGSMAttributes_var gsm(feature);
   if (!gsm) return false;
   if (ZYMISpecObject_var owner(feature); owner) {

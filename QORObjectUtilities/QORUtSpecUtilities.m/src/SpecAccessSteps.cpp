@@ -4,68 +4,64 @@
 #include "ZYMISpecAttrAccess.h"
 
 namespace qor::spec {
+namespace {
 
-// The reads: guard, resolve, refuse (zeroed value), act, store, return S_OK. A null out pointer
-// is refused before anything else: there is nowhere to put the value.
-
-HRESULT GetIntAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int* value, int position) {
+// The positioned read of one value type: guard, resolve, refuse (zeroed value), act, store,
+// return S_OK. A null out pointer is refused before anything else: there is nowhere to put the
+// value. A refused name gives the zero value too, before the guard and the platform run.
+template <auto Read, class Value>
+HRESULT ReadAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Value* value, int position) {
   if (!value) return E_INVALIDARG;
+  if (IsRefusedName(name)) {
+    *value = Value();
+    return E_INVALIDARG;
+  }
   ReadGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) {
-    *value = 0;
+    *value = Value();
     return E_INVALIDARG;
   }
-  *value = attributes->GetInteger(name.ConvertToChar(), position);
+  *value = (attributes.get()->*Read)(name.ConvertToChar(), position);
   return S_OK;
+}
+
+// The positioned write of one value type: guard, resolve, refuse, act, return the platform's code
+// unchanged.
+template <auto Write, class Value>
+HRESULT WriteAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const Value* value, int position) {
+  if (IsRefusedName(name)) return E_INVALIDARG;
+  WriteGuard(feature, name);
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) return E_INVALIDARG;
+  return (attributes.get()->*Write)(name.ConvertToChar(), *value, position);
+}
+
+}  // namespace
+
+HRESULT GetIntAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int* value, int position) {
+  return ReadAt<&ZYMISpecAttrAccess::GetInteger>(feature, name, value, position);
 }
 
 HRESULT GetDoubleAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, double* value, int position) {
-  if (!value) return E_INVALIDARG;
-  ReadGuard(feature, name);
-  ZYMISpecAttrAccess_var attributes(feature);
-  if (!attributes) {
-    *value = 0.0;
-    return E_INVALIDARG;
-  }
-  *value = attributes->GetReal(name.ConvertToChar(), position);
-  return S_OK;
+  return ReadAt<&ZYMISpecAttrAccess::GetReal>(feature, name, value, position);
 }
 
 HRESULT GetStringAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, ZYMUnicodeString* value, int position) {
-  if (!value) return E_INVALIDARG;
-  ReadGuard(feature, name);
-  ZYMISpecAttrAccess_var attributes(feature);
-  if (!attributes) {
-    *value = ZYMUnicodeString();
-    return E_INVALIDARG;
-  }
-  *value = attributes->GetString(name.ConvertToChar(), position);
-  return S_OK;
+  return ReadAt<&ZYMISpecAttrAccess::GetString>(feature, name, value, position);
 }
 
-// The writes: guard, resolve, refuse, act, return the platform's code unchanged.
-
 HRESULT SetIntAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const int* value, int position) {
-  WriteGuard(feature, name);
-  ZYMISpecAttrAccess_var attributes(feature);
-  if (!attributes) return E_INVALIDARG;
-  return attributes->SetInteger(name.ConvertToChar(), *value, position);
+  return WriteAt<&ZYMISpecAttrAccess::SetInteger>(feature, name, value, position);
 }
 
 HRESULT SetDoubleAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const double* value, int position) {
-  WriteGuard(feature, name);
-  ZYMISpecAttrAccess_var attributes(feature);
-  if (!attributes) return E_INVALIDARG;
-  return attributes->SetReal(name.ConvertToChar(), *value, position);
+  return WriteAt<&ZYMISpecAttrAccess::SetReal>(feature, name, value, position);
 }
 
 HRESULT SetStringAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMUnicodeString* value,
                     int position) {
-  WriteGuard(feature, name);
-  ZYMISpecAttrAccess_var attributes(feature);
-  if (!attributes) return E_INVALIDARG;
-  return attributes->SetString(name.ConvertToChar(), *value, position);
+  return WriteAt<&ZYMISpecAttrAccess::SetString>(feature, name, value, position);
 }
 
 }  // namespace qor::spec

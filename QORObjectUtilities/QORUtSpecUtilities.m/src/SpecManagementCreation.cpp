@@ -2,65 +2,93 @@
 // of its attributes, and removal of objects from their document.
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
+#include "SpecAccessSteps.h"
 #include "ZYMISpecObject.h"
 #include "ZYMModelInterfaces.h"
 
 namespace {
 
-// Creates the feature in the container that holds parent. E_INVALIDARG, with nothing created and
-// the receiver untouched, when parent is not a feature or has no container; else the creation's
-// result.
-HRESULT CreateInParentContainer(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupType,
-                                const ZYMUnicodeString& catalog, const QORUtHandlerOut& out) {
+// Instantiates the start-up (startupType, catalog) into destination; `created` receives the new
+// feature. Returns the creation's code.
+HRESULT Instantiate(ZYMBaseUnknown* destination, const ZYMUnicodeString& startupType, const ZYMUnicodeString& catalog,
+                    ZYMISpecObject_var& created) {
+  // The handler's middle string is reserved and always empty.
+  ZYMOsmSUHandler handler(startupType, ZYMUnicodeString(), catalog);
+  // The destination is the modeler's to judge, a null one included; the new feature gets the
+  // modeler's next name.
+  return handler.Instanciate(created, destination, ZYMUnicodeString());
+}
+
+// Takes a feature that was just created out of its document again, and empties the receiver that
+// was given it: what had to follow the creation did not complete, so the model is left as the
+// call found it. A removal that raises leaves the feature in the document and in the receiver.
+void UndoCreation(const ZYMISpecObject_var& created, const QORUtHandlerOut& out) {
+  if (LifeCycleObject_var lifeCycle(created); lifeCycle) lifeCycle->remove(0);
+  (void)(out = ZYMBaseUnknown_var());
+}
+
+// The body of CreateSubfeature and AppendSubfeature: creates the feature in the container that
+// holds parent, hands it to the receiver, reads it back from there and links it with `link`
+// (SetFeature or AppendFeature). E_INVALIDARG, with nothing created and the receiver untouched,
+// for a malformed attribute name or when parent is not a feature or has no container. After the
+// creation every path completes or undoes it: a link that fails or raises, or a receiver that
+// gives no feature back (an empty value would reset the parent's attribute), removes the new
+// feature again; the link's code is answered, or its platform error raised again.
+template <class Link>
+HRESULT CreateAndLink(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupType, const ZYMUnicodeString& catalog,
+                      const ZYMUnicodeString& attribute, const QORUtHandlerOut& out, Link link) {
+  if (qor::spec::IsRefusedName(attribute)) return E_INVALIDARG;
   ZYMISpecObject_var parentFeature(parent);
   if (!parentFeature) return E_INVALIDARG;
+  // The container's handle is held until the creation has returned.
   ZYMIContainer_var container = parentFeature->GetFeatContainer();
   if (!container) return E_INVALIDARG;
-  // The container's handle is held until the creation has returned, then given back before the
-  // parent's.
-  return QORUtSpecManagement::CreateFeature(container, startupType, catalog, out);
+
+  ZYMISpecObject_var created;
+  const HRESULT creation = Instantiate(container, startupType, catalog, created);
+  // Any success code, S_OK or another, goes on to the link.
+  if (ZYMFailed(creation)) {
+    (void)(out = ZYMBaseUnknown_var(created));
+    return creation;
+  }
+  HRESULT linked = E_INVALIDARG;
+  try {
+    (void)(out = ZYMBaseUnknown_var(created));
+    if (const ZYMBaseUnknown_var subfeature = out.GetHandler(); subfeature) linked = link(subfeature);
+  } catch (...) {
+    UndoCreation(created, out);
+    throw;
+  }
+  if (ZYMFailed(linked)) UndoCreation(created, out);
+  return linked;
 }
 
 }  // namespace
 
 HRESULT QORUtSpecManagement::CreateFeature(ZYMBaseUnknown* destination, const ZYMUnicodeString& startupType,
                                            const ZYMUnicodeString& catalog, const QORUtHandlerOut& out) {
-  // The handler's middle string is reserved and always empty.
-  ZYMOsmSUHandler handler(startupType, ZYMUnicodeString(), catalog);
   ZYMISpecObject_var created;
-  // The destination is the modeler's to judge, a null one included; the new feature gets the
-  // modeler's next name.
-  const HRESULT result = handler.Instanciate(created, destination, ZYMUnicodeString());
+  const HRESULT result = Instantiate(destination, startupType, catalog, created);
   // Stored whatever the creation answered: after a failure the caller's handle is empty, not left
   // with a value it held before. The copy the store returns is given back at once.
   (void)(out = ZYMBaseUnknown_var(created));
   return result;
 }
 
-// When the receiver gives nothing back (it designates no handle, or a handle of an interface that
-// the new feature does not offer), nothing is linked: an empty value would reset the parent's
-// attribute. The new feature stays in the container, as after a failed link.
 HRESULT QORUtSpecManagement::CreateSubfeature(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupType,
                                               const ZYMUnicodeString& catalog, const ZYMUnicodeString& attribute,
                                               const QORUtHandlerOut& out) {
-  const HRESULT created = CreateInParentContainer(parent, startupType, catalog, out);
-  // Any success code, S_OK or another, goes on to the link.
-  if (ZYMFailed(created)) return created;
-  const ZYMBaseUnknown_var subfeature = out.GetHandler();
-  if (!subfeature) return E_INVALIDARG;
-  // A failed link does not undo the creation: the receiver keeps the new feature.
-  return QORUtSpecAccess::SetFeature(parent, attribute, subfeature);
+  return CreateAndLink(parent, startupType, catalog, attribute, out, [&](const ZYMBaseUnknown_var& subfeature) {
+    return QORUtSpecAccess::SetFeature(parent, attribute, subfeature);
+  });
 }
 
-// The same steps as CreateSubfeature, with the new feature appended to the attribute's list.
 HRESULT QORUtSpecManagement::AppendSubfeature(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupType,
                                               const ZYMUnicodeString& catalog, const ZYMUnicodeString& attribute,
                                               const QORUtHandlerOut& out) {
-  const HRESULT created = CreateInParentContainer(parent, startupType, catalog, out);
-  if (ZYMFailed(created)) return created;
-  const ZYMBaseUnknown_var subfeature = out.GetHandler();
-  if (!subfeature) return E_INVALIDARG;
-  return QORUtSpecAccess::AppendFeature(parent, attribute, subfeature);
+  return CreateAndLink(parent, startupType, catalog, attribute, out, [&](const ZYMBaseUnknown_var& subfeature) {
+    return QORUtSpecAccess::AppendFeature(parent, attribute, subfeature);
+  });
 }
 
 HRESULT QORUtSpecManagement::DeleteFeature(ZYMBaseUnknown* object) {

@@ -2,6 +2,7 @@
 // and the owners above it, the members of a container, its UUID, and two tests of a feature's kind.
 #include "ListedMembers.h"
 #include "QORUtSpecManagement.h"
+#include "SpecAccessSteps.h"
 #include "ZYMISpecObject.h"
 #include "ZYMModelInterfaces.h"
 
@@ -78,6 +79,8 @@ HRESULT QORUtSpecManagement::GetFeaturesHavingInterface(const ZYMBaseUnknown_var
                                                         ZYMListValZYMBaseUnknown_var& members) {
   // Emptied on every path, the refusal included.
   members.RemoveAll(1);
+  // A name holding a NUL would reach the container cut at the NUL: another interface's name.
+  if (qor::spec::IsRefusedName(interfaceName)) return E_INVALIDARG;
   ZYMIContainer_var asContainer(container);
   if (!asContainer) return E_FAIL;
   qor::spec::ListedMembers listed;

@@ -1,0 +1,204 @@
+// Feature-valued attributes: the write of a whole list, through the shape modeler or the ordinary
+// attribute access. Each branch makes many changes (removals, a clearing, one write per element),
+// so each keeps the list it found and writes it back when a step fails: the call either leaves
+// the new list (and succeeds) or the list it found (and answers the failure, or raises the
+// platform's error again).
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+#include "FeatureSteps.h"
+#include "QORUtSpecAccess.h"
+#include "SpecAccessGuards.h"
+
+namespace qor::spec {
+namespace {
+
+using FeatureList = ZYMListValZYMBaseUnknown_var;
+
+// The features of a list by identity, as ZYMBaseUnknown_var::equal_to compares them (the same
+// implementation object), so that "is this element in the list" is one hash lookup rather than a
+// walk of the list: a rewrite costs in proportion to the lists, not to their product.
+class FeatureIdentities {
+ public:
+  explicit FeatureIdentities(const FeatureList& list) {
+    identities_.reserve(static_cast<std::size_t>(list.Size()));
+    for (const ZYMBaseUnknown_var& element : list) Add(element);
+  }
+  // True when element was not there yet.
+  bool Add(const ZYMBaseUnknown_var& element) { return element && identities_.insert(element->GetImpl(0)).second; }
+  bool Contains(const ZYMBaseUnknown_var& element) const {
+    return element && identities_.count(element->GetImpl(0)) > 0;
+  }
+
+ private:
+  std::unordered_set<const ZYMBaseUnknown*> identities_;
+};
+
+// A list that the platform made: empty when it made none.
+FeatureList Adopted(FeatureList* made) {
+  std::unique_ptr<FeatureList> owned(made);
+  return owned ? std::move(*owned) : FeatureList();
+}
+
+// --- The shape modeler's rewrite ----------------------------------------------------------------
+
+// Removes `removals`, resets the attribute and writes every element of `accepted` with index 0. A
+// step that answers a negative code stops the rewrite with that code; otherwise the answer is the
+// last write's.
+HRESULT ShapeModelerSteps(ZYMIGSMAttributes_var& gsm, ZYMISpecAttrAccess_var& attributes, ZYMISpecAttrKey_var& key,
+                          const FeatureList& removals, const FeatureList& accepted) {
+  for (const ZYMBaseUnknown_var& element : removals) {
+    if (const HRESULT removed = gsm->RemoveFeature(key, ZYMISpecObject_var(element)); removed < 0) return removed;
+  }
+  if (const HRESULT reset = attributes->Unset(key); reset < 0) return reset;
+  HRESULT result = S_OK;
+  for (const ZYMBaseUnknown_var& element : accepted) {
+    result = gsm->SetFeature(key, ZYMISpecObject_var(element), 0);
+    if (result < 0) return result;
+  }
+  return result;
+}
+
+// Writes back the list found before the rewrite: reset, then every element written again.
+void RestoreThroughShapeModeler(ZYMIGSMAttributes_var& gsm, ZYMISpecAttrAccess_var& attributes,
+                                ZYMISpecAttrKey_var& key, const FeatureList& found) {
+  (void)attributes->Unset(key);
+  for (const ZYMBaseUnknown_var& element : found) (void)gsm->SetFeature(key, ZYMISpecObject_var(element), 0);
+}
+
+// The whole-list rewrite through the shape modeler: current elements missing from the accepted
+// list are removed, the attribute reset, and every accepted element written. Nothing: take the
+// ordinary branch, from the list as it was (a rewrite that failed half way is written back first).
+std::optional<HRESULT> RewriteThroughShapeModeler(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                                  const FeatureList& accepted) {
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) return E_FAIL;
+  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  ZYMIGSMAttributes_var gsm(feature);
+  if (!gsm) return std::nullopt;
+  // One step, made whole or not at all by the shape modeler itself.
+  if (accepted.Size() == 0) return gsm->Clear(key);
+
+  const FeatureList found = Adopted(attributes->GetListSpecObject(key, 0));
+  const FeatureIdentities staying(accepted);
+  FeatureList removals;
+  for (const ZYMBaseUnknown_var& element : found) {
+    if (element && !staying.Contains(element)) removals.Append(element);
+  }
+  HRESULT result = S_OK;
+  try {
+    result = ShapeModelerSteps(gsm, attributes, key, removals, accepted);
+  } catch (...) {
+    RestoreThroughShapeModeler(gsm, attributes, key, found);
+    throw;
+  }
+  if (result >= 0) return result;
+  RestoreThroughShapeModeler(gsm, attributes, key, found);
+  return std::nullopt;
+}
+
+// --- The ordinary rewrite -----------------------------------------------------------------------
+
+// Clears the list attribute and appends every element of `list` (position 0), in order; the
+// first step that fails stops the writing and is answered. In an owning list every element `held`
+// before the clearing is told first that it is kept, so that the clearing only takes the elements
+// out and none of them leaves the model yet: the list that was there can always be written back.
+HRESULT ClearAndWrite(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, const char* name, bool owning,
+                      const FeatureList& held, const FeatureList& list) {
+  if (owning) {
+    for (const ZYMBaseUnknown_var& element : held) {
+      if (element) owner->KeepElement(ZYMISpecObject_var(element));
+    }
+  }
+  if (const HRESULT cleared = attributes->RemoveAllListElements(name); ZYMFailed(cleared)) return cleared;
+  for (const ZYMBaseUnknown_var& element : list) {
+    const HRESULT written = attributes->SetSpecObject(name, ZYMISpecObject_var(element), 0, false);
+    if (ZYMFailed(written)) return written;
+  }
+  return S_OK;
+}
+
+// Writes back the list found before the rewrite, over whatever the attribute holds now.
+void RestoreList(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, const char* name, bool owning,
+                 const FeatureList& found) {
+  const FeatureList held = Adopted(attributes->GetListSpecObject(name, 0));
+  (void)ClearAndWrite(attributes, owner, name, owning, held, found);
+}
+
+// The elements of an owning list that the rewrite dropped and that nothing else of the owner
+// holds: they leave the model, as the clearing of an owning list makes its elements leave it.
+FeatureList DroppedElements(const FeatureList& found, const FeatureList& list) {
+  const FeatureIdentities staying(list);
+  FeatureIdentities seen(FeatureList{});
+  FeatureList dropped;
+  for (const ZYMBaseUnknown_var& element : found) {
+    if (!element || staying.Contains(element) || !seen.Add(element)) continue;
+    ZYMISpecObject_var feature(element);
+    if (feature && !ZYMISpecObject_var::Adopt(feature->GetFather())) dropped.Append(element);
+  }
+  return dropped;
+}
+
+void RemoveFromModel(const FeatureList& dropped) {
+  for (const ZYMBaseUnknown_var& element : dropped) {
+    if (LifeCycleObject_var lifeCycle(element); lifeCycle) lifeCycle->remove(0);
+  }
+}
+
+// The ordinary whole-list write: guard, resolve, then clear and write `list`, with `found` (the
+// list as the caller read it) written back when a step fails.
+HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const FeatureList& list,
+                       const FeatureList& found) {
+  WriteGuard(feature, name);
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) return E_INVALIDARG;
+  void* asSpecObject = nullptr;
+  attributes->QueryInterface(ZYMISpecObject::ClassId(), &asSpecObject);
+  auto owner = ZYMISpecObject_var::Adopt(static_cast<ZYMISpecObject*>(asSpecObject));
+  if (!owner) return S_OK;
+
+  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  const bool owning = key && key->GetListType() == tk_component;
+  const char* narrowName = name.ConvertToChar();
+  HRESULT result = S_OK;
+  try {
+    result = ClearAndWrite(attributes, owner, narrowName, owning, found, list);
+    // The dropped elements are all found before the first leaves the model, so that a failure
+    // there still finds every element of the list to write back.
+    if (ZYMSucceeded(result) && owning) RemoveFromModel(DroppedElements(found, list));
+  } catch (...) {
+    RestoreList(attributes, owner, narrowName, owning, found);
+    throw;
+  }
+  if (ZYMFailed(result)) {
+    RestoreList(attributes, owner, narrowName, owning, found);
+    return result;
+  }
+  return S_OK;
+}
+
+}  // namespace
+}  // namespace qor::spec
+
+HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                       const ZYMListValZYMBaseUnknown_var& list) {
+  if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
+  // One guard for the whole call: the feature's own model is derived once, each element's model
+  // per element.
+  qor::spec::CrossModelGuard guard(feature, name);
+  ZYMListValZYMBaseUnknown_var accepted;
+  for (const ZYMBaseUnknown_var& element : list) {
+    if (!guard.IsCrossModelReference(element)) accepted.Append(element);
+  }
+  const ZYMBaseUnknown_var first = accepted.Size() > 0 ? accepted[1] : ZYMBaseUnknown_var();
+  if (IsGSMAttribute(feature, name, first, true)) {
+    if (const auto written = qor::spec::RewriteThroughShapeModeler(feature, name, accepted)) return *written;
+  }
+  ZYMListValZYMBaseUnknown_var current;
+  const HRESULT read = GetFeatureArr(feature, name, current);
+  // As in SetFeature, only a list actually read can already be in place; without attribute
+  // access the write step gives the refusal (an empty list would otherwise look unchanged).
+  if (ZYMSucceeded(read) && current == accepted) return S_FALSE;
+  return qor::spec::SetFeatureList(feature, name, accepted, current);
+}
