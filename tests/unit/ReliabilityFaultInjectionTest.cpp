@@ -127,7 +127,7 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
       std::string fault = DataCheck(clean, run);
       if (!run.brokenAfter.empty()) fault += (fault.empty() ? "" : "; ") + run.brokenAfter;
       if (!fault.empty()) {
-        if (++dataFaults <= 3) firstDataFaults += where + ": " + fault + "\n";
+        if (++dataFaults <= 30) firstDataFaults += where + ": " + fault + "\n";
       }
       if (rule.keepsCounts) {
         EXPECT_TRUE(run.CallBalanced()) << where << ": " << run.Counts(run.callBefore, run.callAfter);
