@@ -22,6 +22,7 @@
 #include <string>
 
 #include "QOREmbeddedFaults.h"
+#include "QOREmbeddedTestHooks.h"
 #include "ServiceModel.h"
 #include "ServiceTable.h"
 #include "TestSupport.h"
@@ -171,6 +172,72 @@ INSTANTIATE_TEST_SUITE_P(EveryService, FaultInjectionTable, ::testing::Range<std
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return qor::test::ServiceTestName(ServiceCalls()[info.param].service);
                          });
+
+// The data check itself: it accepts the two promised outcomes and names each way of breaking the
+// promise, on states read from the embedded platform.
+class DataCheckOfOneRun : public ::testing::Test {
+ protected:
+  // A run whose model went from `before` to `after` and answered `answer` (none: it raised).
+  static qor::test::ServiceRunResult Run(const qor::test::ModelSnapshot& before, const qor::test::ModelSnapshot& after,
+                                         std::optional<HRESULT> answer) {
+    qor::test::ServiceRunResult run;
+    run.stateBefore = before;
+    run.stateAfter = after;
+    if (answer) run.outcome = Outcome::Code(*answer);
+    if (!answer) run.raised = "ZYMInjectedFault";
+    return run;
+  }
+  ServiceEnvironment environment_;
+};
+
+TEST_F(DataCheckOfOneRun, AcceptsCompleteWithSuccessAndUnchangedWithFailureAndNamesEverythingElse) {
+  ServiceModel model;
+  const qor::test::ModelSnapshot before = model.Snapshot();
+  ZYMISpecAttrAccess_var pad(model.pad);
+  ASSERT_EQ(pad->SetInteger("Count", 7, 0), S_OK);
+  const qor::test::ModelSnapshot half = model.Snapshot();
+  ASSERT_EQ(pad->SetString("Label", "new", 0), S_OK);
+  const qor::test::ModelSnapshot complete = model.Snapshot();
+  const auto clean = Run(before, complete, S_OK);
+
+  struct Case {
+    const char* what;
+    qor::test::ModelSnapshot after;
+    std::optional<HRESULT> answer;
+    const char* found;  // "" when the run keeps the promise
+  };
+  const Case cases[] = {
+      {"complete, success", complete, S_OK, ""},
+      {"complete, S_FALSE", complete, S_FALSE, ""},
+      {"unchanged, failure code", before, E_FAIL, ""},
+      {"unchanged, raised", before, std::nullopt, ""},
+      {"half written, failure", half, E_FAIL, "neither as before nor as expected"},
+      {"half written, success", half, S_OK, "neither as before nor as expected"},
+      {"unchanged, success", before, S_OK, "nothing was changed, yet the caller was told code 0x00000000"},
+      {"complete, raised", complete, std::nullopt, "the change was made, yet the caller was told raised"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string found = DataCheck(clean, Run(before, c.after, c.answer));
+    if (*c.found == '\0') {
+      EXPECT_EQ(found, "");
+    } else {
+      EXPECT_NE(found.find(c.found), std::string::npos) << found;
+    }
+  }
+  // A half-written run shows the line that differs from both states.
+  EXPECT_NE(DataCheck(clean, Run(before, half, E_FAIL)).find("RelPart/Pad .Label: set \"pad\""), std::string::npos);
+}
+
+TEST_F(DataCheckOfOneRun, ABrokenReverseIndexIsReportedWithTheReferrerItInvents) {
+  ServiceModel model;
+  EXPECT_EQ(model.Broken(model.State()), "");
+  // The loose feature's reverse index now counts a link from the pad that the pad does not hold.
+  ASSERT_EQ(qor::embedded::hooks::DamageModel(model.loose, qor::embedded::hooks::Damage::kExtraReverseCount, model.pad),
+            S_OK);
+  const std::string broken = model.Broken(model.State());
+  EXPECT_NE(broken.find("RelPart/Loose referred to by: RelPart/Pad"), std::string::npos) << broken;
+}
 
 // A model whose features refer to each other, own each other, link across two documents and hold
 // external objects is freed whichever of its handles goes last.
