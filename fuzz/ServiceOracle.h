@@ -246,6 +246,105 @@ inline Prediction MarkUpToDate(Step& s, bool upToDate) {
   return s.Modeled();
 }
 
+// The linkable object given as the value: its label, or a refusal for anything else.
+inline std::optional<Prediction> ResolveExternalValue(Step& s, std::string& value) {
+  value = s.ValueLabel();
+  if (value.rfind("ext:", 0) != 0) return s.MustFail("the value is no linkable object");
+  return std::nullopt;
+}
+
+// The external-object attribute `own` (or the name given) of the subject, when it is a list (or,
+// with `list` false, a single value).
+inline std::optional<Prediction> ResolveExternal(Step& s, const std::string& own, bool list,
+                                                 AttributeState*& attribute) {
+  if (auto early = s.Resolve(s.Name(own), attribute)) return early;
+  if (attribute->type != tk_external || attribute->list != list) return s.Unknown();
+  return std::nullopt;
+}
+
+// The object appended to the list (or written as the single value).
+inline Prediction AppendExternal(Step& s) {
+  AttributeState* attribute = nullptr;
+  if (auto early = s.Resolve(s.Name("Tools"), attribute)) return *early;
+  if (attribute->type != tk_external) return s.Unknown();
+  std::string value;
+  if (auto refused = ResolveExternalValue(s, value)) return *refused;
+  if (attribute->list) {
+    attribute->values.push_back(value);
+  } else {
+    attribute->values = {value};
+    attribute->assigned = true;
+  }
+  return s.Modeled();
+}
+
+// The whole list of external objects rewritten with the given objects.
+inline Prediction SetExternalList(Step& s) {
+  AttributeState* attribute = nullptr;
+  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return *early;
+  std::vector<std::string> values = s.ListLabels();
+  for (const std::string& value : values) {
+    if (value.rfind("ext:", 0) != 0) return s.Unknown();
+  }
+  attribute->values = std::move(values);
+  return s.Modeled();
+}
+
+// The first position holding the object taken out; none holding it: refused.
+inline Prediction RemoveExternalByObject(Step& s) {
+  AttributeState* attribute = nullptr;
+  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return *early;
+  std::string value;
+  if (auto refused = ResolveExternalValue(s, value)) return *refused;
+  auto found = std::find(attribute->values.begin(), attribute->values.end(), value);
+  if (found == attribute->values.end()) return s.MustFail("the list does not hold the object");
+  attribute->values.erase(found);
+  return s.Modeled();
+}
+
+// The object at a 1-based position taken out; a position that designates none: refused.
+inline Prediction RemoveExternalByIndex(Step& s) {
+  AttributeState* attribute = nullptr;
+  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return *early;
+  const int index = s.Index().value_or(1);
+  if (index <= 0 || index > static_cast<int>(attribute->values.size())) return s.MustFail("no object at the index");
+  attribute->values.erase(attribute->values.begin() + (index - 1));
+  return s.Modeled();
+}
+
+// The single external link reset; a list is refused.
+inline Prediction UnsetExternal(Step& s) {
+  AttributeState* attribute = nullptr;
+  if (auto early = s.Resolve(s.Name("Tool"), attribute)) return *early;
+  if (attribute->type != tk_external) return s.Unknown();
+  if (attribute->list) return s.MustFail("a list cannot be unset as a link");
+  attribute->values = {"-"};
+  attribute->assigned = false;
+  return s.Modeled();
+}
+
+// An attribute reference to the value's attribute (the second text given), written as the single
+// value or appended to the list; a value that is no feature, or has no such attribute, is refused.
+inline Prediction SetReference(Step& s, const std::string& own) {
+  AttributeState* attribute = nullptr;
+  if (auto early = s.Resolve(s.Name(own), attribute)) return *early;
+  if (attribute->type != tk_attrref) return s.Unknown();
+  const std::string value = s.ValueLabel();
+  if (value.rfind("outside:", 0) == 0) return s.Unknown();
+  if (!IsModeledFeature(value)) return s.MustFail("the value is no feature");
+  const std::string referenced = s.Text("Count");
+  const auto& target = s.prediction.expected.features.at(value).attributes;
+  if (target.find(referenced) == target.end()) return s.MustFail("the value has no attribute of that name");
+  const std::string reference = value + qor::test::snapshot_detail::kReferenceSeparator + referenced;
+  if (attribute->list) {
+    attribute->values.push_back(reference);
+  } else {
+    attribute->values = {reference};
+    attribute->assigned = true;
+  }
+  return s.Modeled();
+}
+
 using Predict = Prediction (*)(Step&);
 
 // What each service of the table does, by the row's name. Rows not listed are not modeled.
@@ -303,6 +402,13 @@ inline const std::map<std::string, Predict>& Predictions() {
       {"QORUtSpecAccess::AppendFeature (shape modeler)", [](Step& s) { return AppendLink(s); }},
       {"QORUtSpecAccess::RemoveFeature", [](Step& s) { return RemoveLink(s); }},
       {"QORUtSpecAccess::RemoveFeature (shape modeler)", [](Step& s) { return RemoveLink(s); }},
+      {"QORUtSpecAccess::AppendExternalObject", [](Step& s) { return AppendExternal(s); }},
+      {"QORUtSpecAccess::SetExternalObjectArr", [](Step& s) { return SetExternalList(s); }},
+      {"QORUtSpecAccess::RemoveExternalObject (object)", [](Step& s) { return RemoveExternalByObject(s); }},
+      {"QORUtSpecAccess::RemoveExternalObject (index)", [](Step& s) { return RemoveExternalByIndex(s); }},
+      {"QORUtSpecAccess::UnsetExternalLink", [](Step& s) { return UnsetExternal(s); }},
+      {"QORUtSpecAccess::SetAttribute", [](Step& s) { return SetReference(s, "Ref"); }},
+      {"QORUtSpecAccess::AppendAttribute", [](Step& s) { return SetReference(s, "Refs"); }},
       {"QORUtSpecManagement::SetAlias",
        [](Step& s) {
          const std::string subject = s.SubjectLabel();
