@@ -228,6 +228,30 @@ StepResult RunStep(const ServiceCall& call, ServiceModel& model, const Inputs& i
   return result;
 }
 
+// With QOR_FUZZ_TRACE=1 every step is printed (to follow an input that found something).
+bool Tracing() {
+  static const bool tracing = [] {
+    const char* value = std::getenv("QOR_FUZZ_TRACE");
+    return value && std::string(value) == "1";
+  }();
+  return tracing;
+}
+
+void Trace(int step, const ServiceCall& call, const StepResult& result, const Inputs::Given& given,
+           const qor::test::ObjectLabels& labels, long long faults) {
+  std::string line = "[step " + std::to_string(step) + "] " + call.service + " subject " + labels.Of(given.subject);
+  if (given.value) line += ", value " + labels.Of(*given.value);
+  for (const auto& [own, text] : given.texts) line += ", text \"" + text + "\"";
+  if (given.index) line += ", index " + std::to_string(*given.index);
+  if (given.list) {
+    line += ", list [";
+    for (ZYMBaseUnknown* element : *given.list) line += labels.Of(element) + " ";
+    line += "]";
+  }
+  line += ": " + result.Text() + (faults > 0 ? " (" + std::to_string(faults) + " faults injected)" : "");
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // The fault plan of an input, armed again before each step for the operations still to come, so
 // that reading the model back between steps neither fails nor moves the failing operation.
 class FaultSchedule {
@@ -355,6 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const long long injected = qor::embedded::FaultsInjected();
       faults.Disarm();
       const qor::fuzz::Prediction prediction = qor::fuzz::Predict(call.service, state, labels, in.GivenArguments());
+      if (Tracing()) Trace(step, call, result, in.GivenArguments(), labels, injected);
       qor::test::ObjectLabels labelsAfter;
       ModelState after = model.State(&labelsAfter);
       // A step that reads and left the model as it was cannot have broken it: the invariants are
