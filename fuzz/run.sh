@@ -17,14 +17,21 @@ shift || true
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${QOR_FUZZ_BUILD_JOBS:-4}"
 
-work=build/fuzz
+# libFuzzer writes the logs of parallel jobs (-jobs=N: fuzz-<job>.log) to the current folder, so the
+# run takes place in the build folder.
+source=$(pwd)
+work="$source/build/fuzz"
 mkdir -p "$work/corpus" "$work/artifacts"
 half=$(((seconds + 1) / 2))
+cd "$work"
 for testMode in 0 1; do
   echo "[fuzz/run.sh] ${half} s with the read guard's gate $([ "$testMode" = 1 ] && echo open || echo closed)"
   QOR_TEST_MODE="$testMode" \
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
     "$work/fuzz/qor_service_fuzzer" -max_total_time="$half" -print_final_stats=1 -max_len=4096 -len_control=0 \
-      -timeout=10 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" fuzz/corpus
+      -timeout=10 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$source/fuzz/corpus"
+  if ls fuzz-*.log >/dev/null 2>&1; then
+    mkdir -p "logs-gate-$testMode" && mv fuzz-*.log "logs-gate-$testMode/"
+  fi
 done
