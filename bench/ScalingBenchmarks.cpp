@@ -217,5 +217,91 @@ BENCHMARK(ExternalObjectListRewrite)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(RemoveFeatureLoop)->Name("RemoveFeatureLoop")->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
+// --- Reference lists and deep ownership chains --------------------------------------------------
+
+// GetAllReference over one controller whose container lists n features of a part, each twice, so
+// that half the list are duplicates to remove.
+void AllReference(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const embedded::Document document = embedded::CreateDocument("BenchPart");
+  const std::vector<ZYMISpecObject_var> features = CreateBenchFeatures(document, count);
+  const ZYMVar<ZYMNavigController> controller = embedded::CreateNavigController(document.part);
+  const embedded::ScopedNavigRegistration shown(controller);
+  for (int round = 0; round < 2; ++round) {
+    for (const ZYMISpecObject_var& feature : features) embedded::AddNavigReference(controller, feature);
+  }
+  ZYMListValZYMBaseUnknown_var references;
+  if (QORUtNavigationServices::GetAllReference(references) != S_OK || references.Size() != count + 1) {
+    state.SkipWithError("GetAllReference does not list each reference once");
+    return;
+  }
+  for (auto _ : state) {
+    HRESULT result = QORUtNavigationServices::GetAllReference(references);
+    benchmark::DoNotOptimize(result);
+  }
+  references.RemoveAll(1);
+}
+
+// A chain of depth features below a holder in the part's feature set, each owning the next
+// through a component list.
+struct DeepChain {
+  explicit DeepChain(int depth) {
+    embedded::DefineStartup(
+        {.type = "BenchLink", .catalog = kBenchCatalog, .attributes = {{"Next", tk_list, tk_component}}});
+    auto link = [this] { return embedded::CreateFeature(document, "BenchLink", "", kBenchCatalog); };
+    auto own = [](const ZYMISpecObject_var& owner, const ZYMISpecObject_var& element, const char* name) {
+      return ZYMISpecAttrAccess_var(owner.get())->SetSpecObject(name, element, 0, false);
+    };
+    const auto featureSet =
+        ZYMISpecObject_var::Adopt(ZYMISpecAttrAccess_var(document.part.get())->GetSpecObject("FeatureSets", 1));
+    holder = link();
+    own(featureSet, holder, "Features");
+    top = link();
+    for (int level = 1; level < depth; ++level) {
+      ZYMISpecObject_var above = link();
+      own(above, top, "Next");
+      top = above;
+    }
+    own(holder, top, "Next");
+  }
+
+  embedded::Document document = embedded::CreateDocument("BenchPart");
+  ZYMISpecObject_var holder;
+  ZYMISpecObject_var top;
+};
+
+// The update of the one tree node that shows the top of a chain n deep: the node follows the
+// whole chain below it.
+void DeepChainTreeUpdate(benchmark::State& state) {
+  const DeepChain chain(static_cast<int>(state.range(0)));
+  const ZYMVar<ZYMNavigController> controller = embedded::CreateNavigController(chain.document.part);
+  const embedded::ScopedNavigRegistration shown(controller);
+  const ZYMBaseUnknown_var top(chain.top.get());
+  for (auto _ : state) {
+    HRESULT result = QORUtNavigationServices::UpdateAllTreeNodesForObject(top);
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+// DeleteFeature of the top of a chain n deep, which removes the whole chain (the chain is built,
+// and the document released, outside the timing).
+void DeepChainDelete(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto chain = std::make_unique<DeepChain>(depth);
+    state.ResumeTiming();
+    HRESULT result = QORUtSpecManagement::DeleteFeature(chain->top);
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    chain.reset();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(AllReference)->Name("GetAllReference")->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeepChainTreeUpdate)->Name("DeepChainTreeUpdate")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeepChainDelete)->Name("DeepChainDelete")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qor::bench

@@ -38,6 +38,12 @@ RATIO_TARGETS = [
     ("ExternalObjectListRewrite/16000", "ExternalObjectListRewrite/2000", 10.0),
     ("RemoveFeatureLoop/16000", "RemoveFeatureLoop/2000", 10.0),
 ]
+# The reference list and the deep ownership chains grow linearly too.
+RATIO_TARGETS += [
+    ("GetAllReference/20000", "GetAllReference/2000", 12.0),
+    ("DeepChainTreeUpdate/10000", "DeepChainTreeUpdate/1000", 12.0),
+    ("DeepChainDelete/10000", "DeepChainDelete/1000", 12.0),
+]
 # Shown, not checked: what the library adds over the least its steps cost (library / floor), and
 # what those steps cost over the bare platform operation (floor / direct).
 RATIO_FIGURES = [
@@ -53,6 +59,11 @@ ZERO_ALLOCATION = [
     "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",
     "GetFeature/library", "GetFeature/direct",
 ]
+EXPECTED_DEEP_AND_REFERENCE = [
+    "GetAllReference/2000", "GetAllReference/20000",
+    "DeepChainTreeUpdate/1000", "DeepChainTreeUpdate/10000",
+    "DeepChainDelete/1000", "DeepChainDelete/10000",
+]
 # Benchmarks reported in the tables besides those the targets name.
 SHOWN = ["GetInt/floor", "SetInt/floor", "GetFeature/floor", "AddRefRelease/feature"]
 EXPECTED = [
@@ -65,7 +76,7 @@ EXPECTED = [
     "ShapeModelerListRewrite/2000", "ShapeModelerListRewrite/16000",
     "ExternalObjectListRewrite/2000", "ExternalObjectListRewrite/16000",
     "RemoveFeatureLoop/2000", "RemoveFeatureLoop/16000",
-]
+] + EXPECTED_DEEP_AND_REFERENCE
 
 NANOSECONDS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 

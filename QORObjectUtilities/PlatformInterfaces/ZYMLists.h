@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,28 @@
 
 // Raises the platform error "ZYMErrorBadPosition" for position outside a list of size elements.
 [[noreturn]] void ZYMThrowErrorBadPosition(int position, int size);
+
+// What list elements compare by, as a hashable key: two elements are equal exactly when their keys
+// are. Handles compare by the identity of their object (as ZYMVar's operator==), strings by text.
+template <class I>
+const void* ZYMListEqualityKey(const ZYMVar<I>& handle) {
+  // Every interface begins with the base operations, so its pointer is a ZYMBaseUnknown.
+  const ZYMBaseUnknown* object = handle.get();
+  static const char kEmpty = 0;  // an empty handle equals only another empty one
+  return object ? static_cast<const void*>(object->GetImpl(0)) : &kEmpty;
+}
+inline std::string_view ZYMListEqualityKey(const ZYMUnicodeString& text) { return text.View(); }
+inline int ZYMListEqualityKey(int value) { return value; }
+// Reals: equal values give one key (0.0 and -0.0 included); a NaN equals nothing, as with ==.
+struct ZYMListRealKey {
+  double value;
+  bool operator==(const ZYMListRealKey& other) const { return value == other.value; }
+};
+template <>
+struct std::hash<ZYMListRealKey> {
+  std::size_t operator()(const ZYMListRealKey& key) const noexcept { return std::hash<double>{}(key.value + 0.0); }
+};
+inline ZYMListRealKey ZYMListEqualityKey(double value) { return {value}; }
 
 // A list of values, 1-based, that owns its elements.
 template <class T>
@@ -65,12 +90,19 @@ class ZYMListVal {
     items_.clear();
   }
 
-  // Keeps the first of equal elements, in their order.
+  // Keeps the first of equal elements, in their order. One pass: the elements already kept are
+  // remembered by their equality key (ZYMListEqualityKey), so the cost grows with the size.
   void RemoveDuplicates() {
     std::vector<T> kept;
     kept.reserve(items_.size());
+    std::unordered_set<decltype(ZYMListEqualityKey(items_.front()))> seen;
+    seen.reserve(items_.size());
     for (auto& item : items_) {
-      if (std::find(kept.begin(), kept.end(), item) == kept.end()) kept.push_back(std::move(item));
+      if (seen.count(ZYMListEqualityKey(item))) continue;
+      // The key is taken from the kept element: a key may view the element's own storage, and
+      // kept, reserved in full, never moves its elements.
+      kept.push_back(std::move(item));
+      seen.insert(ZYMListEqualityKey(kept.back()));
     }
     items_ = std::move(kept);
   }

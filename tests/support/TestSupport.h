@@ -3,9 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "QOREmbeddedPlatform.h"
 
 namespace qor::test {
+
+// The lines of a report joined into one text, a line each, so that a failed expectation shows
+// every line (empty for no line).
+inline std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
 
 // Checks that the code run between construction and Verify() (or destruction) left the runtime's
 // live objects and references as it found them.

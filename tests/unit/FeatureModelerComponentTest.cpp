@@ -2,9 +2,12 @@
 // removal of whole subtrees.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
 #include "ZYMModelInterfaces.h"
@@ -133,6 +136,47 @@ TEST_F(FeatureModelerComponentTest, ClearingRemovesElementsExceptKeptOnes) {
   Own(owner, kept);
   EXPECT_EQ(Access(owner)->RemoveAllListElements("Parts"), S_OK);
   EXPECT_FALSE(Alive(kept));
+}
+
+// A kept notice goes with the ownership it was given for: an element taken out of its list, then
+// removed and freed, leaves no notice behind for the next clearing to read. Every way of taking
+// one element out is tried; the consistency check sees a stale notice in any build, and the
+// clearing would read freed memory under the address sanitizer.
+TEST_F(FeatureModelerComponentTest, AKeptElementTakenOutLeavesNoNoticeBehind) {
+  struct Case {
+    const char* name;
+    std::function<HRESULT(ZYMBaseUnknown* owner, const ZYMISpecObject_var& element)> takeOut;
+  };
+  const Case cases[] = {
+      {"RemoveSpecObject",
+       [](ZYMBaseUnknown* owner, const ZYMISpecObject_var& element) {
+         return Access(owner)->RemoveSpecObject("Parts", element);
+       }},
+      {"RemoveListElement",
+       [](ZYMBaseUnknown* owner, const ZYMISpecObject_var&) { return Access(owner)->RemoveListElement("Parts", 1); }},
+      {"SetSpecObject over it",
+       [](ZYMBaseUnknown* owner, const ZYMISpecObject_var&) {
+         return Access(owner)->SetSpecObject("Parts", ZYMISpecObject_var(), 1, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZYMISpecObject_var owner = Body();
+    ZYMISpecObject_var element = Body();
+    ZYMISpecObject_var sibling = Body();
+    ASSERT_EQ(Own(owner, element), S_OK);
+    ASSERT_EQ(Own(owner, sibling), S_OK);
+    owner->KeepElement(element);
+    ASSERT_EQ(c.takeOut(owner, element), S_OK);
+    EXPECT_EQ(FatherOf(element), nullptr);
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+    LifeCycleObject_var(element)->remove(0);
+    element.Reset();  // the last reference: the element is freed
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+    EXPECT_EQ(Access(owner)->RemoveAllListElements("Parts"), S_OK);
+    EXPECT_FALSE(Alive(sibling));
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  }
 }
 
 // A value reset takes the elements out without removing them: the shape modeler's list rewrite

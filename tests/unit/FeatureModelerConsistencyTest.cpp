@@ -87,25 +87,19 @@ class FeatureModelerConsistencyTest : public ::testing::Test {
   ZYMISpecObject_var rootHeld_, keptHeld_, leafHeld_;
 };
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 TEST_F(FeatureModelerConsistencyTest, ARichModelAndItsEditsPass) {
   ASSERT_NO_FATAL_FAILURE(BuildRichModel());
-  EXPECT_EQ(Joined(CheckConsistency(doc_)), "");
-  EXPECT_EQ(Joined(CheckConsistency(other_)), "");
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(other_)), "");
   // Clearing the list that holds the kept element uses the notice up.
   ASSERT_EQ(Access(rootHeld_)->RemoveAllListElements("Parts"), S_OK);
-  EXPECT_EQ(Joined(CheckConsistency(doc_)), "");
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
   LifeCycleObject_var(leafHeld_)->remove(0);
-  EXPECT_EQ(Joined(CheckConsistency(doc_)), "");
-  EXPECT_EQ(Joined(CheckConsistency(other_)), "");
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(other_)), "");
   // A document whose partner is gone is still whole.
   other_ = {};
-  EXPECT_EQ(Joined(CheckConsistency(doc_)), "");
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
   ReleaseHeld();
 }
 
@@ -131,10 +125,10 @@ TEST_F(FeatureModelerConsistencyTest, EachDamageIsFound) {
     SCOPED_TRACE(c.reported);
     doc_ = CreateDocument();
     ASSERT_NO_FATAL_FAILURE(BuildRichModel());
-    ASSERT_EQ(Joined(CheckConsistency(doc_)), "");
+    ASSERT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
     ZYMBaseUnknown* target = c.onKept ? keptHeld_.get() : rootHeld_.get();
     ASSERT_EQ(hooks::DamageModel(target, c.damage, leafHeld_), S_OK);
-    const std::string report = Joined(CheckConsistency(doc_));
+    const std::string report = qor::test::JoinLines(CheckConsistency(doc_));
     EXPECT_NE(report.find(c.reported), std::string::npos) << report;
     ReleaseHeld();
   }

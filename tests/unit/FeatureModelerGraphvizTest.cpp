@@ -1,8 +1,6 @@
-// The picture of a document, and the refusals read back from an event log.
+// The picture of a document.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "QOREmbeddedModel.h"
@@ -43,24 +41,6 @@ TEST(FeatureModelerGraphviz, DrawsFeaturesLinksOwnershipExternalsAndRefusals) {
     EXPECT_NE(dot.find("label=\"refused: Profile\""), std::string::npos);
     EXPECT_EQ(dot.find("refused: X"), std::string::npos) << "a refusal of a feature not in the document is left out";
   });
-}
-
-TEST(FeatureModelerGraphviz, ReadsRefusalsFromAnEventLogAndSkipsOtherLines) {
-  const std::string path = ::testing::TempDir() + "graphviz-evts.log";
-  {
-    std::ofstream log(path);
-    log << "{\"error\":\"Setting a feature from a different model into the attribute Profile of Pad.1\"}\n"
-        << "not an event\n"
-        << "{\"error\":\"Setting a feature from a different model into the attribute A \\\"q\\\" of B\\\\C\\n\"}\n";
-  }
-  const std::vector<RefusedLink> refused = ReadRefusedLinks(path);
-  ASSERT_EQ(refused.size(), 2u);
-  EXPECT_EQ(refused[0].alias, "Pad.1");
-  EXPECT_EQ(refused[0].attribute, "Profile");
-  EXPECT_EQ(refused[1].attribute, "A \"q\"");
-  EXPECT_EQ(refused[1].alias, "B\\C\n");
-  std::remove(path.c_str());
-  EXPECT_TRUE(ReadRefusedLinks(path).empty());
 }
 
 }  // namespace

@@ -325,3 +325,49 @@ TEST_F(NavigationTree, TreeNodesAreOfAClassDerivedFromTheTreeNodeClass) {
 }
 
 }  // namespace
+
+// Many children (more than a node searches in turn), one of them listed twice: an update that
+// reverses the list and drops every third child keeps the node of each child still there, with
+// its state, in the new order; the repeated child keeps both its nodes, first for first.
+TEST_F(NavigationTree, UpdateOfManyChildrenKeepsEachSurvivorsNodeInTheNewOrder) {
+  std::vector<ZYMVar<TestObject>> many;
+  part->children.clear();
+  for (int i = 0; i < 40; ++i) {
+    many.push_back(TestObject::Make("Child." + std::to_string(i)));
+    part->Add(many.back());
+  }
+  part->Add(many[4]);  // listed twice
+  const ZYMVar<ZYMNavigController> tree = CreateNavigController(part->Base());
+  std::vector<ZYMBaseUnknown_var> nodesBefore;
+  for (int i = 0; i < 40; ++i) {
+    ZYMListValZYMBaseUnknown_var nodes = FindTreeNodes(tree, many[static_cast<std::size_t>(i)]->Base());
+    ASSERT_EQ(nodes.Size(), i == 4 ? 2 : 1);
+    ZYMINavigModify_var(nodes[1])->RequestSelection(1);
+    nodesBefore.push_back(nodes[1]);
+  }
+  const ZYMBaseUnknown_var secondOfFour = FindTreeNodes(tree, many[4]->Base())[2];
+
+  part->children.clear();
+  for (int i = 39; i >= 0; --i) {
+    if (i % 3 != 2) part->Add(many[static_cast<std::size_t>(i)]);
+  }
+  part->Add(many[4]);
+  ZYMINavigElement_var(NodeOf(tree, part))->UpdateElement();
+
+  const std::string text = RenderNavigTree(tree);
+  for (int i = 39; i >= 0; --i) {
+    ZYMListValZYMBaseUnknown_var nodes = FindTreeNodes(tree, many[static_cast<std::size_t>(i)]->Base());
+    if (i % 3 == 2) {
+      EXPECT_EQ(nodes.Size(), 0) << i;
+      continue;
+    }
+    ASSERT_EQ(nodes.Size(), i == 4 ? 2 : 1) << i;
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(nodes[1], nodesBefore[static_cast<std::size_t>(i)])) << i;
+    EXPECT_TRUE(InspectNavigElement(nodes[1]).selected) << i;
+    if (i == 4) {
+      EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(nodes[2], secondOfFour));
+    }
+  }
+  EXPECT_LT(text.find("Child.39 "), text.find("Child.37 "));  // the new order
+  EXPECT_LT(text.find("Child.1 "), text.find("Child.0 "));
+}

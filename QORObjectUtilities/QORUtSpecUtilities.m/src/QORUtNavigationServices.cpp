@@ -7,8 +7,8 @@
 #include "NavigationWalk.h"
 #include "ZYMNavigationInterfaces.h"
 
-using qor::navigation::ControllerAt;
 using qor::navigation::ForEachAssociatedElement;
+using qor::navigation::ForEachController;
 
 namespace {
 
@@ -24,22 +24,16 @@ QORUtNavigationServices::~QORUtNavigationServices() = default;
 
 HRESULT QORUtNavigationServices::GetAllReference(ZYMListValZYMBaseUnknown_var& references) {
   references.RemoveAll(1);
-  if (const ZYMListPtrZYMBaseUnknown* controllers = ZYMNavigController::GetControllerList()) {
-    const int controllerCount = controllers->Size();
-    for (int position = 1; position <= controllerCount; ++position) {
-      if (position > controllers->Size()) break;
-      ZYMNavigController* controller = ControllerAt(*controllers, position);
-      if (!controller) continue;
-      ZYMINavigContainer* container = controller->GetContainer();  // no reference to hold
-      if (!container) continue;
-      const ZYMListValZYMBaseUnknown_var* referenceList = container->GetReferenceList();
-      if (!referenceList) continue;
-      for (int index = 1; index <= referenceList->Size(); ++index) {
-        ZYMBaseUnknown_var reference = (*referenceList)[index];
-        if (!!reference) references.Append(reference);
-      }
+  ForEachController([&references](ZYMNavigController& controller) {
+    ZYMINavigContainer* container = controller.GetContainer();  // no reference to hold
+    if (!container) return;
+    const ZYMListValZYMBaseUnknown_var* referenceList = container->GetReferenceList();
+    if (!referenceList) return;
+    for (int index = 1; index <= referenceList->Size(); ++index) {
+      ZYMBaseUnknown_var reference = (*referenceList)[index];
+      if (!!reference) references.Append(reference);
     }
-  }
+  });
   references.RemoveDuplicates();
   return S_OK;
 }

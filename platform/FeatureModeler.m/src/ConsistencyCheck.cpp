@@ -22,9 +22,9 @@
 
 #include "Document.h"
 #include "Feature.h"
+#include "LinkStorage.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedTestHooks.h"
-#include "ValueStorage.h"
 
 namespace qor::embedded::detail {
 namespace {
@@ -36,25 +36,6 @@ struct PairHash {
     return first ^ (std::hash<B>{}(pair.second) + 0x9E3779B97F4A7C15ull + (first << 6) + (first >> 2));
   }
 };
-
-// Calls visit(target) for every feature value of a linking attribute (nulls included).
-template <class Visit>
-void ForEachLinkValue(const Attribute& attribute, Visit&& visit) {
-  std::visit(
-      [&visit](const auto& stored) {
-        using Stored = std::decay_t<decltype(stored)>;
-        if constexpr (std::is_same_v<Stored, Feature*>) {
-          visit(stored);
-        } else if constexpr (std::is_same_v<Stored, AttributeReference>) {
-          visit(stored.feature);
-        } else if constexpr (std::is_same_v<Stored, std::vector<Feature*>>) {
-          for (Feature* target : stored) visit(target);
-        } else if constexpr (std::is_same_v<Stored, std::vector<AttributeReference>>) {
-          for (const AttributeReference& item : stored) visit(item.feature);
-        }
-      },
-      attribute.value);
-}
 
 // The storage alternative that ResetStorage puts in place for the attribute's kind.
 bool StoredInItsShape(const Attribute& attribute) {
@@ -198,7 +179,7 @@ class ConsistencyCheck {
     if (attribute.Kind() == ValueKind::kExternal) {
       holds = static_cast<bool>(std::get<ZYMILinkableObject_var>(attribute.value));
     } else if (attribute.Links()) {
-      ForEachLinkValue(attribute, [&holds](const Feature* target) { holds = target != nullptr; });
+      ForEachFeatureValue(attribute, [&holds](const Feature* target) { holds = target != nullptr; });
     }
     if (holds != attribute.assigned) {
       Report() << "attribute " << Quoted(attribute)
@@ -210,7 +191,7 @@ class ConsistencyCheck {
   // Counts the attribute's links per target, once per attribute.
   void Tally(const Attribute& attribute) {
     if (!tallied_.insert(&attribute).second) return;
-    ForEachLinkValue(attribute, [&](Feature* target) {
+    ForEachFeatureValue(attribute, [&](Feature* target) {
       if (!target) return;
       known_.insert(target);
       ++links_[{&attribute, target}];

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Document.h"
+#include "FeatureSet.h"
 #include "ModelerReads.h"
 #include "QOREmbeddedFaults.h"
 
@@ -237,10 +238,11 @@ void Feature::remove(int) {
 
 std::vector<Feature*> Feature::ComponentChildren() {
   std::vector<Feature*> children;
-  // A child held in one slot only is met once; only children held twice need a search.
-  auto add = [&children](Feature* child) {
+  // A child held in one slot only is met once; only children held twice are looked up.
+  FeatureSet heldTwice;
+  auto add = [&children, &heldTwice](Feature* child) {
     if (!child) return;
-    if (child->ownedSlots_ > 1 && std::find(children.begin(), children.end(), child) != children.end()) return;
+    if (child->ownedSlots_ > 1 && !heldTwice.Insert(child)) return;
     children.push_back(child);
   };
   for (Attribute& attribute : attributes_) {

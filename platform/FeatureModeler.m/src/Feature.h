@@ -187,6 +187,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // E_INVALIDARG when value may not become an element of attribute (a component would make a
   // feature its own ancestor, or already has another father).
   HRESULT CheckOwnership(const Attribute* attribute, const Feature* value) const;
+  // Whether descendant is ancestor or one of the features that ancestor owns, at any depth.
+  static bool OwnsOrIs(const Feature* ancestor, const Feature* descendant);
 
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);

@@ -6,12 +6,14 @@
 // so a feature that goes away can drop exactly the links that name it.
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "Document.h"
 #include "Feature.h"
+#include "FeatureSet.h"
+#include "LinkStorage.h"
 #include "QOREmbeddedFaults.h"
 #include "ValueStorage.h"
 
@@ -61,55 +63,57 @@ HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value
   if (value == this) return E_INVALIDARG;
   // One father per feature: an element owned elsewhere must be taken out there first.
   if (value->father_ && value->father_ != this) return E_INVALIDARG;
-  for (const Feature* ancestor = father_; ancestor; ancestor = ancestor->father_) {
-    if (ancestor == value) return E_INVALIDARG;
+  return OwnsOrIs(value, this) ? E_INVALIDARG : S_OK;
+}
+
+// Whether descendant is ancestor or sits below it. Two walks answer the same question: up the
+// father chain from descendant, and down the ownership of ancestor. They take turns, one step
+// each, and the first to run out settles it, so the cost is bounded by the smaller of the
+// descendant's depth and the ancestor's subtree: a chain is as cheap to grow from its top (a
+// fresh element) as from its bottom (a fatherless owner).
+bool Feature::OwnsOrIs(const Feature* ancestor, const Feature* descendant) {
+  const Feature* up = descendant;
+  std::vector<const Feature*> down{ancestor};
+  std::size_t nextDown = 0;
+  while (true) {
+    if (!up) return false;
+    if (up == ancestor) return true;
+    up = up->father_;
+    if (nextDown == down.size()) return false;
+    const Feature* below = down[nextDown++];
+    for (const Attribute& attribute : below->attributes_) {
+      if (!attribute.IsComponent()) continue;
+      bool found = false;
+      ForEachFeatureValue(attribute, [&](Feature* element) {
+        if (!element) return;
+        if (element == descendant) found = true;
+        down.push_back(element);
+      });
+      if (found) return true;
+    }
   }
-  return S_OK;
 }
 
 void Feature::DropValuesOf(Attribute* attribute, Feature* target) {
   Feature* owner = attribute->Owner();
   if (attribute->IsComponent()) owner->ForgetKept(target);
-  if (attribute->Kind() == ValueKind::kAttrRef) {
-    if (!attribute->IsList()) {
+  VisitLinkStorage(*attribute, [&](auto& stored) {
+    if constexpr (IsList<std::decay_t<decltype(stored)>>::value) {
+      std::erase_if(stored, [target](const auto& item) { return TargetOf(item) == target; });
+    } else {
       attribute->ResetStorage();
-      return;
     }
-    auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [target](const AttributeReference& item) { return item.feature == target; }),
-               list.end());
-    return;
-  }
-  if (!attribute->IsList()) {
-    attribute->ResetStorage();
-    return;
-  }
-  auto& list = std::get<std::vector<Feature*>>(attribute->value);
-  list.erase(std::remove(list.begin(), list.end(), target), list.end());
+  });
 }
 
 std::vector<Feature*> Feature::EmptyLinks(Attribute* attribute) {
   std::vector<Feature*> distinct;
-  auto drop = [&](Feature* target) {
+  ForEachFeatureValue(*attribute, [&](Feature* target) {
     if (!target) return;
     Unlink(attribute, target);
     // The last occurrence leaves the count at zero: each target is collected once.
     if (target->referrers_.Count(attribute) == 0) distinct.push_back(target);
-  };
-  if (attribute->Kind() == ValueKind::kAttrRef) {
-    if (attribute->IsList()) {
-      for (const AttributeReference& item : std::get<std::vector<AttributeReference>>(attribute->value)) {
-        drop(item.feature);
-      }
-    } else {
-      drop(std::get<AttributeReference>(attribute->value).feature);
-    }
-  } else if (attribute->IsList()) {
-    for (Feature* target : std::get<std::vector<Feature*>>(attribute->value)) drop(target);
-  } else {
-    drop(std::get<Feature*>(attribute->value));
-  }
+  });
   attribute->ResetStorage();
   return distinct;
 }
@@ -143,14 +147,21 @@ void Feature::UnlinkAll() {
 }
 
 // Life-cycle removal: the feature's links in both directions go, its component elements are
-// removed in turn, and it leaves its document, which gives its reference back.
+// removed in turn (each before its own elements, in attribute and element order), and each leaves
+// its document, which gives its reference back. The subtree is walked with a list of its own, not
+// the call stack, so an ownership chain of any depth is removed; the handles in the list keep each
+// feature alive through its own removal.
 void Feature::RemoveFromModel() {
-  std::vector<ZYMVar<Feature>> children;
-  for (Feature* child : ComponentChildren()) children.push_back(Retain(child));
-  UnlinkAll();
-  if (document_) document_->RemoveMember(this);
-  // The handles keep each child alive through its own removal.
-  for (auto& child : children) child->RemoveFromModel();
+  std::vector<ZYMVar<Feature>> pending;
+  pending.push_back(Retain(this));
+  while (!pending.empty()) {
+    const ZYMVar<Feature> next = std::move(pending.back());
+    pending.pop_back();
+    const std::vector<Feature*> children = next->ComponentChildren();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(Retain(*child));
+    next->UnlinkAll();
+    if (next->document_) next->document_->RemoveMember(next.get());
+  }
 }
 
 // --- Writes shared by the by-name, by-key and shape-modeler entries ------------------------------
@@ -196,33 +207,22 @@ HRESULT Feature::InsertFeature(Attribute* attribute, Feature* value, int positio
   return S_OK;
 }
 
+// A single value is unassigned exactly when it names no feature, so the test below also refuses
+// a null value where nothing is stored.
 HRESULT Feature::RemoveFirst(Attribute* attribute, Feature* value) {
-  if (attribute->Kind() == ValueKind::kAttrRef) {
-    if (!value) return E_FAIL;
-    if (!attribute->IsList()) {
-      if (std::get<AttributeReference>(attribute->value).feature != value) return E_FAIL;
-      attribute->ResetStorage();
+  const bool removed = VisitLinkStorage(*attribute, [&](auto& stored) {
+    if constexpr (IsList<std::decay_t<decltype(stored)>>::value) {
+      const auto found =
+          std::find_if(stored.begin(), stored.end(), [value](const auto& item) { return TargetOf(item) == value; });
+      if (found == stored.end()) return false;
+      stored.erase(found);
     } else {
-      auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
-      auto found = std::find_if(list.begin(), list.end(),
-                                [value](const AttributeReference& item) { return item.feature == value; });
-      if (found == list.end()) return E_FAIL;
-      list.erase(found);
+      if (!attribute->assigned || TargetOf(stored) != value) return false;
+      attribute->ResetStorage();
     }
-    Unlink(attribute, value);
-    return S_OK;
-  }
-  if (!attribute->IsList()) {
-    Feature*& slot = std::get<Feature*>(attribute->value);
-    if (!attribute->assigned || slot != value) return E_FAIL;
-    slot = nullptr;
-    attribute->assigned = false;
-  } else {
-    auto& list = std::get<std::vector<Feature*>>(attribute->value);
-    auto found = std::find(list.begin(), list.end(), value);
-    if (found == list.end()) return E_FAIL;
-    list.erase(found);
-  }
+    return true;
+  });
+  if (!removed) return E_FAIL;
   Unlink(attribute, value);
   return S_OK;
 }
@@ -230,22 +230,19 @@ HRESULT Feature::RemoveFirst(Attribute* attribute, Feature* value) {
 HRESULT Feature::RemoveAt(Attribute* attribute, int position) {
   if (!attribute->Links()) return ErasePlainAt(*attribute, position);
   Feature* removed = nullptr;
-  if (!attribute->IsList()) {
-    if (!IsSinglePosition(position) || !attribute->assigned) return E_INVALIDARG;
-    removed = attribute->Kind() == ValueKind::kAttrRef ? std::get<AttributeReference>(attribute->value).feature
-                                                       : std::get<Feature*>(attribute->value);
-    attribute->ResetStorage();
-  } else if (attribute->Kind() == ValueKind::kAttrRef) {
-    auto& list = std::get<std::vector<AttributeReference>>(attribute->value);
-    if (position < 1 || position > SizeOf(list)) return E_INVALIDARG;
-    removed = list[static_cast<std::size_t>(position - 1)].feature;
-    list.erase(list.begin() + (position - 1));
-  } else {
-    auto& list = std::get<std::vector<Feature*>>(attribute->value);
-    if (position < 1 || position > SizeOf(list)) return E_INVALIDARG;
-    removed = list[static_cast<std::size_t>(position - 1)];
-    list.erase(list.begin() + (position - 1));
-  }
+  const bool inRange = VisitLinkStorage(*attribute, [&](auto& stored) {
+    if constexpr (IsList<std::decay_t<decltype(stored)>>::value) {
+      if (position < 1 || position > SizeOf(stored)) return false;
+      removed = TargetOf(stored[static_cast<std::size_t>(position - 1)]);
+      stored.erase(stored.begin() + (position - 1));
+    } else {
+      if (!IsSinglePosition(position) || !attribute->assigned) return false;
+      removed = TargetOf(stored);
+      attribute->ResetStorage();
+    }
+    return true;
+  });
+  if (!inRange) return E_INVALIDARG;
   Unlink(attribute, removed);
   return S_OK;
 }
@@ -267,16 +264,11 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
   std::vector<Feature*> kept = std::move(kept_);
   kept_.clear();
   for (Feature* element : kept) element->keptByFather_ = false;
-  const bool many = kept.size() > 16;
-  std::unordered_set<Feature*> keptSet;
-  if (many) keptSet.insert(kept.begin(), kept.end());
-  auto isKept = [&](Feature* element) {
-    return many ? keptSet.count(element) > 0 : std::find(kept.begin(), kept.end(), element) != kept.end();
-  };
+  const FeatureSet keptSet(kept);
   std::vector<ZYMVar<Feature>> leaving;
   for (Feature* element : EmptyLinks(attribute)) {
     if (element->father_ == this) continue;  // still owned through another attribute
-    if (isKept(element)) continue;
+    if (keptSet.Contains(element)) continue;
     leaving.push_back(Retain(element));
   }
   for (auto& element : leaving) element->RemoveFromModel();
@@ -419,13 +411,10 @@ ZYMListValZYMBaseUnknown_var* Feature::ListReferrers(const IID& interfaceId, int
   } else {
     // One referrer may link through several attributes: each is listed once, in index order.
     std::vector<Feature*> distinct;
-    std::unordered_set<Feature*> seen;
-    const bool large = entries.size() > 16;
+    FeatureSet seen;
     for (const ReferrerIndex::Entry& entry : entries) {
       Feature* referrer = entry.attribute->Owner();
-      const bool fresh = large ? seen.insert(referrer).second
-                               : std::find(distinct.begin(), distinct.end(), referrer) == distinct.end();
-      if (fresh) distinct.push_back(referrer);
+      if (seen.Insert(referrer)) distinct.push_back(referrer);
     }
     list->Reserve(static_cast<int>(distinct.size()));
     for (Feature* referrer : distinct) append(referrer);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QOREmbeddedNavigation.h"
@@ -51,12 +52,20 @@ class NavigElement final
   // Reads the object's children anew, and so on down the subtree: nodes of objects that are
   // still children stay (with their state), the others go, new children get new nodes.
   void SynchroniseChildren();
-  // Calls visit(node, depth) on this node and every node below it, parents first. visit returns
-  // false to skip the nodes below the one it was given.
+  // Calls visit(node, depth) on this node and every node below it, parents first, in tree order.
+  // visit returns false to skip the nodes below the one it was given. The walk keeps its own list
+  // of nodes to visit, so a tree of any depth is walked.
   template <class Visit>
-  void Walk(Visit&& visit, int depth = 0) {
-    if (!visit(*this, depth)) return;
-    for (const ZYMVar<NavigElement>& child : children_) child->Walk(visit, depth + 1);
+  void Walk(Visit&& visit) {
+    std::vector<std::pair<NavigElement*, int>> pending{{this, 0}};
+    while (!pending.empty()) {
+      const auto [node, depth] = pending.back();
+      pending.pop_back();
+      if (!visit(*node, depth)) continue;
+      for (auto child = node->children_.rbegin(); child != node->children_.rend(); ++child) {
+        pending.emplace_back(child->get(), depth + 1);
+      }
+    }
   }
 
  private:
@@ -70,12 +79,12 @@ class NavigElement final
   NavigElement(const ZYMMetaClass* meta, ZYMBaseUnknown* object, Offered offered, bool inTree);
   bool OffersInterface(const IID& iid) const override;
 
+  // A node showing object below parent, without the nodes below it yet.
   static ZYMVar<NavigElement> CreateNodeBelow(ZYMBaseUnknown* object, NavigElement* parent);
   // The object's current children that may be shown below this node, in order: null entries
-  // and objects already shown by this node or a node above it are left out.
-  std::vector<ZYMBaseUnknown_var> ShowableChildren() const;
-  bool IsShownAtOrAbove(ZYMBaseUnknown* object) const;
-  void BuildChildren();
+  // and objects already shown on the path down to this node (shown) are left out.
+  template <class Shown>
+  std::vector<ZYMBaseUnknown_var> ShowableChildren(const Shown& shown) const;
   void DetachChildren() noexcept;
 
   ZYMBaseUnknown_var object_;

@@ -1,0 +1,45 @@
+// The storage shapes of the linking attributes (feature, component and attribute-reference
+// values, single or list), reached through one visitor so that each walk over links is written
+// once for every shape.
+#pragma once
+
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "Attribute.h"
+#include "ValueStorage.h"
+
+namespace qor::embedded::detail {
+
+// The feature that a stored link value names (null for an empty value).
+inline Feature* TargetOf(Feature* value) noexcept { return value; }
+inline Feature* TargetOf(const AttributeReference& value) noexcept { return value.feature; }
+
+// Calls visit with the storage of a linking attribute: a Feature* or an AttributeReference for a
+// single value, or a vector of them for a list (const when attribute is const). Every call
+// returns what visit returns. The attribute must link (Attribute::Links()).
+template <class AttributeType, class Visit>
+decltype(auto) VisitLinkStorage(AttributeType& attribute, Visit&& visit) {
+  auto& value = attribute.value;
+  if (attribute.Kind() == ValueKind::kAttrRef) {
+    if (attribute.IsList()) return visit(std::get<std::vector<AttributeReference>>(value));
+    return visit(std::get<AttributeReference>(value));
+  }
+  if (attribute.IsList()) return visit(std::get<std::vector<Feature*>>(value));
+  return visit(std::get<Feature*>(value));
+}
+
+// Calls visit(target) for each value of a linking attribute, in order, nulls included.
+template <class AttributeType, class Visit>
+void ForEachFeatureValue(AttributeType& attribute, Visit&& visit) {
+  VisitLinkStorage(attribute, [&visit](auto& stored) {
+    if constexpr (IsList<std::remove_const_t<std::remove_reference_t<decltype(stored)>>>::value) {
+      for (auto& item : stored) visit(TargetOf(item));
+    } else {
+      visit(TargetOf(stored));
+    }
+  });
+}
+
+}  // namespace qor::embedded::detail
