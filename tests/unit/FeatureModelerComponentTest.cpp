@@ -110,6 +110,33 @@ TEST_F(FeatureModelerComponentTest, OwnershipNeverFormsACycleOrASecondFather) {
   EXPECT_EQ(FatherOf(leaf), Id(middle));
 }
 
+// The ownership test walks up from the new owner and down from the new element in turns; it
+// must answer the same through wide lists, single attributes and chains, whichever walk ends first.
+TEST_F(FeatureModelerComponentTest, TheCycleTestSeesAncestorsThroughWideAndDeepOwnership) {
+  ZYMISpecObject_var root = Body();
+  std::vector<ZYMISpecObject_var> wide;
+  for (int i = 0; i < 30; ++i) {
+    wide.push_back(Body());
+    ASSERT_EQ(Own(root, wide.back()), S_OK);
+  }
+  ZYMISpecObject_var chain = wide.back();
+  for (int i = 0; i < 5; ++i) {
+    ZYMISpecObject_var next = Body();
+    ASSERT_EQ(Own(chain, next, i % 2 == 0 ? "Core" : "Parts"), S_OK);
+    chain = next;
+  }
+  ZYMISpecObject_var fan = Body();  // owns many, owned by nobody yet
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(Own(fan, Body()), S_OK);
+
+  EXPECT_EQ(Own(chain, root), E_INVALIDARG);         // the root is far above
+  EXPECT_EQ(Own(wide.front(), root), E_INVALIDARG);  // the root is the father
+  EXPECT_EQ(Own(chain, fan), S_OK);                  // a wide subtree below a deep owner
+  EXPECT_EQ(Own(fan, root, "Spare"), E_INVALIDARG);  // now the root is above the fan
+  ZYMISpecObject_var fanChild = ZYMISpecObject_var::Adopt(Access(fan)->GetSpecObject("Parts", 40));
+  EXPECT_EQ(Own(fanChild, wide.back(), "Spare"), E_INVALIDARG);  // an ancestor through the chain
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+}
+
 TEST_F(FeatureModelerComponentTest, ClearingRemovesElementsExceptKeptOnes) {
   ZYMISpecObject_var owner = Body();
   ZYMISpecObject_var kept = Body();
@@ -177,6 +204,26 @@ TEST_F(FeatureModelerComponentTest, AKeptElementTakenOutLeavesNoNoticeBehind) {
     EXPECT_FALSE(Alive(sibling));
     EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
   }
+}
+
+// Kept elements taken out in any order leave the other notices in force: each remaining kept
+// element survives the clearing, the others go.
+TEST_F(FeatureModelerComponentTest, NoticesOfTheOtherKeptElementsStayWhenSomeAreTakenOut) {
+  ZYMISpecObject_var owner = Body();
+  std::vector<ZYMISpecObject_var> elements;
+  for (int i = 0; i < 6; ++i) {
+    elements.push_back(Body());
+    ASSERT_EQ(Own(owner, elements.back()), S_OK);
+    owner->KeepElement(elements.back());
+  }
+  for (int taken : {1, 5, 0}) {
+    ASSERT_EQ(Access(owner)->RemoveSpecObject("Parts", elements[static_cast<std::size_t>(taken)]), S_OK);
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  }
+  ASSERT_EQ(Own(owner, elements[1]), S_OK);  // owned again, without a notice
+  EXPECT_EQ(Access(owner)->RemoveAllListElements("Parts"), S_OK);
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Alive(elements[static_cast<std::size_t>(i)]), i != 1) << i;
 }
 
 // A value reset takes the elements out without removing them: the shape modeler's list rewrite

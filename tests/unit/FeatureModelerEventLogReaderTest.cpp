@@ -29,7 +29,9 @@ class FeatureModelerEventLogReader : public ::testing::Test {
            "\"}";
   }
 
-  const std::string path_ = ::testing::TempDir() + "event-log-reader-evts.log";
+  // One file per test: the tests may run in processes of their own at the same time.
+  const std::string path_ = ::testing::TempDir() + "event-log-reader-" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
 };
 
 TEST_F(FeatureModelerEventLogReader, ReadsRefusalsAndSkipsOtherLines) {

@@ -8,6 +8,8 @@
 // else knows is reported without being read.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <sstream>
@@ -121,7 +123,12 @@ class ConsistencyCheck {
   void CheckMembers() {
     const auto& members = document_->Members();
     std::size_t live = 0;
-    std::unordered_set<std::string> uuids;
+    // A UUID as its two halves.
+    using UuidHalves = std::pair<std::uint64_t, std::uint64_t>;
+    std::unordered_set<UuidHalves, PairHash<std::uint64_t, std::uint64_t>> uuids;
+    uuids.reserve(document_->LiveMemberCount());
+    memberSet_.reserve(document_->LiveMemberCount());
+    known_.reserve(document_->LiveMemberCount());
     for (std::size_t i = 0; i < members.size(); ++i) {
       Feature* member = members[i].get();
       if (!member) continue;
@@ -137,7 +144,9 @@ class ConsistencyCheck {
         Report() << "member " << Quoted(member) << " believes it sits at place " << member->MemberIndex()
                  << " of the document, not " << i;
       }
-      const std::string uuid(reinterpret_cast<const char*>(member->uuid_.bytes), sizeof(member->uuid_.bytes));
+      UuidHalves uuid;
+      std::memcpy(&uuid.first, member->uuid_.bytes, sizeof(uuid.first));
+      std::memcpy(&uuid.second, member->uuid_.bytes + sizeof(uuid.first), sizeof(uuid.second));
       if (!uuids.insert(uuid).second) Report() << "member " << Quoted(member) << " repeats another member's UUID";
     }
     if (live != document_->LiveMemberCount()) {
@@ -308,7 +317,8 @@ class ConsistencyCheck {
   void CheckKeptNotices() {
     std::unordered_set<const Feature*> noticed;
     for (Feature* holder : members_) {
-      for (Feature* element : holder->kept_) {
+      for (std::size_t place = 0; place < holder->kept_.size(); ++place) {
+        Feature* element = holder->kept_[place];
         if (!known_.count(element)) {
           Report() << Quoted(holder) << " keeps a notice of a feature that is in no attribute of the model";
           continue;
@@ -319,6 +329,9 @@ class ConsistencyCheck {
         }
         if (!element->keptByFather_) {
           Report() << Quoted(holder) << " keeps a notice of " << Quoted(element) << ", which is not marked kept";
+        } else if (element->keptPlace_ != place) {
+          Report() << "the kept notice of " << Quoted(element) << " believes it sits at place " << element->keptPlace_
+                   << ", not " << place;
         }
       }
     }

@@ -187,6 +187,7 @@ void Feature::KeepElement(const ZYMISpecObject_var& element) {
   // Only an element that this feature owns can survive one of its clearings.
   if (!kept || kept->father_ != this || kept->keptByFather_) return;
   kept->keptByFather_ = true;
+  kept->keptPlace_ = kept_.size();
   kept_.push_back(kept);
 }
 

@@ -199,7 +199,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Drops every outgoing link of one attribute and empties it; returns the distinct targets.
   std::vector<Feature*> EmptyLinks(Attribute* attribute);
   void DropIncomingLinks();
-  // Takes element out of kept_ (it no longer belongs to this feature).
+  // Takes element out of kept_ (it no longer belongs to this feature), in constant time: the last
+  // notice moves into its place.
   void ForgetKept(Feature* element);
   void DropPointing();
   void RemoveFromModel();
@@ -223,7 +224,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   AttributeStore attributes_;  // schema attributes first, then those added at run time
   std::unique_ptr<Extras> extras_;
 
-  std::vector<Feature*> kept_;  // elements noticed by KeepElement since the last clearing
+  std::vector<Feature*> kept_;  // elements noticed by KeepElement since the last clearing, in no order
+  std::size_t keptPlace_ = 0;   // this feature's place in its father's kept_, while keptByFather_
   std::vector<std::unique_ptr<PointingRecord>> pointedBy_;
   std::vector<Feature*> pointsAt_;  // features whose pointing records name this one
 };

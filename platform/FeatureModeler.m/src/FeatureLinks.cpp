@@ -6,6 +6,7 @@
 // so a feature that goes away can drop exactly the links that name it.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -22,10 +23,6 @@ namespace {
 
 bool HoldsFeatures(const Attribute& attribute) {
   return attribute.Kind() == ValueKind::kFeature || attribute.Kind() == ValueKind::kComponent;
-}
-
-void EraseOne(std::vector<Feature*>& list, Feature* feature) {
-  if (auto found = std::find(list.begin(), list.end(), feature); found != list.end()) list.erase(found);
 }
 
 ZYMISpecObject* AsSpecObject(Feature* feature) { return feature; }
@@ -55,7 +52,10 @@ void Feature::Unlink(Attribute* attribute, Feature* target) {
 void Feature::ForgetKept(Feature* element) {
   if (!element->keptByFather_) return;
   element->keptByFather_ = false;
-  EraseOne(kept_, element);
+  Feature* last = kept_.back();
+  kept_[element->keptPlace_] = last;
+  last->keptPlace_ = element->keptPlace_;
+  kept_.pop_back();
 }
 
 HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value) const {
@@ -67,30 +67,47 @@ HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value
 }
 
 // Whether descendant is ancestor or sits below it. Two walks answer the same question: up the
-// father chain from descendant, and down the ownership of ancestor. They take turns, one step
-// each, and the first to run out settles it, so the cost is bounded by the smaller of the
-// descendant's depth and the ancestor's subtree: a chain is as cheap to grow from its top (a
-// fresh element) as from its bottom (a fatherless owner).
+// father chain from descendant, and down the ownership of ancestor, one owned element at a time.
+// They take turns, one step each, and the first to run out settles it, so the cost is bounded by
+// twice the smaller of the descendant's depth and the ancestor's subtree: a chain is as cheap to
+// grow from its top (a fresh element owns nothing) as from its bottom (a fatherless owner).
 bool Feature::OwnsOrIs(const Feature* ancestor, const Feature* descendant) {
-  const Feature* up = descendant;
-  std::vector<const Feature*> down{ancestor};
-  std::size_t nextDown = 0;
-  while (true) {
+  // Where the walk down stands in one owner: its attribute, and the element of that attribute.
+  struct Place {
+    const Feature* owner;
+    std::size_t attribute = 0;
+    int element = 0;
+  };
+  std::vector<Place> down{{ancestor}};
+  // The next element of the subtree below ancestor (null values included), or nothing once the
+  // subtree is exhausted. Attributes that own nothing are passed over without a step.
+  auto stepDown = [&down]() -> std::optional<const Feature*> {
+    while (!down.empty()) {
+      Place& place = down.back();
+      if (place.attribute == place.owner->attributes_.size()) {
+        down.pop_back();
+        continue;
+      }
+      const Attribute& attribute = place.owner->attributes_[place.attribute];
+      const int count = attribute.IsComponent() ? ValueCount(attribute) : 0;
+      if (place.element >= count) {
+        ++place.attribute;
+        place.element = 0;
+        continue;
+      }
+      const Feature* element = *ReadAt<Feature*>(attribute, place.element + 1);
+      ++place.element;
+      if (element) down.push_back({element});
+      return element;
+    }
+    return std::nullopt;
+  };
+  for (const Feature* up = descendant;; up = up->father_) {
     if (!up) return false;
     if (up == ancestor) return true;
-    up = up->father_;
-    if (nextDown == down.size()) return false;
-    const Feature* below = down[nextDown++];
-    for (const Attribute& attribute : below->attributes_) {
-      if (!attribute.IsComponent()) continue;
-      bool found = false;
-      ForEachFeatureValue(attribute, [&](Feature* element) {
-        if (!element) return;
-        if (element == descendant) found = true;
-        down.push_back(element);
-      });
-      if (found) return true;
-    }
+    const std::optional<const Feature*> below = stepDown();
+    if (!below) return false;
+    if (*below == descendant) return true;
   }
 }
 
