@@ -143,12 +143,13 @@ inline bool IsModeledFeature(const std::string& label) { return ObjectLabels::Is
 
 // The single feature link `own` (or the name given) set to the value: a feature of another
 // document is refused by the cross-model guard, an empty handle resets the attribute.
-inline Prediction SetLink(Step& s, const std::string& own) {
+// `fixedValue`: the value of a row that always stores the same feature (not one the inputs give).
+inline Prediction SetLink(Step& s, const std::string& own, const char* fixedValue = nullptr) {
   AttributeState* attribute = nullptr;
   FeatureState* feature = nullptr;
   if (auto early = s.Resolve(s.Name(own), attribute, &feature)) return *early;
   if (attribute->list || attribute->type != tk_specobject) return s.Unknown();
-  const std::string value = s.ValueLabel();
+  const std::string value = fixedValue ? fixedValue : s.ValueLabel();
   if (value == "-") {
     if (feature->shapeModeler) return s.Unknown();
     attribute->values = {"-"};
@@ -391,7 +392,8 @@ inline const std::map<std::string, Predict>& Predictions() {
        }},
       {"QORUtSpecAccess::SetFeature", [](Step& s) { return SetLink(s, "Profile"); }},
       {"QORUtSpecAccess::SetFeature (value already held)", [](Step& s) { return SetLink(s, "Profile"); }},
-      {"QORUtSpecAccess::SetFeature (value of another model)", [](Step& s) { return SetLink(s, "Profile"); }},
+      {"QORUtSpecAccess::SetFeature (value of another model)",
+       [](Step& s) { return SetLink(s, "Profile", "RelOther/Foreign"); }},
       {"QORUtSpecAccess::SetFeature (shape modeler)", [](Step& s) { return SetLink(s, "Profile"); }},
       {"QORUtSpecAccess::SetFeatureArr (element)", [](Step& s) { return SetLinkElement(s); }},
       {"QORUtSpecAccess::SetFeatureArr (element, shape modeler)", [](Step& s) { return SetLinkElement(s); }},
