@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "EventLogSandbox.h"
-#include "QOREmbeddedAccessCheck.h"
 #include "ModelSnapshot.h"
+#include "QOREmbeddedAccessCheck.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"

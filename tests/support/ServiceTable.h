@@ -780,10 +780,9 @@ inline const std::vector<ServiceCall>& ServiceCalls() {
        [](M_& m, const Inputs& in) { return Code(M::Update(in.Subject(m.pad))); },
        {.expected = Code(S_OK),
         .codes = {S_OK, E_INVALIDARG, E_FAIL},
-        .resultIgnoresFaults = true,
         .nullSubject = Code(E_INVALIDARG),
         .catchesPlatformErrors = true}},
-      // An update request that answers a failure instead of raising leaves the result S_OK.
+      // An update request that raises a platform error gives E_FAIL, as a failure code does.
       {"QORUtSpecManagement::Update (update raises)",
        [](M_& m, const Inputs& in) { return Code(M::Update(in.Subject(m.body))); },
        {.expected = Code(E_FAIL),
