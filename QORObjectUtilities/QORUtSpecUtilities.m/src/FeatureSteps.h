@@ -30,7 +30,14 @@ std::optional<TCKind> ElementTypeOf(ZYMBaseUnknown* feature, const ZYMUnicodeStr
 
 // True for the element types whose values are features: plain links and owned components.
 inline bool HoldsFeatures(std::optional<TCKind> elementType) {
-  return elementType == tk_specobject || elementType == tk_component;
+  if (!elementType) return false;
+  switch (*elementType) {
+    case tk_specobject:
+    case tk_component:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The model a feature belongs to, as the cross-model guard compares models: the feature's
