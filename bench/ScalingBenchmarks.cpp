@@ -216,6 +216,7 @@ BENCHMARK(ExternalObjectListRewrite)
     ->Arg(16000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(RemoveFeatureLoop)->Name("RemoveFeatureLoop")->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
 // --- Reference lists and deep ownership chains --------------------------------------------------
 
 // GetAllReference over one controller whose container lists n features of a part, each twice, so

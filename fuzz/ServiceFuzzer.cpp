@@ -2,10 +2,17 @@
 // on the embedded platform, with random arguments (null and foreign objects, empty handles, odd
 // names and indexes, unbound out-handlers) and, now and then, a platform operation that fails.
 //
-// After each input the model is freed, and every object and reference it made must be gone: a
-// reference lost or given back twice stops the fuzzer, as does a service that raises where it
-// may not, or answers a code that no platform operation or service defines. Address and undefined-behaviour sanitizers
-// catch the rest.
+// An oracle (ServiceOracle.h) holds every step to what it must do: the model is read back after
+// each step (a ModelState) and must be exactly what the step must make when it reports success
+// and exactly what it was when it reports a failure; a step that only reads must leave it as it
+// was. After each step the modeler's consistency check runs and the fathers and referrers must
+// agree with the links; every event line a step writes must be one refusal, one JSON object.
+// After each input the model is freed, and every object and reference it made must be gone. A
+// service that raises where it may not, or answers a code that no platform operation or service
+// defines, also stops the fuzzer; the address and undefined-behaviour sanitizers catch the rest.
+//
+// The read guard's gate is the process's: fuzz/run.sh runs half its time with it closed and half
+// with it open (QOR_TEST_MODE=1). The pad of the model refuses every access check.
 //
 // Input, read from the front, a missing byte reading as 0:
 //   model:  count (mod 5), then per extra feature: type, document, attribute, target
@@ -17,17 +24,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "QOREmbeddedFaults.h"
 #include "ServiceModel.h"
+#include "ServiceOracle.h"
 #include "ServiceTable.h"
 
 namespace {
 
 using qor::test::Inputs;
+using qor::test::ModelState;
 using qor::test::Outcome;
 using qor::test::ServiceCall;
 using qor::test::ServiceCalls;
@@ -61,6 +74,21 @@ class ByteReader {
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "[service fuzzer] %s\n", what.c_str());
   std::abort();
+}
+
+// A step that did not keep its promise: stops the fuzzer, or, with QOR_FUZZ_KEEP_GOING=1 (to
+// survey what a run finds), is printed once per kind (its first line) and the run goes on.
+void Finding(const std::string& what) {
+  static const bool keepGoing = [] {
+    const char* value = std::getenv("QOR_FUZZ_KEEP_GOING");
+    return value && std::string(value) == "1";
+  }();
+  if (!keepGoing) Fail(what);
+  static std::set<std::string> seen;
+  // One kind: the service and what went wrong, without the names and codes that vary.
+  if (seen.insert(what.substr(0, std::min(what.find('\n'), what.find('"')))).second) {
+    std::fprintf(stderr, "[service fuzzer] finding %zu: %s\n", seen.size(), what.c_str());
+  }
 }
 
 const std::vector<std::string>& Names() {
@@ -167,25 +195,150 @@ void ChooseInputs(ServiceModel& model, const std::vector<ZYMBaseUnknown*>& pool,
   }
 }
 
+// What a step gave back: its outcome, or the platform error it raised.
+struct StepResult {
+  std::optional<Outcome> outcome;
+  bool raised = false;
+  bool Succeeded() const { return outcome && (outcome->kind != Outcome::Kind::kCode || ZYMSucceeded(outcome->code)); }
+  std::string Text() const { return outcome ? outcome->Text() : "a raised platform error"; }
+};
+
 // Runs one step; a service that raises where it may not, or answers a code nobody defines, ends
 // the fuzzing.
-void RunStep(const ServiceCall& call, ServiceModel& model, const Inputs& in) {
+StepResult RunStep(const ServiceCall& call, ServiceModel& model, const Inputs& in) {
+  StepResult result;
   try {
     // On a model that earlier steps changed, with any object in any argument, a service may
     // take another of its branches, so any code it can pass on is possible: a known one, or
     // the one injected.
-    const Outcome outcome = call.run(model, in);
+    result.outcome = call.run(model, in);
+    const Outcome& outcome = *result.outcome;
     const bool known = outcome.kind != Outcome::Kind::kCode || qor::test::IsKnownResultCode(outcome.code) ||
                        outcome.code == kInjectedCode;
     if (outcome.kind != call.rule.expected.kind || !known) {
-      Fail(call.service + " answered " + outcome.Text() + ", which no service defines");
+      Finding(call.service + " answered " + outcome.Text() + ", which no service defines");
     }
   } catch (const ZYMError::ThrowSmartPtr& error) {
     const std::string id = error->GetId();
-    if (qor::embedded::FaultsInjected() > 0 && id == "ZYMInjectedFault") return;
-    if (id == "ZYMErrorNullVar" && call.rule.raisesOnEmptyContainer && in.container && !*in.container) return;
-    Fail(call.service + " raised " + id + ": " + error->GetMessage());
+    result.raised = true;
+    if (qor::embedded::FaultsInjected() > 0 && id == "ZYMInjectedFault") return result;
+    if (id == "ZYMErrorNullVar" && call.rule.raisesOnEmptyContainer && in.container && !*in.container) return result;
+    Finding(call.service + " raised " + id + ": " + error->GetMessage());
   }
+  return result;
+}
+
+// With QOR_FUZZ_TRACE=1 every step is printed (to follow an input that found something).
+bool Tracing() {
+  static const bool tracing = [] {
+    const char* value = std::getenv("QOR_FUZZ_TRACE");
+    return value && std::string(value) == "1";
+  }();
+  return tracing;
+}
+
+void Trace(int step, const ServiceCall& call, const StepResult& result, const Inputs::Given& given,
+           const qor::test::ObjectLabels& labels, long long faults) {
+  std::string line = "[step " + std::to_string(step) + "] " + call.service + " subject " + labels.Of(given.subject);
+  if (given.value) line += ", value " + labels.Of(*given.value);
+  for (const auto& [own, text] : given.texts) line += ", text \"" + text + "\"";
+  if (given.index) line += ", index " + std::to_string(*given.index);
+  if (given.list) {
+    line += ", list [";
+    for (ZYMBaseUnknown* element : *given.list) line += labels.Of(element) + " ";
+    line += "]";
+  }
+  line += ": " + result.Text() + (faults > 0 ? " (" + std::to_string(faults) + " faults injected)" : "");
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The fault plan of an input, armed again before each step for the operations still to come, so
+// that reading the model back between steps neither fails nor moves the failing operation.
+class FaultSchedule {
+ public:
+  explicit FaultSchedule(qor::embedded::FaultPlan plan) : plan_(plan) {}
+  void Arm() const {
+    qor::embedded::FaultPlan plan = plan_;
+    if (plan.failAt > 0) {
+      plan.failAt -= consumed_;
+      if (plan.failAt < 1) plan.failAt = plan_.fromThenOn ? 1 : 0;
+    }
+    qor::embedded::InjectFault(plan);
+  }
+  // Disarms and counts the operations the step made.
+  void Disarm() {
+    consumed_ += qor::embedded::OperationsCounted();
+    qor::embedded::ClearFault();
+  }
+
+ private:
+  qor::embedded::FaultPlan plan_;
+  long long consumed_ = 0;
+};
+
+// The event log's lines: every line a step adds is one refusal of a feature of another model, one
+// JSON object; when no fault was injected, as many as the refusals the step had to make.
+class EventLines {
+ public:
+  explicit EventLines(std::string path) : path_(std::move(path)) {}
+  void Check(const ServiceCall& call, const StepResult& result, const qor::fuzz::Prediction& prediction,
+             long long faults) {
+    std::vector<std::string> lines;
+    {
+      std::ifstream log(path_);
+      for (std::string line; std::getline(log, line);) lines.push_back(line);
+    }
+    const std::size_t added = lines.size() - std::min(lines.size(), seen_);
+    for (std::size_t i = seen_; i < lines.size(); ++i) {
+      const nlohmann::json line = nlohmann::json::parse(lines[i], nullptr, /*allow_exceptions=*/false);
+      const bool refusal = line.is_object() && line.size() == 1 && line.contains("error") &&
+                           line["error"].is_string() && line["error"].get<std::string>().rfind(kRefusal, 0) == 0;
+      if (!refusal) Finding(call.service + " wrote an event line that is no refusal: " + lines[i]);
+    }
+    seen_ = lines.size();
+    const bool refuses = call.service.rfind("QORUtSpecAccess::SetFeature", 0) == 0;
+    if (added > 0 && !refuses) Finding(call.service + " wrote " + std::to_string(added) + " event lines");
+    if (faults == 0 && refuses && prediction.expect == qor::fuzz::Expect::kMustFail &&
+        prediction.why == "a feature of another model" && added != 1 && result.outcome) {
+      Finding(call.service + " refused a feature of another model with " + std::to_string(added) + " event lines");
+    }
+  }
+
+ private:
+  static constexpr const char* kRefusal = "Setting a feature from a different model into the attribute ";
+  std::string path_;
+  std::size_t seen_ = 0;
+};
+
+// The oracle's verdict on one step: the model read back after it against the state before and
+// the prediction. Ends the fuzzing on a wrong state, and on a broken invariant.
+// False when the model is broken: the steps after it would only report the same again.
+bool CheckStep(const ServiceCall& call, const StepResult& result, const qor::fuzz::Prediction& prediction,
+               const ModelState& before, const ModelState& after, const std::string& broken) {
+  using qor::fuzz::Expect;
+  if (!broken.empty()) {
+    Finding(call.service + " (" + result.Text() + ") left the model broken:\n" + broken);
+    return false;
+  }
+  auto wrong = [&](const std::string& what, const ModelState& expected) {
+    Finding(call.service + " answered " + result.Text() + ": " + what + "\n" +
+            qor::test::SnapshotDifference(qor::test::Render(expected), qor::test::Render(after)));
+  };
+  if (prediction.expect == Expect::kUnchanged) {
+    if (!(after == before)) wrong("a call that changes nothing changed the model", before);
+    return true;
+  }
+  if (!result.Succeeded()) {
+    if (!(after == before)) wrong("the call failed, yet the model changed", before);
+    return true;
+  }
+  if (prediction.expect == Expect::kMustFail) wrong("success, yet " + prediction.why, before);
+  if (prediction.expect == Expect::kModeled) {
+    ModelState expected = prediction.expected;
+    qor::test::DeriveFathersAndReferrers(expected);
+    if (!(after == expected)) wrong("the model is not what the call must make", expected);
+  }
+  return true;
 }
 
 }  // namespace
@@ -211,15 +364,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       plan.fromThenOn = (flags & 0x02) != 0;
       plan.code = kInjectedCode;
     }
-    qor::embedded::InjectFault(plan);
+    FaultSchedule faults(plan);
+    EventLines eventLines(environment.EventLog().DefaultLog());
+    qor::test::ObjectLabels labels;
+    ModelState state = model.State(&labels);
+    // The extra features are linked by the platform itself: a model it lets them break is the
+    // platform's finding, and no step can be judged on it.
+    if (const std::string broken = model.Broken(state); !broken.empty()) {
+      Finding("the model grown through the platform is broken:\n" + broken);
+      return 0;
+    }
     const std::vector<ServiceCall>& calls = ServiceCalls();
     for (int step = 0; step < kMostSteps && !bytes.Empty(); ++step) {
       const ServiceCall& call = calls[bytes.Byte() % calls.size()];
       Inputs in;
       ChooseInputs(model, pool, bytes, in);
-      RunStep(call, model, in);
+      faults.Arm();
+      const StepResult result = RunStep(call, model, in);
+      const long long injected = qor::embedded::FaultsInjected();
+      faults.Disarm();
+      const qor::fuzz::Prediction prediction = qor::fuzz::Predict(call.service, state, labels, in.GivenArguments());
+      if (Tracing()) Trace(step, call, result, in.GivenArguments(), labels, injected);
+      qor::test::ObjectLabels labelsAfter;
+      ModelState after = model.State(&labelsAfter);
+      // A step that reads and left the model as it was cannot have broken it: the invariants are
+      // checked after every other step.
+      const bool checkInvariants = prediction.expect != qor::fuzz::Expect::kUnchanged || !(after == state);
+      const bool sound =
+          CheckStep(call, result, prediction, state, after, checkInvariants ? model.Broken(after) : std::string());
+      eventLines.Check(call, result, prediction, injected);
+      if (!sound) break;
+      state = std::move(after);
+      labels = std::move(labelsAfter);
     }
-    qor::embedded::ClearFault();
   }
   const ZYMRuntimeCounts after = ZYMGetRuntimeCounts();
   if (!(after == before)) {

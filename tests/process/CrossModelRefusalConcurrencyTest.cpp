@@ -83,8 +83,9 @@ TEST(CrossModelRefusalConcurrency, SixteenThreadsRefusingAtOnceLoseAndTearNoLine
         for (int round = 0; round < kRoundsPerThread; ++round) {
           const std::string name = AttributeName(t, round);
           if (QORUtSpecAccess::SetFeature(model.owner, name, stranger) != E_FAIL) wrongResults.fetch_add(1);
-          // Both elements are refused; the attribute stays as it was, empty.
-          if (QORUtSpecAccess::SetFeatureArr(model.owner, name + "\xFF", strangers) != S_FALSE) {
+          // Both elements are refused, and the feature has no attribute of that name: the write
+          // step refuses the empty list that is left.
+          if (QORUtSpecAccess::SetFeatureArr(model.owner, name + "\xFF", strangers) != E_INVALIDARG) {
             wrongResults.fetch_add(1);
           }
         }

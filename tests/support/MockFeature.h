@@ -6,29 +6,22 @@
 #include <gmock/gmock.h>
 
 #include "MockAttributeAccess.h"
+#include "MockFeatureMixins.h"
 #include "QORIUtSpecAccessCheck.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMObjectImpl.h"
 
 namespace qor::test {
 
-class MockFeature : public MockAttributeAccessOf<ZYMImplementation<ZYMISpecAttrAccess, QORIUtSpecAccessCheck>> {
+class MockFeature
+    : public MockAccessCheckOf<MockAttributeAccessOf<ZYMImplementation<ZYMISpecAttrAccess, QORIUtSpecAccessCheck>>> {
  public:
   struct Offers {
     bool attributeAccess = true;
     bool accessCheck = false;
   };
   MockFeature() : MockFeature(Offers{}) {}
-  explicit MockFeature(Offers offers) : MockAttributeAccessOf(ZYMImplementationMeta("MockFeature")), offers_(offers) {}
-
-  MOCK_METHOD(void, Reserved1, (), (override));
-  MOCK_METHOD(bool, CheckSetting1, (), (override));
-  MOCK_METHOD(void, Reserved3, (), (override));
-  MOCK_METHOD(bool, CheckGetting1, (), (override));
-  MOCK_METHOD(void, Reserved5, (), (override));
-  MOCK_METHOD(bool, CheckSetting2, (), (override));
-  MOCK_METHOD(void, Reserved7, (), (override));
-  MOCK_METHOD(bool, CheckGetting2, (), (override));
+  explicit MockFeature(Offers offers) : MockAccessCheckOf(ZYMImplementationMeta("MockFeature")), offers_(offers) {}
 
   ZYMBaseUnknown* AsFeature() { return Identity(); }
 

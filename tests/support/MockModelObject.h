@@ -10,13 +10,16 @@
 #include <string>
 
 #include "MockFeature.h"
+#include "MockFeatureMixins.h"
 #include "ZYMISpecObject.h"
 #include "ZYMModelInterfaces.h"
 #include "ZYMObjectImpl.h"
 
 namespace qor::test {
 
-class MockModelObject : public ZYMImplementation<ZYMISpecObject, ZYMIContainer, ZYMIAlias, ZYMIUuid, LifeCycleObject> {
+class MockModelObject
+    : public MockAliasOf<
+          MockSpecObjectOf<ZYMImplementation<ZYMISpecObject, ZYMIContainer, ZYMIAlias, ZYMIUuid, LifeCycleObject>>> {
  public:
   struct Offers {
     bool specObject = true;
@@ -27,7 +30,7 @@ class MockModelObject : public ZYMImplementation<ZYMISpecObject, ZYMIContainer, 
   };
   MockModelObject() : MockModelObject(Offers{}) {}
   explicit MockModelObject(Offers offers, std::string className = "MockModelObject")
-      : ZYMImplementation(ZYMImplementationMeta("MockModelObject")), offers_(offers), className_(std::move(className)) {
+      : MockAliasOf(ZYMImplementationMeta("MockModelObject")), offers_(offers), className_(std::move(className)) {
     ON_CALL(*this, GetImpl(::testing::_)).WillByDefault(::testing::Return(Identity()));
     ON_CALL(*this, IsA()).WillByDefault(::testing::Return(className_.c_str()));
     ON_CALL(*this, IsEqual(::testing::_)).WillByDefault([this](ZYMBaseUnknown* other) {
@@ -59,19 +62,8 @@ class MockModelObject : public ZYMImplementation<ZYMISpecObject, ZYMIContainer, 
   MOCK_METHOD(const char*, IsA, (), (const, override));
   MOCK_METHOD(int, IsEqual, (ZYMBaseUnknown*), (const, override));
 
-  MOCK_METHOD(ZYMVar<ZYMIContainer>, GetFeatContainer, (), (override));
-  MOCK_METHOD(ZYMISpecObject*, GetFather, (), (override));
-  MOCK_METHOD(ZYMUnicodeString, GetDisplayName, (), (override));
-  MOCK_METHOD(int, IsSubTypeOf, (const ZYMUnicodeString&), (override));
-  MOCK_METHOD(HRESULT, GetPointing, (ZYMListPtrZYMSpecPointing&), (override));
-  MOCK_METHOD(void, KeepElement, (const ZYMISpecObject_var&), (override));
-  MOCK_METHOD(HRESULT, Update, (const ZYMBaseUnknown_var&), (override));
-  MOCK_METHOD(bool, IsUpToDate, (const ZYMBaseUnknown_var&), (override));
-  MOCK_METHOD(void, SetUpToDate, (bool), (override));
-
+  // The feature and alias operations come from the mixins.
   MOCK_METHOD(HRESULT, ListMembers, (const char*, _SEQUENCE_ZYMBaseUnknown_ptr&), (override));
-  MOCK_METHOD(ZYMUnicodeString, GetAlias, (), (override));
-  MOCK_METHOD(void, SetAlias, (const ZYMUnicodeString&), (override));
   MOCK_METHOD(const ZYMUuid*, GetUuid, (), (override));
   MOCK_METHOD(void, remove, (int), (override));
 

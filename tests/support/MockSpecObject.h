@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MockAttributeAccess.h"
+#include "MockFeatureMixins.h"
 #include "QORIUtSpecAccessCheck.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMModelInterfaces.h"
@@ -49,8 +50,8 @@ class MockSpecObjectModel : public ZYMImplementation<ZYMIContainer, ZYMIPrtConta
 };
 
 class MockSpecObject
-    : public MockAttributeAccessOf<
-          ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIGSMAttributes, ZYMIAlias, QORIUtSpecAccessCheck>> {
+    : public MockAccessCheckOf<MockAliasOf<MockSpecObjectOf<MockAttributeAccessOf<ZYMImplementation<
+          ZYMISpecObject, ZYMISpecAttrAccess, ZYMIGSMAttributes, ZYMIAlias, QORIUtSpecAccessCheck>>>>> {
  public:
   struct Offers {
     bool specObject = true;
@@ -61,7 +62,7 @@ class MockSpecObject
   };
   MockSpecObject() : MockSpecObject(Offers{}) {}
   explicit MockSpecObject(Offers offers)
-      : MockAttributeAccessOf(ZYMImplementationMeta("MockSpecObject")), offers_(offers) {}
+      : MockAccessCheckOf(ZYMImplementationMeta("MockSpecObject")), offers_(offers) {}
 
   ZYMBaseUnknown* AsFeature() { return Identity(); }
   // The object as a caller's handle holds it.
@@ -90,35 +91,10 @@ class MockSpecObject
     ON_CALL(*key, GetListType()).WillByDefault(::testing::Return(elementType));
   }
 
-  // --- ZYMISpecObject ---
-  MOCK_METHOD(ZYMVar<ZYMIContainer>, GetFeatContainer, (), (override));
-  MOCK_METHOD(ZYMISpecObject*, GetFather, (), (override));
-  MOCK_METHOD(ZYMUnicodeString, GetDisplayName, (), (override));
-  MOCK_METHOD(int, IsSubTypeOf, (const ZYMUnicodeString&), (override));
-  MOCK_METHOD(HRESULT, GetPointing, (ZYMListPtrZYMSpecPointing&), (override));
-  MOCK_METHOD(void, KeepElement, (const ZYMISpecObject_var&), (override));
-  MOCK_METHOD(HRESULT, Update, (const ZYMBaseUnknown_var&), (override));
-  MOCK_METHOD(bool, IsUpToDate, (const ZYMBaseUnknown_var&), (override));
-  MOCK_METHOD(void, SetUpToDate, (bool), (override));
-
-  // --- ZYMIGSMAttributes ---
+  // --- ZYMIGSMAttributes (the other interfaces come from the mixins) ---
   MOCK_METHOD(HRESULT, SetFeature, (ZYMISpecAttrKey*, const ZYMISpecObject_var&, int), (override));
   MOCK_METHOD(HRESULT, Clear, (ZYMISpecAttrKey*), (override));
   MOCK_METHOD(HRESULT, RemoveFeature, (ZYMISpecAttrKey*, const ZYMISpecObject_var&), (override));
-
-  // --- ZYMIAlias ---
-  MOCK_METHOD(ZYMUnicodeString, GetAlias, (), (override));
-  MOCK_METHOD(void, SetAlias, (const ZYMUnicodeString&), (override));
-
-  // --- QORIUtSpecAccessCheck ---
-  MOCK_METHOD(void, Reserved1, (), (override));
-  MOCK_METHOD(bool, CheckSetting1, (), (override));
-  MOCK_METHOD(void, Reserved3, (), (override));
-  MOCK_METHOD(bool, CheckGetting1, (), (override));
-  MOCK_METHOD(void, Reserved5, (), (override));
-  MOCK_METHOD(bool, CheckSetting2, (), (override));
-  MOCK_METHOD(void, Reserved7, (), (override));
-  MOCK_METHOD(bool, CheckGetting2, (), (override));
 
  protected:
   bool OffersInterface(const IID& iid) const override {

@@ -30,7 +30,9 @@
 #include <vector>
 
 #include "EventLogSandbox.h"
+#include "ModelSnapshot.h"
 #include "QOREmbeddedAccessCheck.h"
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"
 #include "QOREmbeddedPlatform.h"
@@ -67,20 +69,39 @@ class RefusingAccessCheck final : public qor::embedded::AccessCheckExtension {
   bool CheckGetting2() override { return false; }
 };
 
+// The attributes every feature type of the model starts with.
+inline const std::vector<qor::embedded::AttributeSchema>& ServiceSchema() {
+  static const std::vector<qor::embedded::AttributeSchema> schema = {
+      {"Count", tk_long, tk_null, 1},      {"Flag", tk_boolean},
+      {"Length", tk_double, tk_null, 2},   {"Label", tk_string},
+      {"Ints", tk_list, tk_long},          {"Reals", tk_list, tk_double},
+      {"Names", tk_list, tk_string},       {"Bytes", tk_octet},
+      {"Profile", tk_specobject},          {"Inputs", tk_list, tk_specobject},
+      {"Children", tk_list, tk_component}, {"Tool", tk_external},
+      {"Tools", tk_list, tk_external},     {"Ref", tk_attrref},
+      {"Refs", tk_list, tk_attrref},
+  };
+  return schema;
+}
+
+// Every attribute a feature of the model may have: the schema's, and the component lists of the
+// part ("FeatureSets") and of the feature set ("Features").
+inline const std::vector<std::string>& ServiceAttributeNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const qor::embedded::AttributeSchema& attribute : ServiceSchema()) all.push_back(attribute.name);
+    all.emplace_back("FeatureSets");
+    all.emplace_back("Features");
+    return all;
+  }();
+  return names;
+}
+
 // Defines the start-ups of the model and the access check of "RelPad", once per process.
 inline void DefineServiceStartups() {
   static const bool defined = [] {
     using namespace qor::embedded;
-    const std::vector<AttributeSchema> schema = {
-        {"Count", tk_long, tk_null, 1},      {"Flag", tk_boolean},
-        {"Length", tk_double, tk_null, 2},   {"Label", tk_string},
-        {"Ints", tk_list, tk_long},          {"Reals", tk_list, tk_double},
-        {"Names", tk_list, tk_string},       {"Bytes", tk_octet},
-        {"Profile", tk_specobject},          {"Inputs", tk_list, tk_specobject},
-        {"Children", tk_list, tk_component}, {"Tool", tk_external},
-        {"Tools", tk_list, tk_external},     {"Ref", tk_attrref},
-        {"Refs", tk_list, tk_attrref},
-    };
+    const std::vector<AttributeSchema>& schema = ServiceSchema();
     DefineStartup({.type = "MechanicalFeature", .catalog = kServiceCatalog, .attributes = schema});
     DefineStartup(
         {.type = "RelPad", .catalog = kServiceCatalog, .supertype = "MechanicalFeature", .attributes = schema});
@@ -205,6 +226,20 @@ class ServiceModel {
   ServiceModel& operator=(const ServiceModel&) = delete;
 
   ZYMBaseUnknown_var Handle(const ZYMISpecObject_var& feature) const { return ZYMBaseUnknown_var(feature); }
+  // What a user can read back from both documents (take it with no fault armed).
+  ModelState State(ObjectLabels* labels = nullptr) const {
+    return ReadModelState({part, other}, ServiceAttributeNames(), labels);
+  }
+  ModelSnapshot Snapshot() const { return Render(State()); }
+  // Every invariant the model breaks, one line each, read from the state `read` of the model and
+  // from the modeler's own consistency check of both documents: empty when it is sound.
+  std::string Broken(const ModelState& read) const {
+    std::string broken = LinkBookkeepingDifference(read);
+    for (const qor::embedded::Document* document : {&part, &other}) {
+      for (const std::string& line : qor::embedded::CheckConsistency(*document)) broken += line + "\n";
+    }
+    return broken;
+  }
   // Every object of the model that a service may be given, features first.
   std::vector<ZYMBaseUnknown*> Objects() const {
     return {part.part,      featureSet,      body, pad,   sketch, shape, loose, foreign, other.part,

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelSnapshot.h"
 #include "QORAppUtilities.h"
 #include "QOREmbeddedFaults.h"
 #include "QORUtGatherFatherless.h"
@@ -106,20 +107,23 @@ class Inputs {
 
   ZYMBaseUnknown* Subject(ZYMBaseUnknown* model) const {
     used_ |= kSubject;
-    return subject ? *subject : model;
+    return given_.subject = subject ? *subject : model;
   }
   ZYMBaseUnknown_var SubjectHandle(ZYMBaseUnknown* model) const { return ZYMBaseUnknown_var(Subject(model)); }
   ZYMBaseUnknown_var Value(ZYMBaseUnknown* model) const {
     used_ |= kValue;
-    return value ? *value : ZYMBaseUnknown_var(model);
+    ZYMBaseUnknown_var given = value ? *value : ZYMBaseUnknown_var(model);
+    given_.value = given.get();
+    return given;
   }
   ZYMUnicodeString Text(const char* model) const {
     used_ |= kText;
-    return text ? ZYMUnicodeString(*text) : ZYMUnicodeString(model);
+    given_.texts.emplace_back(model, text ? *text : std::string(model));
+    return ZYMUnicodeString(given_.texts.back().second);
   }
   int Index(int model) const {
     used_ |= kIndex;
-    return index ? *index : model;
+    return *(given_.index = index ? *index : model);
   }
   template <class I>
   QORUtHandlerOut Out(ZYMVar<I>& handle) const {
@@ -147,9 +151,14 @@ class Inputs {
   }
   ZYMListValZYMBaseUnknown_var List(std::initializer_list<ZYMBaseUnknown*> model) const {
     used_ |= kList;
-    if (list) return *list;
     ZYMListValZYMBaseUnknown_var handles;
-    for (ZYMBaseUnknown* object : model) handles.Append(ZYMBaseUnknown_var(object));
+    if (list) {
+      handles = *list;
+    } else {
+      for (ZYMBaseUnknown* object : model) handles.Append(ZYMBaseUnknown_var(object));
+    }
+    given_.list.emplace();
+    for (const ZYMBaseUnknown_var& element : handles) given_.list->push_back(element.get());
     return handles;
   }
   const IID& Interface(const IID& model) const {
@@ -159,14 +168,53 @@ class Inputs {
 
   unsigned Used() const { return used_; }
 
+  // The arguments a run gave its service, the model's or the replaced ones: what an oracle needs
+  // to tell what the call must do. Objects are kept without a reference (the run's references
+  // stay as the service left them); they live as long as the model.
+  struct Given {
+    ZYMBaseUnknown* subject = nullptr;
+    std::optional<ZYMBaseUnknown*> value;
+    std::vector<std::pair<std::string, std::string>> texts;  // (the model's text, the text given)
+    std::optional<int> index;
+    std::optional<std::vector<ZYMBaseUnknown*>> list;
+    // The text given in place of the model's text `model`, or nothing.
+    std::optional<std::string> TextFor(const std::string& model) const {
+      for (const auto& [own, given] : texts) {
+        if (own == model) return given;
+      }
+      return std::nullopt;
+    }
+  };
+  const Given& GivenArguments() const { return given_; }
+
  private:
   static void AssignToBaseHandle(void* target, const ZYMBaseUnknown_var& value) {
     *static_cast<ZYMBaseUnknown_var*>(target) = value;
   }
   mutable unsigned used_ = 0;
+  mutable Given given_;
 };
 
-// What a service is documented to answer. A table checks each run against it.
+// What a service is documented to answer. A table checks each run against it. The fields, in
+// three groups (every one has a default, so a row names only what sets it apart):
+//   - the answer on the model as built, and the answers it may give at all: `expected`, `codes`
+//     (its own codes), `platformCodes` (a platform write's code passed on unchanged);
+//   - what becomes of a failing platform operation: `failureReachesCaller` (when every operation
+//     fails from some point on, the service fails too), `resultIgnoresFaults` (the answer stays
+//     `expected`), `catchesPlatformErrors` (a raised error becomes E_FAIL), `keepsCounts` (false for a
+//     service that stores, creates or removes objects), `logsRefusal` (one event line per call);
+//   - the answer to each bad argument the bad-input table tries, where the contract names it:
+//     `nullSubject`, `otherSubject`, `emptyValue`, `unboundOut`, `nullOutPointer`, `emptyContainer`,
+//     `unknownInterface`, `badIndex`, `indexPlusOne` (a 0-based index sent as index + 1, so INT_MAX
+//     is refused), `raisesOnEmptyContainer` (an empty container handle raises the null-handle error).
+// One row, the element write of an integer list: success on the model, E_INVALIDARG for a null
+// feature, platform codes passed on, failure reported when the platform keeps failing, INT_MAX
+// refused:
+//   {"QORUtSpecAccess::SetIntArr (element)",
+//    [](M_& m, const Inputs& in) { return Code(A::SetIntArr(in.Subject(m.pad), in.Text("Ints"), in.Index(1), 8)); },
+//    {.expected = Code(S_OK), .codes = {S_OK, E_INVALIDARG}, .platformCodes = true,
+//     .failureReachesCaller = true, .nullSubject = Code(E_INVALIDARG), .indexPlusOne = true}}
+// (the table writes that rule as ElementWrite()).
 struct Rule {
   Outcome expected{};                     // on the model as built, with the model's arguments
   std::vector<HRESULT> codes{};           // the codes the service itself may answer
@@ -732,10 +780,9 @@ inline const std::vector<ServiceCall>& ServiceCalls() {
        [](M_& m, const Inputs& in) { return Code(M::Update(in.Subject(m.pad))); },
        {.expected = Code(S_OK),
         .codes = {S_OK, E_INVALIDARG, E_FAIL},
-        .resultIgnoresFaults = true,
         .nullSubject = Code(E_INVALIDARG),
         .catchesPlatformErrors = true}},
-      // An update request that answers a failure instead of raising leaves the result S_OK.
+      // An update request that raises a platform error gives E_FAIL, as a failure code does.
       {"QORUtSpecManagement::Update (update raises)",
        [](M_& m, const Inputs& in) { return Code(M::Update(in.Subject(m.body))); },
        {.expected = Code(E_FAIL),
@@ -808,8 +855,10 @@ struct ServiceRunResult {
   bool raisedPlatformError = false;
   long long operations = 0;
   long long faults = 0;
-  ZYMRuntimeCounts callBefore{}, callAfter{};    // around the call, the model alive
-  ZYMRuntimeCounts modelBefore{}, modelAfter{};  // before the model was built, after it was freed
+  ZYMRuntimeCounts callBefore{}, callAfter{};            // around the call, the model alive
+  ZYMRuntimeCounts modelBefore{}, modelAfter{};          // before the model was built, after it was freed
+  std::optional<ModelSnapshot> stateBefore, stateAfter;  // what the model held around the call (when read)
+  std::string brokenAfter;  // the invariants the model breaks after the call (when read): none, if empty
 
   bool CallBalanced() const { return callBefore == callAfter; }
   bool ModelFreed() const { return modelBefore == modelAfter; }
@@ -820,15 +869,18 @@ struct ServiceRunResult {
 };
 
 // Builds a model, lets prepare(model, inputs) choose the arguments, arms plan (failAt 0: counting
-// only), runs the service, disarms, and frees the model.
+// only), runs the service, disarms, and frees the model. With readState, the model's state is read
+// back before the call and after it (with the plan disarmed).
 template <class Prepare>
-ServiceRunResult RunOnFreshModel(const ServiceCall& call, Prepare&& prepare, const qor::embedded::FaultPlan& plan) {
+ServiceRunResult RunOnFreshModel(const ServiceCall& call, Prepare&& prepare, const qor::embedded::FaultPlan& plan,
+                                 bool readState = false) {
   ServiceRunResult run;
   run.modelBefore = ZYMGetRuntimeCounts();
   {
     ServiceModel model;
     Inputs inputs;
     prepare(model, inputs);
+    if (readState) run.stateBefore = model.Snapshot();
     run.callBefore = ZYMGetRuntimeCounts();
     qor::embedded::InjectFault(plan);
     try {
@@ -845,6 +897,11 @@ ServiceRunResult RunOnFreshModel(const ServiceCall& call, Prepare&& prepare, con
     run.faults = qor::embedded::FaultsInjected();
     qor::embedded::ClearFault();
     run.callAfter = ZYMGetRuntimeCounts();
+    if (readState) {
+      const ModelState after = model.State();
+      run.stateAfter = Render(after);
+      run.brokenAfter = model.Broken(after);
+    }
   }
   run.modelAfter = ZYMGetRuntimeCounts();
   return run;

@@ -83,6 +83,7 @@ class CrossModelGuard : public ::testing::Test {
     auto feature = MakeSpecObject();
     feature->PlaceIn(here_);
     feature->Aliased("Pad.1");
+    feature->AnswerKey(1);  // the feature has the attribute written
     return feature;
   }
   ZYMVar<qor::test::NiceSpecObject> In(const ZYMVar<MockSpecObjectModel>& model, MockSpecObject::Offers offers = {}) {

@@ -24,6 +24,7 @@ class FeatureModelerLinkTest : public ::testing::Test {
                                   {"Others", tk_list, tk_specobject},
                                   {"Count", tk_long}},
                    .shapeModeler = true});
+    DefineStartup({.type = "OwningNode", .attributes = {{"Owned", tk_list, tk_component}}});
   }
   FeatureModelerLinkTest() : doc_(CreateDocument()) {}
   ~FeatureModelerLinkTest() override {
@@ -312,6 +313,52 @@ TEST_F(FeatureModelerLinkTest, RemovedFeatureLeavesNoLinkBehind) {
   EXPECT_FALSE(InContainer(doc_, doomed));
   EXPECT_EQ(Access(doomed)->SetInteger("Count", 4, 0), S_OK);  // still an object for its holder
   LifeCycleObject_var(doomed)->remove(0);                      // a second removal does nothing
+}
+
+// A removed feature is in no document: every write of a link, by name, by key, by insertion and
+// through the shape modeler, refuses it as a value it cannot hold and changes nothing.
+TEST_F(FeatureModelerLinkTest, RemovedFeatureIsRefusedAsTheValueOfEveryLinkWrite) {
+  ZYMISpecObject_var owner = Node();
+  ZYMISpecObject_var kept = Node();
+  ZYMISpecObject_var removed = Node();
+  ZYMISpecObject_var parent = CreateFeature(doc_, "OwningNode");
+  ZYMISpecAttrAccess_var access = Access(owner);
+  ASSERT_EQ(access->SetSpecObject("Target", kept, 0, false), S_OK);
+  ASSERT_EQ(access->SetSpecObject("Targets", kept, 0, false), S_OK);
+  LifeCycleObject_var(removed)->remove(0);
+  ASSERT_FALSE(removed->GetFeatContainer());
+
+  ZYMIGSMAttributes_var gsm(owner);
+  const ZYMISpecAttrKey_var list = Key(owner, "Targets");
+  EXPECT_EQ(access->SetSpecObject("Target", removed, 0, false), E_INVALIDARG);
+  EXPECT_EQ(access->SetSpecObject("Targets", removed, 0, false), E_INVALIDARG);
+  EXPECT_EQ(access->SetSpecObject("Targets", removed, 1, false), E_INVALIDARG);
+  EXPECT_EQ(access->InsertSpecObject(list, removed, 1), E_INVALIDARG);
+  EXPECT_EQ(gsm->SetFeature(Key(owner, "Target"), removed, 0), E_INVALIDARG);
+  EXPECT_EQ(gsm->SetFeature(list, removed, 0), E_INVALIDARG);
+  EXPECT_EQ(Access(parent)->SetSpecObject("Owned", removed, 0, false), E_INVALIDARG);
+
+  EXPECT_EQ(Read(owner, "Target"), Ids({kept}));
+  EXPECT_EQ(Read(owner, "Targets"), Ids({kept}));
+  EXPECT_TRUE(Read(parent, "Owned").empty());
+  EXPECT_TRUE(Referrers(removed).empty());
+  EXPECT_EQ(qor::embedded::CheckConsistency(doc_), std::vector<std::string>{});
+}
+
+// The part is the root of its document's tree: no component list of the document owns it, by
+// name, by insertion or through the key; a plain link to it stays allowed.
+TEST_F(FeatureModelerLinkTest, ThePartIsRefusedAsAnOwnedElement) {
+  ZYMISpecObject_var parent = CreateFeature(doc_, "OwningNode");
+  ZYMISpecAttrAccess_var access = Access(parent);
+  const ZYMISpecAttrKey_var owned = Key(parent, "Owned");
+  EXPECT_EQ(access->SetSpecObject("Owned", doc_.part, 0, false), E_INVALIDARG);
+  EXPECT_EQ(access->InsertSpecObject(owned, doc_.part, 1), E_INVALIDARG);
+  EXPECT_TRUE(Read(parent, "Owned").empty());
+  EXPECT_FALSE(ZYMISpecObject_var::Adopt(doc_.part->GetFather())) << "the part was given a father";
+
+  ZYMISpecObject_var linking = Node();
+  EXPECT_EQ(Access(linking)->SetSpecObject("Target", doc_.part, 0, false), S_OK);
+  EXPECT_EQ(qor::embedded::CheckConsistency(doc_), std::vector<std::string>{});
 }
 
 TEST_F(FeatureModelerLinkTest, RemovingTheLastHeldFeatureFreesIt) {

@@ -3,9 +3,10 @@
 // indexes at the ends of int, names that are empty, huge, not UTF-8 or full of quotes, backslashes
 // and line feeds), each run against every service that takes such an argument. Every run must end
 // with a result the service defines (the one it names for that argument, where it names one) or
-// the exception it documents, and leave no reference behind. A refused store of a feature of
-// another model must still write exactly one event line that is one valid JSON object, whatever
-// the name holds.
+// the exception it documents, and leave no reference behind; a refused call must leave the model
+// exactly as it was, and no call may leave it broken (the consistency check). A refused store of a
+// feature of another model must still write exactly one event line that is one valid JSON object,
+// whatever the name holds.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -124,6 +125,7 @@ std::vector<BadInput> BadInputs() {
       {"name with line feeds", "Count\n{\"error\":\"forged\"}\n"},
       {"name with control characters", std::string("Co\x01\x1F\tunt\r", 9)},
       {"name that is an attribute of another kind", "Profile"},
+      {"name that is an integer attribute", "Count"},
   };
   for (const auto& [label, text] : names) {
     inputs.push_back({label, Inputs::kText, [text](ServiceModel&, Inputs& in) { in.text = text; },
@@ -170,7 +172,15 @@ TEST_P(BadInputTable, EveryBadArgumentGivesADefinedResultAndLeavesNothingBehind)
     SCOPED_TRACE(bad.label);
     ++tried;
     const std::size_t linesBefore = environment_.EventLog().DefaultLogLines().size();
-    const auto run = qor::test::RunOnFreshModel(call, bad.apply, qor::embedded::FaultPlan{});
+    const auto run = qor::test::RunOnFreshModel(call, bad.apply, qor::embedded::FaultPlan{}, /*readState=*/true);
+    // Nothing half done: a refused call leaves the model as it was, and no call leaves it broken.
+    EXPECT_EQ(run.brokenAfter, "");
+    const bool refused = !run.outcome || (run.outcome->kind == Outcome::Kind::kCode && ZYMFailed(run.outcome->code));
+    if (refused) {
+      EXPECT_EQ(*run.stateAfter, *run.stateBefore)
+          << "refused (" << (run.outcome ? run.outcome->Text() : run.raised) << "), yet the model changed:\n"
+          << qor::test::SnapshotDifference(*run.stateBefore, *run.stateAfter);
+    }
 
     if (rule.keepsCounts) {
       EXPECT_TRUE(run.CallBalanced()) << run.Counts(run.callBefore, run.callAfter);

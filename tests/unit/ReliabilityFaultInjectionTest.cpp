@@ -6,6 +6,11 @@
 // and the model must be freed completely once its last handle goes, so no run may leak a
 // reference or give one back twice.
 //
+// Each run also checks the data: the model, read back after the call, holds either exactly what
+// the fault-free run made (and the caller was told of success) or exactly what it held before
+// (and the caller was told of a failure, or the error reached it). Nothing half done, and never
+// success over a change that was not made.
+//
 // The table runs n = 1, 2, ... until a run makes no operation fail because it made no n-th
 // operation, so it covers whatever operations the platform counts (see QOREmbeddedFaults.h).
 #include <gtest/gtest.h>
@@ -17,6 +22,7 @@
 #include <string>
 
 #include "QOREmbeddedFaults.h"
+#include "QOREmbeddedTestHooks.h"
 #include "ServiceModel.h"
 #include "ServiceTable.h"
 #include "TestSupport.h"
@@ -49,10 +55,33 @@ constexpr Plan kPlans[] = {
     {"answers failures from then on", FaultKind::kFailureCode, true},
 };
 
-// Runs the service on a fresh model with its own arguments and the plan armed.
+// Runs the service on a fresh model with its own arguments and the plan armed, reading the
+// model's state before and after.
 qor::test::ServiceRunResult RunService(const ServiceCall& call, const FaultPlan& plan) {
   return qor::test::RunOnFreshModel(
-      call, [](ServiceModel&, Inputs&) {}, plan);
+      call, [](ServiceModel&, Inputs&) {}, plan, /*readState=*/true);
+}
+
+// True when the caller was told the call succeeded: a success code, or, for a service without a
+// result code, no error raised.
+bool AnsweredSuccess(const qor::test::ServiceRunResult& run) {
+  return run.outcome && (run.outcome->kind != Outcome::Kind::kCode || ZYMSucceeded(run.outcome->code));
+}
+
+// The data check of one faulted run: the model holds exactly what the fault-free run made, and
+// success was answered; or exactly what it held before, and the caller was told of a failure.
+// Empty when the run keeps that promise, else what went wrong.
+std::string DataCheck(const qor::test::ServiceRunResult& clean, const qor::test::ServiceRunResult& run) {
+  const bool unchanged = *run.stateAfter == *run.stateBefore;
+  const bool complete = *run.stateAfter == *clean.stateAfter;
+  const bool success = AnsweredSuccess(run);
+  const std::string answer = run.outcome ? run.outcome->Text() : "raised " + run.raised;
+  if (complete && unchanged) return {};  // the service changes nothing here
+  if (complete) return success ? std::string() : "the change was made, yet the caller was told " + answer;
+  if (unchanged) return success ? "nothing was changed, yet the caller was told " + answer : std::string();
+  return "the model is neither as before nor as expected (" + answer + "); against the state before:\n" +
+         qor::test::SnapshotDifference(*run.stateBefore, *run.stateAfter) + "  against the expected state:\n" +
+         qor::test::SnapshotDifference(*clean.stateAfter, *run.stateAfter);
 }
 
 class FaultInjectionTable : public ::testing::TestWithParam<std::size_t> {
@@ -74,10 +103,17 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
     EXPECT_TRUE(clean.CallBalanced()) << clean.Counts(clean.callBefore, clean.callAfter);
   }
   EXPECT_TRUE(clean.ModelFreed()) << clean.Counts(clean.modelBefore, clean.modelAfter);
+  EXPECT_EQ(clean.brokenAfter, "");
+  // The expected state is what every fault-free run makes, or the data check would compare noise.
+  const auto again = RunService(call, FaultPlan{});
+  EXPECT_EQ(*again.stateAfter, *clean.stateAfter)
+      << qor::test::SnapshotDifference(*clean.stateAfter, *again.stateAfter);
 
   std::ostringstream figures;
   figures << "[fault table] " << call.service << ": " << clean.operations << " operations;";
   long long faultRuns = 0;
+  long long dataFaults = 0;
+  std::string firstDataFaults;  // the first few, in full
   for (const Plan& plan : kPlans) {
     long long runs = 0;
     for (long long n = 1;; ++n) {
@@ -89,6 +125,11 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
       if (run.faults == 0) continue;
       ++runs;
       const std::string where = std::string(plan.name) + " at operation " + std::to_string(n);
+      std::string fault = DataCheck(clean, run);
+      if (!run.brokenAfter.empty()) fault += (fault.empty() ? "" : "; ") + run.brokenAfter;
+      if (!fault.empty()) {
+        if (++dataFaults <= 30) firstDataFaults += where + ": " + fault + "\n";
+      }
       if (rule.keepsCounts) {
         EXPECT_TRUE(run.CallBalanced()) << where << ": " << run.Counts(run.callBefore, run.callAfter);
       }
@@ -120,7 +161,8 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
     faultRuns += runs;
     figures << " " << plan.name << ": " << runs << " runs;";
   }
-  figures << " " << faultRuns << " fault points run\n";
+  EXPECT_EQ(dataFaults, 0) << dataFaults << " faulted runs left the model wrong; the first:\n" << firstDataFaults;
+  figures << " " << faultRuns << " fault points run; " << dataFaults << " data faults\n";
   std::fputs(figures.str().c_str(), stdout);
   RecordProperty("operations", static_cast<int>(clean.operations));
   RecordProperty("fault_points_run", static_cast<int>(faultRuns));
@@ -130,6 +172,72 @@ INSTANTIATE_TEST_SUITE_P(EveryService, FaultInjectionTable, ::testing::Range<std
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return qor::test::ServiceTestName(ServiceCalls()[info.param].service);
                          });
+
+// The data check itself: it accepts the two promised outcomes and names each way of breaking the
+// promise, on states read from the embedded platform.
+class DataCheckOfOneRun : public ::testing::Test {
+ protected:
+  // A run whose model went from `before` to `after` and answered `answer` (none: it raised).
+  static qor::test::ServiceRunResult Run(const qor::test::ModelSnapshot& before, const qor::test::ModelSnapshot& after,
+                                         std::optional<HRESULT> answer) {
+    qor::test::ServiceRunResult run;
+    run.stateBefore = before;
+    run.stateAfter = after;
+    if (answer) run.outcome = Outcome::Code(*answer);
+    if (!answer) run.raised = "ZYMInjectedFault";
+    return run;
+  }
+  ServiceEnvironment environment_;
+};
+
+TEST_F(DataCheckOfOneRun, AcceptsCompleteWithSuccessAndUnchangedWithFailureAndNamesEverythingElse) {
+  ServiceModel model;
+  const qor::test::ModelSnapshot before = model.Snapshot();
+  ZYMISpecAttrAccess_var pad(model.pad);
+  ASSERT_EQ(pad->SetInteger("Count", 7, 0), S_OK);
+  const qor::test::ModelSnapshot half = model.Snapshot();
+  ASSERT_EQ(pad->SetString("Label", "new", 0), S_OK);
+  const qor::test::ModelSnapshot complete = model.Snapshot();
+  const auto clean = Run(before, complete, S_OK);
+
+  struct Case {
+    const char* what;
+    qor::test::ModelSnapshot after;
+    std::optional<HRESULT> answer;
+    const char* found;  // "" when the run keeps the promise
+  };
+  const Case cases[] = {
+      {"complete, success", complete, S_OK, ""},
+      {"complete, S_FALSE", complete, S_FALSE, ""},
+      {"unchanged, failure code", before, E_FAIL, ""},
+      {"unchanged, raised", before, std::nullopt, ""},
+      {"half written, failure", half, E_FAIL, "neither as before nor as expected"},
+      {"half written, success", half, S_OK, "neither as before nor as expected"},
+      {"unchanged, success", before, S_OK, "nothing was changed, yet the caller was told code 0x00000000"},
+      {"complete, raised", complete, std::nullopt, "the change was made, yet the caller was told raised"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string found = DataCheck(clean, Run(before, c.after, c.answer));
+    if (*c.found == '\0') {
+      EXPECT_EQ(found, "");
+    } else {
+      EXPECT_NE(found.find(c.found), std::string::npos) << found;
+    }
+  }
+  // A half-written run shows the line that differs from both states.
+  EXPECT_NE(DataCheck(clean, Run(before, half, E_FAIL)).find("RelPart/Pad .Label: set \"pad\""), std::string::npos);
+}
+
+TEST_F(DataCheckOfOneRun, ABrokenReverseIndexIsReportedWithTheReferrerItInvents) {
+  ServiceModel model;
+  EXPECT_EQ(model.Broken(model.State()), "");
+  // The loose feature's reverse index now counts a link from the pad that the pad does not hold.
+  ASSERT_EQ(qor::embedded::hooks::DamageModel(model.loose, qor::embedded::hooks::Damage::kExtraReverseCount, model.pad),
+            S_OK);
+  const std::string broken = model.Broken(model.State());
+  EXPECT_NE(broken.find("RelPart/Loose referred to by: RelPart/Pad"), std::string::npos) << broken;
+}
 
 // A model whose features refer to each other, own each other, link across two documents and hold
 // external objects is freed whichever of its handles goes last.

@@ -13,8 +13,10 @@
 #include "FeatureReferenceModel.h"
 #include "FeatureValueMatchers.h"
 #include "MockSpecObject.h"
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedPlatform.h"
 #include "QORUtSpecAccess.h"
+#include "QORUtSpecManagement.h"
 #include "TestSupport.h"
 
 using qor::test::ByKey;
@@ -538,7 +540,12 @@ TEST_F(SpecAccessFeatureWrites, PlatformErrorsPassToTheCallerBalanced) {
 
 class SpecAccessFeatureWritesModel : public qor::test::BalancedFixture {
  protected:
-  static void SetUpTestSuite() { qor::test::DefineFeatureReferenceStartups(); }
+  static void SetUpTestSuite() {
+    qor::test::DefineFeatureReferenceStartups();
+    qor::embedded::DefineStartup({.type = "FrCounter",
+                                  .catalog = qor::test::kFeatureRefsCatalog,
+                                  .attributes = {{"Count", tk_long}, {"Inputs", tk_list, tk_specobject}}});
+  }
 
   ZYMListValZYMBaseUnknown_var Read(const ZYMISpecObject_var& feature, const char* name) {
     ZYMListValZYMBaseUnknown_var list;
@@ -631,6 +638,71 @@ TEST_F(SpecAccessFeatureWritesModel, ShapeModelerFeatureTakesMechanicalValues) {
   QORUtSpecAccess::GetFeature(surface, "Support", support);
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(support, pad));
   EXPECT_EQ(qor::test::NamesOf(Read(surface, "Inputs")), (std::vector<std::string>{"Other", "Pad"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A refused whole-list write leaves the attribute as it was: an integer attribute holds no
+// features, so the write is refused before anything is cleared.
+TEST_F(SpecAccessFeatureWritesModel, WholeListIntoAnAttributeThatHoldsNoFeaturesChangesNothing) {
+  ZYMISpecObject_var counter = qor::test::MakeFeature(document_, "FrCounter");
+  ZYMISpecObject_var sketch = qor::test::MakeFeature(document_, "FrSketch");
+  ZYMISpecAttrAccess_var access(counter);
+  ASSERT_EQ(access->SetInteger("Count", 3, 0), S_OK);
+  for (const ZYMListValZYMBaseUnknown_var& list :
+       {ZYMListValZYMBaseUnknown_var{}, ZYMListValZYMBaseUnknown_var{qor::test::AsValue(sketch)}}) {
+    SCOPED_TRACE(list.Size());
+    EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(counter, "Count", list), E_INVALIDARG));
+    EXPECT_TRUE(access->IsValueAssigned(ZYMISpecAttrKey_var::Adopt(access->GetAttrKey("Count"))));
+    EXPECT_EQ(access->GetInteger("Count", 0), 3);
+  }
+}
+
+// "Already in place" is answered only for an attribute the feature has: an empty value or list
+// for a name it does not have is refused as the write would refuse it.
+TEST_F(SpecAccessFeatureWritesModel, EmptyValueForAMissingAttributeIsRefusedNotInPlace) {
+  for (const char* type : {"FrPad", "FrSurface"}) {
+    SCOPED_TRACE(type);
+    ZYMISpecObject_var owner = qor::test::MakeFeature(document_, type);
+    const char* single = std::string(type) == "FrPad" ? "Profile" : "Support";
+    EXPECT_BALANCED({
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(owner, "Missing", ZYMBaseUnknown_var()), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Missing", ZYMListValZYMBaseUnknown_var{}), E_INVALIDARG);
+      // The attributes it has, empty, are still found in place.
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(owner, single, ZYMBaseUnknown_var()), S_FALSE);
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", ZYMListValZYMBaseUnknown_var{}), S_FALSE);
+    });
+  }
+}
+
+// A deleted feature is in no document: no service stores it as a link, on either branch, and the
+// model stays consistent.
+TEST_F(SpecAccessFeatureWritesModel, DeletedFeatureIsRefusedByEveryLinkWrite) {
+  ZYMISpecObject_var kept = qor::test::MakeFeature(document_, "FrSketch", "Kept");
+  ZYMISpecObject_var gone = qor::test::MakeFeature(document_, "FrSketch", "Gone");
+  ASSERT_EQ(QORUtSpecManagement::DeleteFeature(gone), S_OK);
+  const ZYMBaseUnknown_var value = qor::test::AsValue(gone);
+  for (const char* type : {"FrPad", "FrSurface"}) {
+    SCOPED_TRACE(type);
+    ZYMISpecObject_var owner = qor::test::MakeFeature(document_, type);
+    const char* single = std::string(type) == "FrPad" ? "Profile" : "Support";
+    ASSERT_EQ(QORUtSpecAccess::SetFeature(owner, single, qor::test::AsValue(kept)), S_OK);
+    ASSERT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", {qor::test::AsValue(kept)}), S_OK);
+    EXPECT_BALANCED({
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(owner, single, value), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", 0, value), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", {qor::test::AsValue(kept), value}), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::AppendFeature(owner, "Inputs", value), E_INVALIDARG);
+      EXPECT_EQ(QORUtSpecAccess::InsertAtPositionInArr(owner, "Inputs", 0, value), E_INVALIDARG);
+    });
+    ZYMISpecObject_var held;
+    QORUtSpecAccess::GetFeature(owner, single, held);
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(held, kept));
+    EXPECT_EQ(qor::test::NamesOf(Read(owner, "Inputs")), std::vector<std::string>{"Kept"});
+  }
+  EXPECT_EQ(qor::embedded::CheckConsistency(document_), std::vector<std::string>{});
 }
 
 }  // namespace

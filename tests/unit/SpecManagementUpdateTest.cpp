@@ -126,10 +126,10 @@ TEST_F(SpecManagementUpdate, UpdateOfANonFeatureIsRefusedWithoutCompatibilityCon
   EXPECT_EQ(comments_.size(), 4u);
 }
 
-// Only a raised platform error is a failure of the service; a failure code is not looked at.
-TEST_F(SpecManagementUpdate, UpdateWhoseRequestAnswersAFailureCodeSucceeds) {
+// A failure code from the request is a failure of the service, as a raised platform error is.
+TEST_F(SpecManagementUpdate, UpdateWhoseRequestAnswersAFailureCodeAnswersEFail) {
   ZYMISpecObject_var refusing = MakeFeature(document_, kRefusingType);
-  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecManagement::Update(refusing), S_OK));
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecManagement::Update(refusing), E_FAIL));
   EXPECT_FALSE(QORUtSpecManagement::IsUpToDate(refusing)) << "the modeler kept it out of date";
 }
 

@@ -24,6 +24,22 @@ HRESULT GetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
 HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value,
                      int position);
 
+// The element type of the feature's attribute of that name (the type itself for a single
+// value); nothing when the feature has no such attribute or no attribute access.
+std::optional<TCKind> ElementTypeOf(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
+
+// True for the element types whose values are features: plain links and owned components.
+inline bool HoldsFeatures(std::optional<TCKind> elementType) {
+  if (!elementType) return false;
+  switch (*elementType) {
+    case tk_specobject:
+    case tk_component:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The model a feature belongs to, as the cross-model guard compares models: the feature's
 // container (its document) and, when that container is a part's, the part. Unknown for an object
 // that is not a feature or stands in no container.

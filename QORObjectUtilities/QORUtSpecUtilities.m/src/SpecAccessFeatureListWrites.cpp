@@ -157,7 +157,11 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   if (!owner) return S_OK;
 
   auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
-  const bool owning = key && key->GetListType() == tk_component;
+  // The clearing below would take any value, so an attribute that holds no features is refused
+  // before it: a refused write leaves the value that was there.
+  const std::optional<TCKind> elementType = key ? std::optional(key->GetListType()) : std::nullopt;
+  if (!HoldsFeatures(elementType)) return E_INVALIDARG;
+  const bool owning = elementType == tk_component;
   const char* narrowName = name.ConvertToChar();
   HRESULT result = S_OK;
   try {
@@ -197,6 +201,10 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
   const HRESULT read = GetFeatureArr(feature, name, current);
   // As in SetFeature, only a list actually read can already be in place; without attribute
   // access the write step gives the refusal (an empty list would otherwise look unchanged).
-  if (ZYMSucceeded(read) && current == accepted) return S_FALSE;
+  // An empty list is also what a missing attribute, or one that holds no features, reads as: it
+  // is in place only in an attribute of features (otherwise the write step gives the refusal).
+  if (ZYMSucceeded(read) && current == accepted &&
+      (accepted.Size() > 0 || qor::spec::HoldsFeatures(qor::spec::ElementTypeOf(feature, name))))
+    return S_FALSE;
   return qor::spec::SetFeatureList(feature, name, accepted, current);
 }

@@ -16,6 +16,14 @@ HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
   return attributes->SetSpecObject(name.ConvertToChar(), ZYMISpecObject_var(value), position, false);
 }
 
+std::optional<TCKind> ElementTypeOf(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) return std::nullopt;
+  const auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  if (!key) return std::nullopt;
+  return key->GetListType();
+}
+
 }  // namespace qor::spec
 
 using qor::spec::ShapeModelerBranch;
@@ -34,7 +42,11 @@ HRESULT QORUtSpecAccess::SetFeature(ZYMBaseUnknown* feature, const ZYMUnicodeStr
   const HRESULT read = qor::spec::GetFeatureAt(feature, name, QORUtHandlerOut(current), 0);
   // Only a value actually read can already be in place; without attribute access the write
   // step gives the refusal.
-  if (ZYMSucceeded(read) && ZYMBaseUnknown_var::equal_to(current, value)) return S_FALSE;
+  // An empty value is also what a missing attribute reads as: it is in place only where the
+  // attribute exists (otherwise the write step gives the refusal).
+  if (ZYMSucceeded(read) && ZYMBaseUnknown_var::equal_to(current, value) &&
+      (current || qor::spec::ElementTypeOf(feature, name)))
+    return S_FALSE;
   return qor::spec::SetFeatureAt(feature, name, value, 0);
 }
 

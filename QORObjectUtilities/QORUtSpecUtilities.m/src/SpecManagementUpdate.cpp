@@ -29,8 +29,8 @@ HRESULT QORUtSpecManagement::Update(ZYMBaseUnknown* feature) {
   try {
     const KEPTkCompatCtx compatibility;
     try {
-      // Only a platform error counts as a failure: the request's own result is not looked at.
-      (void)specObject->Update(ZYMBaseUnknown_var());
+      // A request that answers a failure code has updated nothing: that is no success either.
+      if (ZYMFailed(specObject->Update(ZYMBaseUnknown_var()))) result = E_FAIL;
     } catch (ZYMError::ThrowSmartPtr& error) {
       // Handled here, with the compatibility context still in force; the caller sees E_FAIL.
       Flush(ZYMXHContextCxx::CatchBlockProlog(nullptr, 0, error));

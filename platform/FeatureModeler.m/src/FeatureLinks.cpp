@@ -59,9 +59,15 @@ void Feature::ForgetKept(Feature* element) {
   notices.pop_back();
 }
 
-HRESULT Feature::CheckOwnership(const Attribute* attribute, const Feature* value) const {
-  if (!attribute->IsComponent() || !value) return S_OK;
+HRESULT Feature::CheckLinkValue(const Attribute* attribute, const Feature* value) const {
+  if (!value) return S_OK;
+  // A removed feature stands in no document: a link to it would name a feature outside every
+  // model, which nothing could reach or remove again.
+  if (!value->document_) return E_INVALIDARG;
+  if (!attribute->IsComponent()) return S_OK;
   if (value == this) return E_INVALIDARG;
+  // A document's part is the root of its tree: no component list owns it.
+  if (value == value->document_->Part()) return E_INVALIDARG;
   // One father per feature: an element owned elsewhere must be taken out there first.
   if (value->father_ && value->father_ != this) return E_INVALIDARG;
   return OwnsOrIs(value, this) ? E_INVALIDARG : S_OK;
@@ -188,7 +194,7 @@ void Feature::RemoveFromModel() {
 // --- Writes shared by the by-name, by-key and shape-modeler entries ------------------------------
 
 HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position) {
-  if (HRESULT refused = CheckOwnership(attribute, value); ZYMFailed(refused)) return refused;
+  if (HRESULT refused = CheckLinkValue(attribute, value); ZYMFailed(refused)) return refused;
   if (!attribute->IsList()) {
     if (!IsSinglePosition(position)) return E_INVALIDARG;
     Feature*& slot = std::get<Feature*>(attribute->value);
@@ -221,7 +227,7 @@ HRESULT Feature::InsertFeature(Attribute* attribute, Feature* value, int positio
   if (!attribute->IsList()) return E_INVALIDARG;
   auto& list = std::get<ListOf<Feature*>>(attribute->value);
   if (position < 1 || position > SizeOf(list) + 1) return E_INVALIDARG;
-  if (HRESULT refused = CheckOwnership(attribute, value); ZYMFailed(refused)) return refused;
+  if (HRESULT refused = CheckLinkValue(attribute, value); ZYMFailed(refused)) return refused;
   list.insert(list.begin() + (position - 1), value);
   Link(attribute, value);
   attribute->assigned = true;
