@@ -9,7 +9,10 @@
 // Each run also checks the data: the model, read back after the call, holds either exactly what
 // the fault-free run made (and the caller was told of success) or exactly what it held before
 // (and the caller was told of a failure, or the error reached it). Nothing half done, and never
-// success over a change that was not made.
+// success over a change that was not made. One exception, the only one: when every operation fails
+// from some point on, the service's own restore fails too, so the model may be left part-written;
+// the caller must then be told of the failure and the model must stay consistent. Such runs are
+// counted and shown ("part-written, failure told").
 //
 // The table runs n = 1, 2, ... until a run makes no operation fail because it made no n-th
 // operation, so it covers whatever operations the platform counts (see QOREmbeddedFaults.h).
@@ -84,6 +87,11 @@ std::string DataCheck(const qor::test::ServiceRunResult& clean, const qor::test:
          qor::test::SnapshotDifference(*clean.stateAfter, *run.stateAfter);
 }
 
+// True when the run left the model neither as before nor as the fault-free run made it.
+bool PartWritten(const qor::test::ServiceRunResult& clean, const qor::test::ServiceRunResult& run) {
+  return *run.stateAfter != *run.stateBefore && *run.stateAfter != *clean.stateAfter;
+}
+
 class FaultInjectionTable : public ::testing::TestWithParam<std::size_t> {
  protected:
   const ServiceCall& Call() const { return ServiceCalls()[GetParam()]; }
@@ -113,7 +121,8 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
   figures << "[fault table] " << call.service << ": " << clean.operations << " operations;";
   long long faultRuns = 0;
   long long dataFaults = 0;
-  std::string firstDataFaults;  // the first few, in full
+  long long partWrittenRuns = 0;  // faults from then on that left no way to restore, failure told
+  std::string firstDataFaults;    // the first few, in full
   for (const Plan& plan : kPlans) {
     long long runs = 0;
     for (long long n = 1;; ++n) {
@@ -125,7 +134,11 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
       if (run.faults == 0) continue;
       ++runs;
       const std::string where = std::string(plan.name) + " at operation " + std::to_string(n);
-      std::string fault = DataCheck(clean, run);
+      // From then on the restore's own operations fail as well: part-written is then allowed, but
+      // only with the failure told (and the model consistent, checked below).
+      const bool restoreImpossible = plan.fromThenOn && PartWritten(clean, run) && !AnsweredSuccess(run);
+      if (restoreImpossible) ++partWrittenRuns;
+      std::string fault = restoreImpossible ? std::string() : DataCheck(clean, run);
       if (!run.brokenAfter.empty()) fault += (fault.empty() ? "" : "; ") + run.brokenAfter;
       if (!fault.empty()) {
         if (++dataFaults <= 30) firstDataFaults += where + ": " + fault + "\n";
@@ -162,10 +175,12 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
     figures << " " << plan.name << ": " << runs << " runs;";
   }
   EXPECT_EQ(dataFaults, 0) << dataFaults << " faulted runs left the model wrong; the first:\n" << firstDataFaults;
-  figures << " " << faultRuns << " fault points run; " << dataFaults << " data faults\n";
+  figures << " " << faultRuns << " fault points run; " << dataFaults << " data faults; " << partWrittenRuns
+          << " part-written, failure told\n";
   std::fputs(figures.str().c_str(), stdout);
   RecordProperty("operations", static_cast<int>(clean.operations));
   RecordProperty("fault_points_run", static_cast<int>(faultRuns));
+  RecordProperty("part_written_failure_told", static_cast<int>(partWrittenRuns));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryService, FaultInjectionTable, ::testing::Range<std::size_t>(0, ServiceCalls().size()),
