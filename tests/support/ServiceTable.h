@@ -202,7 +202,8 @@ class Inputs {
 //   - what becomes of a failing platform operation: `failureReachesCaller` (when every operation
 //     fails from some point on, the service fails too), `resultIgnoresFaults` (the answer stays
 //     `expected`), `catchesPlatformErrors` (a raised error becomes E_FAIL), `keepsCounts` (false for a
-//     service that stores, creates or removes objects), `logsRefusal` (one event line per call);
+//     service that stores, creates or removes objects), `logsRefusal` (one event line per call),
+//     `raisesAfterCompleting` (an error raised after the change is made reaches the caller over it);
 //   - the answer to each bad argument the bad-input table tries, where the contract names it:
 //     `nullSubject`, `otherSubject`, `emptyValue`, `unboundOut`, `nullOutPointer`, `emptyContainer`,
 //     `unknownInterface`, `badIndex`, `indexPlusOne` (a 0-based index sent as index + 1, so INT_MAX
@@ -234,6 +235,9 @@ struct Rule {
   bool raisesOnEmptyContainer = false;  // an empty container handle raises the null-handle error
   bool keepsCounts = true;              // stores, creates and removes no object: references as found
   bool logsRefusal = false;             // refuses a feature of another model: one event line per call
+  // Update: an error raised while leaving the compatibility context, after the feature was brought up
+  // to date, is raised again to the caller (the model then holds the complete change).
+  bool raisesAfterCompleting = false;
 };
 
 using ServiceRun = Outcome (*)(ServiceModel& model, const Inputs& in);
@@ -781,7 +785,8 @@ inline const std::vector<ServiceCall>& ServiceCalls() {
        {.expected = Code(S_OK),
         .codes = {S_OK, E_INVALIDARG, E_FAIL},
         .nullSubject = Code(E_INVALIDARG),
-        .catchesPlatformErrors = true}},
+        .catchesPlatformErrors = true,
+        .raisesAfterCompleting = true}},
       // An update request that raises a platform error gives E_FAIL, as a failure code does.
       {"QORUtSpecManagement::Update (update raises)",
        [](M_& m, const Inputs& in) { return Code(M::Update(in.Subject(m.body))); },

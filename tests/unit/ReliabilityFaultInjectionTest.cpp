@@ -12,7 +12,9 @@
 // success over a change that was not made. One exception, the only one: when every operation fails
 // from some point on, the service's own restore fails too, so the model may be left part-written;
 // the caller must then be told of the failure and the model must stay consistent. Such runs are
-// counted and shown ("part-written, failure told").
+// counted and shown ("part-written, failure told"). And Update raises to the caller an error of
+// leaving its compatibility context after the feature was brought up to date: the model then holds
+// the complete change with the error told (rule `raisesAfterCompleting`, counted and shown too).
 //
 // The table runs n = 1, 2, ... until a run makes no operation fail because it made no n-th
 // operation, so it covers whatever operations the platform counts (see QOREmbeddedFaults.h).
@@ -121,8 +123,9 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
   figures << "[fault table] " << call.service << ": " << clean.operations << " operations;";
   long long faultRuns = 0;
   long long dataFaults = 0;
-  long long partWrittenRuns = 0;  // faults from then on that left no way to restore, failure told
-  std::string firstDataFaults;    // the first few, in full
+  long long partWrittenRuns = 0;        // faults from then on that left no way to restore, failure told
+  long long raisedAfterCompleting = 0;  // complete change, error of a later step raised to the caller
+  std::string firstDataFaults;          // the first few, in full
   for (const Plan& plan : kPlans) {
     long long runs = 0;
     for (long long n = 1;; ++n) {
@@ -138,7 +141,10 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
       // only with the failure told (and the model consistent, checked below).
       const bool restoreImpossible = plan.fromThenOn && PartWritten(clean, run) && !AnsweredSuccess(run);
       if (restoreImpossible) ++partWrittenRuns;
-      std::string fault = restoreImpossible ? std::string() : DataCheck(clean, run);
+      const bool raisedOverCompleteChange = rule.raisesAfterCompleting && !run.outcome &&
+                                            *run.stateAfter == *clean.stateAfter && *run.stateAfter != *run.stateBefore;
+      if (raisedOverCompleteChange) ++raisedAfterCompleting;
+      std::string fault = restoreImpossible || raisedOverCompleteChange ? std::string() : DataCheck(clean, run);
       if (!run.brokenAfter.empty()) fault += (fault.empty() ? "" : "; ") + run.brokenAfter;
       if (!fault.empty()) {
         if (++dataFaults <= 30) firstDataFaults += where + ": " + fault + "\n";
@@ -176,7 +182,7 @@ TEST_P(FaultInjectionTable, EveryFailingOperationReachesTheCallerAsPromisedAndNo
   }
   EXPECT_EQ(dataFaults, 0) << dataFaults << " faulted runs left the model wrong; the first:\n" << firstDataFaults;
   figures << " " << faultRuns << " fault points run; " << dataFaults << " data faults; " << partWrittenRuns
-          << " part-written, failure told\n";
+          << " part-written, failure told; " << raisedAfterCompleting << " complete, a later error raised\n";
   std::fputs(figures.str().c_str(), stdout);
   RecordProperty("operations", static_cast<int>(clean.operations));
   RecordProperty("fault_points_run", static_cast<int>(faultRuns));
