@@ -209,4 +209,27 @@ TEST_F(SpecAccessArgumentRefusals, NegativeIndexIsRefusedByEveryElementService) 
   EXPECT_TRUE(untouched);
 }
 
+// The NUL test reads a name in words of four and eight characters: a NUL is found at every place
+// of names of every length up to 40, and a name without one is never refused. Each name is an
+// integer attribute of its own, so a refusal is told apart from a write that went elsewhere.
+TEST_F(SpecAccessArgumentRefusals, NulIsFoundAtEveryPlaceOfNamesOfEveryLength) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string text(length, 'n');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 7 + length) % 26);
+    ASSERT_EQ(qor::embedded::AddAttribute(body_, {.name = text, .type = tk_long}), S_OK) << text;
+    EXPECT_EQ(QORUtSpecAccess::SetInt(body_, ZYMUnicodeString(text), static_cast<int>(length)), S_OK) << text;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string cut = text;
+      cut[at] = '\0';
+      int value = -1;
+      EXPECT_EQ(QORUtSpecAccess::GetInt(body_, ZYMUnicodeString(cut), &value), E_INVALIDARG) << length << " " << at;
+      EXPECT_EQ(value, 0);
+      EXPECT_EQ(QORUtSpecAccess::SetInt(body_, ZYMUnicodeString(cut), 99), E_INVALIDARG) << length << " " << at;
+    }
+    int value = -1;
+    EXPECT_EQ(QORUtSpecAccess::GetInt(body_, ZYMUnicodeString(text), &value), S_OK) << text;
+    EXPECT_EQ(value, static_cast<int>(length)) << text;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,9 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "ZYMBaseUnknown.h"
@@ -23,9 +26,40 @@ namespace qor::spec {
 // value, or no position at all) or INT_MAX (index + 1 would overflow).
 inline bool IsRefusedIndex(int index) { return index < 0 || index == INT_MAX; }
 
+// Whether any of the eight bytes of word is zero: the lowest zero byte sets its top bit in the
+// result, and no bit is set when there is none.
+constexpr bool HoldsZeroByte(std::uint64_t word) noexcept {
+  return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
+// Whether text holds a NUL, tested eight characters at a time without a call: most names are
+// short, and every attribute service tests its name. Names of 4 to 8 characters take two
+// overlapping four-byte loads, longer ones eight-byte loads with an overlapping last one, shorter
+// ones their (at most three) characters.
+inline bool HoldsNul(std::string_view text) noexcept {
+  const char* data = text.data();
+  const std::size_t length = text.size();
+  const auto load = [data](std::size_t at, std::size_t bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + at, bytes);
+    return word;
+  };
+  if (length >= 8) {
+    for (std::size_t at = 0; at + 8 < length; at += 8) {
+      if (HoldsZeroByte(load(at, 8))) return true;
+    }
+    return HoldsZeroByte(load(length - 8, 8));
+  }
+  if (length >= 4) return HoldsZeroByte(load(0, 4) | (load(length - 4, 4) << 32));
+  for (std::size_t at = 0; at < length; ++at) {
+    if (data[at] == '\0') return true;
+  }
+  return false;
+}
+
 // A name whose text holds a NUL. The feature modeler takes names as zero-terminated text, so it
 // would read such a name cut at its first NUL: the name of another attribute.
-inline bool IsRefusedName(const ZYMUnicodeString& name) { return name.View().find('\0') != std::string_view::npos; }
+inline bool IsRefusedName(const ZYMUnicodeString& name) noexcept { return HoldsNul(name.View()); }
 
 HRESULT GetIntAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int* value, int position);
 HRESULT GetDoubleAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, double* value, int position);
