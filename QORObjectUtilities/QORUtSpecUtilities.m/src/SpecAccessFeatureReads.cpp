@@ -7,8 +7,12 @@
 #include "SpecAccessGuards.h"
 
 namespace qor::spec {
+namespace {
 
-HRESULT GetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const QORUtHandlerOut& out, int position) {
+// The body of GetFeatureAt, inline in the two read services of this file: as a call of its own it
+// would save and restore the registers of its caller once more around its platform calls.
+[[gnu::always_inline]] inline HRESULT ReadFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
+                                                    const QORUtHandlerOut& out, int position) {
   ReadGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) {
@@ -22,6 +26,12 @@ HRESULT GetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
   // Given back in reverse order: the store's copy, the read's reference (in the wrapping handle),
   // the attribute access.
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT GetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const QORUtHandlerOut& out, int position) {
+  return ReadFeatureAt(feature, name, out, position);
 }
 
 }  // namespace qor::spec
@@ -39,14 +49,14 @@ HRESULT RefuseInto(const QORUtHandlerOut& out) {
 HRESULT QORUtSpecAccess::GetFeature(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const QORUtHandlerOut& out) {
   if (!out.IsBound()) return E_INVALIDARG;
   if (qor::spec::IsRefusedName(name)) return RefuseInto(out);
-  return qor::spec::GetFeatureAt(feature, name, out, 0);
+  return qor::spec::ReadFeatureAt(feature, name, out, 0);
 }
 
 HRESULT QORUtSpecAccess::GetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int index,
                                        const QORUtHandlerOut& out) {
   if (!out.IsBound()) return E_INVALIDARG;
   if (qor::spec::IsRefusedIndex(index) || qor::spec::IsRefusedName(name)) return RefuseInto(out);
-  return qor::spec::GetFeatureAt(feature, name, out, index + 1);
+  return qor::spec::ReadFeatureAt(feature, name, out, index + 1);
 }
 
 HRESULT QORUtSpecAccess::GetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
