@@ -24,9 +24,30 @@ void ReportRefusal(Access access) {
   }
 }
 
+std::atomic<int> g_readGate{0};
+
+namespace {
+
 // Test mode is asked only when no debugger is attached.
 bool ComputeReadGate() { return QORUtIsDebuggerPresent() || QORAppEnvironment::Get()->IsRunningInTestMode(); }
 
-void CheckRead(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) { CheckAccess(feature, name, Access::kGetting); }
+// The gate, computed by the first read guard and fixed afterwards. A function-local static is
+// initialised once even when threads arrive together (the others wait), and an initialisation that
+// raises leaves it uninitialised, so the next read guard computes it again. (std::call_once gives
+// the same promise, but some runtimes hang the waiting threads when the first call raises.)
+bool ReadGateIsOpen() {
+  static const bool open = [] {
+    const bool computed = ComputeReadGate();
+    g_readGate.store(computed ? kGateOpen : kGateClosed, std::memory_order_release);
+    return computed;
+  }();
+  return open;
+}
+
+}  // namespace
+
+void ReadGuardBeyondClosedGate(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  if (ReadGateIsOpen()) CheckAccess(feature, name, Access::kGetting);
+}
 
 }  // namespace qor::spec

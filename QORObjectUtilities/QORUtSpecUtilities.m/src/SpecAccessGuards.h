@@ -6,6 +6,8 @@
 // makes. The report of a refusal is out of line.
 #pragma once
 
+#include <atomic>
+
 #include "QORIUtSpecAccessCheck.h"
 #include "ZYMBaseUnknown.h"
 #include "ZYMISpecAttrAccess.h"
@@ -15,19 +17,15 @@ namespace qor::spec {
 
 enum class Access { kGetting, kSetting };
 
-// Whether a debugger is attached or, if none is, whether the application runs in test mode.
-bool ComputeReadGate();
+// The read gate as the read guards see it once it is computed: kGateClosed or kGateOpen; 0 until
+// the first read guard of the process has computed it.
+inline constexpr int kGateClosed = 1;
+inline constexpr int kGateOpen = 2;
+extern std::atomic<int> g_readGate;
 
-// The gate, computed by the first read guard and fixed afterwards. A function-local static is
-// initialised once even when threads arrive together (the others wait), and an initialisation that
-// raises leaves it uninitialised, so the next read guard computes it again. (std::call_once gives
-// the same promise, but some runtimes hang the waiting threads when the first call raises.)
-// Inline, so that a read with the gate closed costs the test alone.
-inline bool ReadGateIsOpen() {
-  static const bool open = ComputeReadGate();
-  return open;
-}
-
+// A read guard that does not find the gate closed: it computes the gate if need be, then runs the
+// check while the gate is open.
+void ReadGuardBeyondClosedGate(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
 // A refused check of access: the assertion report and then, in a development stage, the hard
 // assertion, both naming the line of the check.
 [[gnu::cold]] void ReportRefusal(Access access);
@@ -51,13 +49,12 @@ inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, A
   if (!ok) ReportRefusal(access);
 }
 
-// The read guard's check, once the gate is open.
-void CheckRead(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
-
 // Runs only while the gate is open (a debugger is attached, or the application runs in test
-// mode); the gate is computed by the first read guard of the process and then fixed.
+// mode); the gate is computed by the first read guard of the process and then fixed. Inline, so
+// that a read with the gate closed costs one comparison.
 inline void ReadGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
-  if (ReadGateIsOpen()) CheckRead(feature, name);
+  if (g_readGate.load(std::memory_order_acquire) != kGateClosed) [[unlikely]]
+    ReadGuardBeyondClosedGate(feature, name);
 }
 
 // Runs on every write.
