@@ -30,10 +30,9 @@ void ReportToSystemLog(const ZYMStackTrace& trace) {
 
 }  // namespace
 
-ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) {
-  ZYMISpecObject_var specObject(feature);
-  if (!specObject) return;
-  container_ = specObject->GetFeatContainer();
+ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) : specObject_(feature) {
+  if (!specObject_) return;
+  container_ = specObject_->GetFeatContainer();
   if (!container_) return;
   if (ZYMIPrtContainer_var partContainer(container_); partContainer) part_ = ZYMIPrtPart_var(partContainer->GetPart());
 }
@@ -52,9 +51,11 @@ CrossModelGuard::CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString
 
 // Not inlined into the write services, so that the stack it captures always has the same frames
 // below the write service's caller.
-[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value) {
+[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value,
+                                                              ZYMISpecObject_var* castOut) {
   if (!value) return false;
-  const ModelOfFeature valueModel(value);
+  ModelOfFeature valueModel(value);
+  if (castOut) *castOut = valueModel.TakeSpecObject();
   if (!valueModel.IsKnown()) return false;
   if (!owner_) owner_.emplace(feature_);
   if (!owner_->IsOtherThan(valueModel)) return false;

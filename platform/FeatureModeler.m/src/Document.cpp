@@ -54,9 +54,10 @@ HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknow
   return S_OK;
 }
 
+// The part is made with the part role, which always offers ZYMIPrtPart: a new reference, no cast.
 ZYMVar<ZYMIPrtPart> Document::GetPart() {
   qor::embedded::FaultPoint(false);
-  return part_ ? ZYMVar<ZYMIPrtPart>(static_cast<ZYMIPrtPart*>(part_)) : ZYMVar<ZYMIPrtPart>();
+  return ZYMVar<ZYMIPrtPart>::Retain(part_);
 }
 
 void Document::AddMember(Feature* feature) {

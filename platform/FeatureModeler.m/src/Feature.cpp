@@ -158,9 +158,10 @@ bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
 
 // --- ZYMISpecObject ----------------------------------------------------------------------------
 
+// A document is a container always: a new reference, no cast.
 ZYMVar<ZYMIContainer> Feature::GetFeatContainer() {
   qor::embedded::FaultPoint(false);
-  return document_ ? ZYMVar<ZYMIContainer>(static_cast<ZYMIContainer*>(document_)) : ZYMVar<ZYMIContainer>();
+  return ZYMVar<ZYMIContainer>::Retain(document_);
 }
 
 ZYMISpecObject* Feature::GetFather() {
