@@ -30,7 +30,8 @@ void ReportToSystemLog(const ZYMStackTrace& trace) {
 
 }  // namespace
 
-ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) : specObject_(feature) {
+// Inline into the guard, which derives a model for every element of a whole-list write.
+[[gnu::always_inline]] inline ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) : specObject_(feature) {
   if (!specObject_) return;
   container_ = specObject_->GetFeatContainer();
   if (!container_) return;
@@ -40,7 +41,7 @@ ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) : specObject_(feature) {
 // Both parts found: the parts decide. Otherwise the documents do, by their containers: the part of
 // a document can be gone (deleted) while its features still link, and a link into that document
 // must stay refused.
-bool ModelOfFeature::IsOtherThan(const ModelOfFeature& other) const {
+[[gnu::always_inline]] inline bool ModelOfFeature::IsOtherThan(const ModelOfFeature& other) const {
   if (!container_ || !other.container_) return false;
   if (part_ && other.part_) return !ZYMBaseUnknown_var::equal_to(part_, other.part_);
   return !ZYMBaseUnknown_var::equal_to(container_, other.container_);

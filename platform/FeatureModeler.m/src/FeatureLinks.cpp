@@ -307,8 +307,10 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
 ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
   if (!attribute || !HoldsFeatures(*attribute)) return nullptr;
   auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
+  // The reference is added through the final class, without a call through an interface's table.
   auto append = [&list](Feature* feature) {
-    list->Append(feature ? ZYMBaseUnknown_var(AsSpecObject(feature)) : ZYMBaseUnknown_var());
+    if (feature) feature->AddRef();
+    list->Append(ZYMBaseUnknown_var::Adopt(feature ? AsSpecObject(feature) : nullptr));
   };
   if (!attribute->IsList()) {
     if (attribute->assigned) append(std::get<Feature*>(attribute->value));
