@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,37 @@ TEST_F(FeatureModelerLinkTest, FeatureListsAppendReplaceAndKeepEmptyEntriesAndDu
   ASSERT_TRUE(byKey);
   EXPECT_EQ(byKey->Size(), 3);
   EXPECT_EQ(access->GetListSpecObject(static_cast<ZYMISpecAttrKey*>(nullptr), 0), nullptr);
+}
+
+// Writes by name through one buffer whose text changes between calls: each lands in the attribute
+// its text names (also a shorter name that the previous one begins with, and one added at run
+// time), and a name the feature lacks is refused and changes nothing.
+TEST_F(FeatureModelerLinkTest, WritesByNameLandInTheAttributeTheirTextNames) {
+  ZYMISpecObject_var owner = Node();
+  ZYMISpecObject_var a = Node();
+  ZYMISpecObject_var b = Node();
+  ZYMISpecAttrAccess_var access = Access(owner);
+  ASSERT_EQ(AddAttribute(owner, {"Extra", tk_list, tk_specobject}), S_OK);
+  struct Case {
+    const char* name;
+    ZYMISpecObject_var* value;
+    HRESULT expected;
+  };
+  const Case cases[] = {{"Targets", &a, S_OK}, {"Targets", &b, S_OK},        {"Others", &b, S_OK},
+                        {"Target", &a, S_OK},  {"NoSuch", &a, E_INVALIDARG}, {"Extra", &a, S_OK},
+                        {"Targets", &a, S_OK}, {"Count", &b, E_INVALIDARG},  {"Extra", &b, S_OK}};
+  char name[16] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::snprintf(name, sizeof name, "%s", c.name);
+    EXPECT_EQ(access->SetSpecObject(name, *c.value, 0, false), c.expected);
+  }
+  EXPECT_EQ(Read(owner, "Targets"), Ids({a, b, a}));
+  EXPECT_EQ(Read(owner, "Others"), Ids({b}));
+  EXPECT_EQ(Read(owner, "Target"), Ids({a}));
+  EXPECT_EQ(Read(owner, "Extra"), Ids({a, b}));
+  EXPECT_EQ(access->GetInteger("Count", 0), 0);
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
 }
 
 TEST_F(FeatureModelerLinkTest, FeatureWritesRefuseWrongKindsAndForeignObjects) {

@@ -575,6 +575,37 @@ TEST_F(SpecAccessFeatureWritesModel, SketchLinkedIntoThePadsProfileAndUnlinked) 
   EXPECT_EQ(sandbox_.EventLogsFound().size(), 0u) << "features of one part are never logged";
 }
 
+// On the embedded platform: the features of another document are dropped wherever they stand
+// in the list (first, in the middle, last), each with its line, and the others are written in
+// their order, duplicates included.
+TEST_F(SpecAccessFeatureWritesModel, WholeListKeepsItsOwnFeaturesInOrderAroundForeignOnes) {
+  const qor::embedded::Document other = qor::embedded::CreateDocument("Elsewhere");
+  ZYMISpecObject_var owner = qor::test::MakeFeature(document_, "FrCounter");
+  ZYMISpecObject_var first = qor::test::MakeFeature(document_, "FrPad", "First");
+  ZYMISpecObject_var second = qor::test::MakeFeature(document_, "FrPad", "Second");
+  ZYMISpecObject_var foreign = qor::test::MakeFeature(other, "FrPad", "Foreign");
+  const auto value = [](const ZYMISpecObject_var& feature) { return qor::test::AsValue(feature); };
+  struct Case {
+    ZYMListValZYMBaseUnknown_var list;
+    std::vector<std::string> stored;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {{value(foreign), value(first), value(second)}, {"First", "Second"}, 1},
+      {{value(second), value(foreign), value(first), value(foreign), value(second)}, {"Second", "First", "Second"}, 2},
+      {{value(first), value(second), value(foreign)}, {"First", "Second"}, 1},
+  };
+  std::size_t logged = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.size());
+    EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", c.list), S_OK));
+    EXPECT_EQ(qor::test::NamesOf(Read(owner, "Inputs")), c.stored);
+    logged += c.lines;
+    EXPECT_EQ(sandbox_.DefaultLogLines().size(), logged);
+  }
+  EXPECT_EQ(qor::embedded::CheckConsistency(document_), std::vector<std::string>{});
+}
+
 // Element i is element i on both branches; a negative index designates no element and changes
 // nothing.
 TEST_F(SpecAccessFeatureWritesModel, ElementWritesReplaceTheElementAtTheirIndexOnBothBranches) {

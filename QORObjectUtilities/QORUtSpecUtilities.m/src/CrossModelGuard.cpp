@@ -30,10 +30,10 @@ void ReportToSystemLog(const ZYMStackTrace& trace) {
 
 }  // namespace
 
-ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) {
-  ZYMISpecObject_var specObject(feature);
-  if (!specObject) return;
-  container_ = specObject->GetFeatContainer();
+// Inline into the guard, which derives a model for every element of a whole-list write.
+[[gnu::always_inline]] inline ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) : specObject_(feature) {
+  if (!specObject_) return;
+  container_ = specObject_->GetFeatContainer();
   if (!container_) return;
   if (ZYMIPrtContainer_var partContainer(container_); partContainer) part_ = ZYMIPrtPart_var(partContainer->GetPart());
 }
@@ -41,7 +41,7 @@ ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) {
 // Both parts found: the parts decide. Otherwise the documents do, by their containers: the part of
 // a document can be gone (deleted) while its features still link, and a link into that document
 // must stay refused.
-bool ModelOfFeature::IsOtherThan(const ModelOfFeature& other) const {
+[[gnu::always_inline]] inline bool ModelOfFeature::IsOtherThan(const ModelOfFeature& other) const {
   if (!container_ || !other.container_) return false;
   if (part_ && other.part_) return !ZYMBaseUnknown_var::equal_to(part_, other.part_);
   return !ZYMBaseUnknown_var::equal_to(container_, other.container_);
@@ -52,9 +52,11 @@ CrossModelGuard::CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString
 
 // Not inlined into the write services, so that the stack it captures always has the same frames
 // below the write service's caller.
-[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value) {
+[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value,
+                                                              ZYMISpecObject_var* castOut) {
   if (!value) return false;
-  const ModelOfFeature valueModel(value);
+  ModelOfFeature valueModel(value);
+  if (castOut) *castOut = valueModel.TakeSpecObject();
   if (!valueModel.IsKnown()) return false;
   if (!owner_) owner_.emplace(feature_);
   if (!owner_->IsOtherThan(valueModel)) return false;

@@ -3,6 +3,7 @@
 
 #include <concepts>
 #include <optional>
+#include <utility>
 
 #include "QORAppUtilities.h"
 #include "SpecAccessSteps.h"
@@ -50,8 +51,12 @@ class ModelOfFeature {
   bool IsKnown() const noexcept { return !!container_; }
   // True when both models are known and are not the same.
   bool IsOtherThan(const ModelOfFeature& other) const;
+  // The feature as a spec object (empty when it is none), handed over: the cast that found the
+  // model, for a caller that would otherwise cast the same object again.
+  ZYMISpecObject_var TakeSpecObject() noexcept { return std::move(specObject_); }
 
  private:
+  ZYMISpecObject_var specObject_;
   ZYMIContainer_var container_;
   ZYMIPrtPart_var part_;
 };
@@ -63,8 +68,9 @@ class CrossModelGuard {
  public:
   CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
   // True when value belongs to another model than the feature; the refusal is then already logged
-  // (the event line, and the system-log report in a development stage).
-  bool IsCrossModelReference(const ZYMBaseUnknown_var& value);
+  // (the event line, and the system-log report in a development stage). When castOut is given, it
+  // receives value cast to ZYMISpecObject (empty for an empty value or one that is no spec object).
+  bool IsCrossModelReference(const ZYMBaseUnknown_var& value, ZYMISpecObject_var* castOut = nullptr);
 
  private:
   ZYMBaseUnknown* feature_;

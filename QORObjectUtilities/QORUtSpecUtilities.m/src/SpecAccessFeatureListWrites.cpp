@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
@@ -34,6 +35,23 @@ class FeatureIdentities {
  private:
   std::unordered_set<const ZYMBaseUnknown*> identities_;
 };
+
+// The elements of a list cast to ZYMISpecObject, in the list's order (empty for an element that
+// is no spec object, which is written all the same).
+using SpecObjects = std::vector<ZYMISpecObject_var>;
+
+// How far ahead in a list the loops below ask for a feature's memory: each element's first step
+// (a cast or a write) waits on the feature's first cache line, and a request a few elements ahead
+// lets those loads overlap when the features are not in the cache.
+constexpr std::size_t kAhead = 8;
+
+inline void PrefetchObject(const void* object) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(object, 1);
+#else
+  (void)object;
+#endif
+}
 
 // A list that the platform made: empty when it made none.
 FeatureList Adopted(FeatureList* made) {
@@ -105,15 +123,16 @@ std::optional<HRESULT> RewriteThroughShapeModeler(ZYMBaseUnknown* feature, const
 // before the clearing is told first that it is kept, so that the clearing only takes the elements
 // out and none of them leaves the model yet: the list that was there can always be written back.
 HRESULT ClearAndWrite(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, const char* name, bool owning,
-                      const FeatureList& held, const FeatureList& list) {
+                      const FeatureList& held, const SpecObjects& list) {
   if (owning) {
     for (const ZYMBaseUnknown_var& element : held) {
       if (element) owner->KeepElement(ZYMISpecObject_var(element));
     }
   }
   if (const HRESULT cleared = attributes->RemoveAllListElements(name); ZYMFailed(cleared)) return cleared;
-  for (const ZYMBaseUnknown_var& element : list) {
-    const HRESULT written = attributes->SetSpecObject(name, ZYMISpecObject_var(element), 0, false);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) PrefetchObject(list[i + kAhead].get());
+    const HRESULT written = attributes->SetSpecObject(name, list[i], 0, false);
     if (ZYMFailed(written)) return written;
   }
   return S_OK;
@@ -123,7 +142,10 @@ HRESULT ClearAndWrite(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& ow
 void RestoreList(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, const char* name, bool owning,
                  const FeatureList& found) {
   const FeatureList held = Adopted(attributes->GetListSpecObject(name, 0));
-  (void)ClearAndWrite(attributes, owner, name, owning, held, found);
+  SpecObjects elements;
+  elements.reserve(static_cast<std::size_t>(found.Size()));
+  for (const ZYMBaseUnknown_var& element : found) elements.emplace_back(element);
+  (void)ClearAndWrite(attributes, owner, name, owning, held, elements);
 }
 
 // The elements of an owning list that the rewrite dropped and that nothing else of the owner
@@ -146,10 +168,11 @@ void RemoveFromModel(const FeatureList& dropped) {
   }
 }
 
-// The ordinary whole-list write: guard, resolve, then clear and write `list`, with `found` (the
-// list as the caller read it) written back when a step fails.
+// The ordinary whole-list write: guard, resolve, then clear and write `list` (whose elements cast
+// to ZYMISpecObject are `elements`), with `found` (the list as the caller read it) written back
+// when a step fails.
 HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const FeatureList& list,
-                       const FeatureList& found) {
+                       const SpecObjects& elements, const FeatureList& found) {
   WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
@@ -165,7 +188,7 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   const char* narrowName = name.ConvertToChar();
   HRESULT result = S_OK;
   try {
-    result = ClearAndWrite(attributes, owner, narrowName, owning, found, list);
+    result = ClearAndWrite(attributes, owner, narrowName, owning, found, elements);
     // The dropped elements are all found before the first leaves the model, so that a failure
     // there still finds every element of the list to write back.
     if (ZYMSucceeded(result) && owning) RemoveFromModel(DroppedElements(found, list));
@@ -185,14 +208,33 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
 
 HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                        const ZYMListValZYMBaseUnknown_var& list) {
+  using qor::spec::FeatureList;
   if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   // One guard for the whole call: the feature's own model is derived once, each element's model
-  // per element.
+  // per element. The guard's cast of each accepted element is kept for the write. Usually every
+  // element is accepted, and the accepted list is then the caller's own: a copy is made only from
+  // the first refused element on.
   qor::spec::CrossModelGuard guard(feature, name);
-  ZYMListValZYMBaseUnknown_var accepted;
-  for (const ZYMBaseUnknown_var& element : list) {
-    if (!guard.IsCrossModelReference(element)) accepted.Append(element);
+  std::optional<FeatureList> filtered;
+  qor::spec::SpecObjects elements;
+  elements.reserve(static_cast<std::size_t>(list.Size()));
+  for (int position = 1; position <= list.Size(); ++position) {
+    if (position + static_cast<int>(qor::spec::kAhead) <= list.Size()) {
+      qor::spec::PrefetchObject(list[position + static_cast<int>(qor::spec::kAhead)].get());
+    }
+    const ZYMBaseUnknown_var& element = list[position];
+    ZYMISpecObject_var cast;
+    if (guard.IsCrossModelReference(element, &cast)) {
+      if (!filtered) {
+        filtered.emplace();
+        for (int kept = 1; kept < position; ++kept) filtered->Append(list[kept]);
+      }
+      continue;
+    }
+    if (filtered) filtered->Append(element);
+    elements.push_back(std::move(cast));
   }
+  const FeatureList& accepted = filtered ? *filtered : list;
   const ZYMBaseUnknown_var first = accepted.Size() > 0 ? accepted[1] : ZYMBaseUnknown_var();
   if (IsGSMAttribute(feature, name, first, true)) {
     if (const auto written = qor::spec::RewriteThroughShapeModeler(feature, name, accepted)) return *written;
@@ -206,5 +248,5 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
   if (ZYMSucceeded(read) && current == accepted &&
       (accepted.Size() > 0 || qor::spec::HoldsFeatures(qor::spec::ElementTypeOf(feature, name))))
     return S_FALSE;
-  return qor::spec::SetFeatureList(feature, name, accepted, current);
+  return qor::spec::SetFeatureList(feature, name, accepted, elements, current);
 }

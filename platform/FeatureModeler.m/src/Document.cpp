@@ -54,9 +54,13 @@ HRESULT Document::ListMembers(const char* interfaceName, _SEQUENCE_ZYMBaseUnknow
   return S_OK;
 }
 
+// The part is made with the part role, which always offers ZYMIPrtPart: a new reference, no cast
+// (and, through the final class, no call through the interface's table).
 ZYMVar<ZYMIPrtPart> Document::GetPart() {
   qor::embedded::FaultPoint(false);
-  return part_ ? ZYMVar<ZYMIPrtPart>(static_cast<ZYMIPrtPart*>(part_)) : ZYMVar<ZYMIPrtPart>();
+  if (!part_) return {};
+  part_->AddRef();
+  return ZYMVar<ZYMIPrtPart>::Adopt(part_);
 }
 
 void Document::AddMember(Feature* feature) {

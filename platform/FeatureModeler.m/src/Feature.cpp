@@ -158,9 +158,13 @@ bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
 
 // --- ZYMISpecObject ----------------------------------------------------------------------------
 
+// A document is a container always: a new reference, no cast (and, through the final class, no
+// call through the interface's table).
 ZYMVar<ZYMIContainer> Feature::GetFeatContainer() {
   qor::embedded::FaultPoint(false);
-  return document_ ? ZYMVar<ZYMIContainer>(static_cast<ZYMIContainer*>(document_)) : ZYMVar<ZYMIContainer>();
+  if (!document_) return {};
+  document_->AddRef();
+  return ZYMVar<ZYMIContainer>::Adopt(document_);
 }
 
 ZYMISpecObject* Feature::GetFather() {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -222,8 +223,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Removes every value of attribute that is target (the target is going away); no bookkeeping
   // on the target's side.
   static void DropValuesOf(Attribute* attribute, Feature* target);
-  // Drops every outgoing link of one attribute and empties it; returns the distinct targets.
-  std::vector<Feature*> EmptyLinks(Attribute* attribute);
+  // Drops every outgoing link of one attribute and empties it; the distinct targets go to
+  // `distinct` when it is given.
+  void EmptyLinks(Attribute* attribute, std::vector<Feature*>* distinct = nullptr);
   void DropIncomingLinks();
   // Takes element out of the kept notices (it no longer belongs to this feature), in constant time:
   // the last notice moves into its place.
@@ -240,6 +242,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   std::size_t memberIndex_ = 0;
   int ownedSlots_ = 0;         // how many of the father's component values are this feature
   bool keptByFather_ = false;  // this feature is in its father's kept notices
+  // The position of the attribute of the last feature write by name: a guess, checked by name.
+  std::uint16_t lastNamedWrite_ = 0;
 
   std::shared_ptr<const Startup> startup_;
   std::string name_;

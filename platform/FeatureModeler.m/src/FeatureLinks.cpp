@@ -5,6 +5,8 @@
 // index (plus the father relation for components). Every change below keeps the two ends equal,
 // so a feature that goes away can drop exactly the links that name it.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -130,16 +132,14 @@ void Feature::DropValuesOf(Attribute* attribute, Feature* target) {
   });
 }
 
-std::vector<Feature*> Feature::EmptyLinks(Attribute* attribute) {
-  std::vector<Feature*> distinct;
+void Feature::EmptyLinks(Attribute* attribute, std::vector<Feature*>* distinct) {
   ForEachFeatureValue(*attribute, [&](Feature* target) {
     if (!target) return;
     Unlink(attribute, target);
     // The last occurrence leaves the count at zero: each target is collected once.
-    if (target->referrers_.Count(attribute) == 0) distinct.push_back(target);
+    if (distinct && target->referrers_.Count(attribute) == 0) distinct->push_back(target);
   });
   attribute->ResetStorage();
-  return distinct;
 }
 
 void Feature::DropOutgoingLinks() {
@@ -292,8 +292,10 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
   if (rare_) kept.swap(MutableKeptNotices());
   for (Feature* element : kept) element->keptByFather_ = false;
   const FeatureSet keptSet(kept);
+  std::vector<Feature*> emptied;
+  EmptyLinks(attribute, &emptied);
   std::vector<ZYMVar<Feature>> leaving;
-  for (Feature* element : EmptyLinks(attribute)) {
+  for (Feature* element : emptied) {
     if (element->father_ == this) continue;  // still owned through another attribute
     if (keptSet.Contains(element)) continue;
     leaving.push_back(Retain(element));
@@ -305,15 +307,20 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
 ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
   if (!attribute || !HoldsFeatures(*attribute)) return nullptr;
   auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
+  // The reference is added through the final class, without a call through an interface's table.
   auto append = [&list](Feature* feature) {
-    list->Append(feature ? ZYMBaseUnknown_var(AsSpecObject(feature)) : ZYMBaseUnknown_var());
+    if (feature) feature->AddRef();
+    list->Append(ZYMBaseUnknown_var::Adopt(feature ? AsSpecObject(feature) : nullptr));
   };
   if (!attribute->IsList()) {
     if (attribute->assigned) append(std::get<Feature*>(attribute->value));
   } else {
     const auto& stored = std::get<ListOf<Feature*>>(attribute->value);
     list->Reserve(SizeOf(stored));
-    for (Feature* feature : stored) append(feature);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      PrefetchAhead(stored, i);
+      append(stored[i]);
+    }
   }
   return list.release();
 }
@@ -347,8 +354,21 @@ HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value
   return WriteFeatureByName(name, target, position);
 }
 
+// A whole list is written one element at a time, each by the list's name: the attribute of the
+// previous write by name is tried first, checked by its name, so that the lookup runs once a list.
 HRESULT Feature::WriteFeatureByName(const char* name, Feature* value, int position) {
-  Attribute* attribute = Find(name);
+  if (!name) return E_INVALIDARG;
+  Attribute* attribute = lastNamedWrite_ < attributes_.size() ? &attributes_[lastNamedWrite_] : nullptr;
+  if (!attribute || std::strcmp(attribute->Name().c_str(), name) != 0) {
+    int found = startup_->index.Find(std::string_view(name));
+    if (found < 0 && extras_) found = FindExtra(name);
+    if (found < 0) {
+      attribute = Find(name);  // notes the unknown name
+    } else {
+      attribute = &attributes_[static_cast<std::size_t>(found)];
+      if (found <= UINT16_MAX) lastNamedWrite_ = static_cast<std::uint16_t>(found);
+    }
+  }
   if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
   return WriteFeature(attribute, value, position);
 }

@@ -3,6 +3,7 @@
 // once for every shape.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -30,12 +31,24 @@ decltype(auto) VisitLinkStorage(AttributeType& attribute, Visit&& visit) {
   return visit(std::get<Feature*>(value));
 }
 
+// A walk over a long list of links touches each target's first cache line (its reference count,
+// document and reverse index); asking for the line of the target a few places ahead lets the
+// loads of targets that are not in the cache overlap.
+template <class List>
+void PrefetchAhead(const List& stored, std::size_t position) noexcept {
+  constexpr std::size_t kAhead = 8;
+  if (position + kAhead < stored.size()) __builtin_prefetch(TargetOf(stored[position + kAhead]), 1);
+}
+
 // Calls visit(target) for each value of a linking attribute, in order, nulls included.
 template <class AttributeType, class Visit>
 void ForEachFeatureValue(AttributeType& attribute, Visit&& visit) {
   VisitLinkStorage(attribute, [&visit](auto& stored) {
     if constexpr (IsList<std::remove_const_t<std::remove_reference_t<decltype(stored)>>>::value) {
-      for (auto& item : stored) visit(TargetOf(item));
+      for (std::size_t i = 0; i < stored.size(); ++i) {
+        PrefetchAhead(stored, i);
+        visit(TargetOf(stored[i]));
+      }
     } else {
       visit(TargetOf(stored));
     }

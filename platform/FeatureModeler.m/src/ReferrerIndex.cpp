@@ -16,7 +16,7 @@ std::ptrdiff_t ReferrerIndex::Find(const Attribute* attribute) const {
   return -1;
 }
 
-void ReferrerIndex::Add(Attribute* attribute) {
+void ReferrerIndex::AddToMany(Attribute* attribute) {
   const std::ptrdiff_t position = Find(attribute);
   if (position >= 0) {
     ++At(static_cast<std::size_t>(position)).count;
@@ -47,7 +47,7 @@ void ReferrerIndex::Add(Attribute* attribute) {
   }
 }
 
-bool ReferrerIndex::Remove(Attribute* attribute) {
+bool ReferrerIndex::RemoveFromMany(Attribute* attribute) {
   const std::ptrdiff_t position = Find(attribute);
   if (position < 0) return false;
   if (--At(static_cast<std::size_t>(position)).count == 0) EraseAt(static_cast<std::size_t>(position));

@@ -22,10 +22,27 @@ class ReferrerIndex {
     int count;             // how many of the attribute's values are this feature
   };
 
-  // One more link from attribute.
-  void Add(Attribute* attribute);
-  // One link fewer from attribute; false when there was none.
-  bool Remove(Attribute* attribute);
+  // One more link from attribute. The usual cases (the first link, or one more from the only
+  // attribute that links here) are settled inline.
+  void Add(Attribute* attribute) {
+    if (size_ == 0) {
+      single_ = {attribute, 1};
+      size_ = 1;
+    } else if (size_ == 1 && single_.attribute == attribute) {
+      ++single_.count;
+    } else {
+      AddToMany(attribute);
+    }
+  }
+  // One link fewer from attribute; false when there was none. The only entry is settled inline.
+  bool Remove(Attribute* attribute) {
+    if (size_ != 1 || single_.attribute != attribute) return RemoveFromMany(attribute);
+    if (--single_.count == 0) {
+      single_ = {nullptr, 0};
+      size_ = 0;
+    }
+    return true;
+  }
   // Forgets every link from attribute.
   void Erase(Attribute* attribute);
   int Count(const Attribute* attribute) const;
@@ -40,6 +57,8 @@ class ReferrerIndex {
 
  private:
   static constexpr std::size_t kTableThreshold = 16;
+  void AddToMany(Attribute* attribute);
+  bool RemoveFromMany(Attribute* attribute);
   std::ptrdiff_t Find(const Attribute* attribute) const;
   Entry& At(std::size_t position) noexcept { return size_ > 1 ? many_->entries[position] : single_; }
   void EraseAt(std::size_t position);
