@@ -281,12 +281,12 @@ std::vector<Feature*> Feature::ComponentChildren() {
     if (child->ownedSlots_ > 1 && !heldTwice.Insert(child)) return;
     children.push_back(child);
   };
-  for (Attribute& attribute : attributes_) {
+  for (const Attribute& attribute : std::as_const(attributes_)) {
     if (!attribute.IsComponent()) continue;
     if (attribute.IsList()) {
-      for (Feature* child : std::get<ListOf<Feature*>>(attribute.value)) add(child);
+      for (Feature* child : attribute.Value<ListOf<Feature*>>()) add(child);
     } else {
-      add(std::get<Feature*>(attribute.value));
+      add(attribute.Value<Feature*>());
     }
   }
   return children;

@@ -189,7 +189,7 @@ class ModelFileAccess::Writer {
     for (std::size_t i = 0; i < feature.attributes_.size(); ++i) {
       const Attribute& attribute = feature.attributes_[i];
       const std::string name = Checked(attribute.Name(), location + "/attributes");
-      if (i >= schemaCount) added.push_back(SchemaJson(*attribute.spec_, location + "/added"));
+      if (i >= schemaCount) added.push_back(SchemaJson(attribute.Schema(), location + "/added"));
       if (!attribute.assigned && ValueIsEmpty(attribute)) continue;
       values[name] = ValueJson(attribute, location + "/attributes/" + name);
     }
@@ -208,16 +208,14 @@ class ModelFileAccess::Writer {
   }
 
   static bool ValueIsEmpty(const Attribute& attribute) {
-    return std::visit(
-        [](const auto& stored) {
-          using Stored = std::decay_t<decltype(stored)>;
-          if constexpr (IsVector<Stored>::value) {
-            return stored.empty();
-          } else {
-            return true;  // an unassigned single value holds the empty value of its kind
-          }
-        },
-        attribute.value);
+    return attribute.VisitValue([](const auto& stored) {
+      using Stored = std::decay_t<decltype(stored)>;
+      if constexpr (IsVector<Stored>::value) {
+        return stored.empty();
+      } else {
+        return true;  // an unassigned single value holds the empty value of its kind
+      }
+    });
   }
 
   template <class T>
@@ -250,22 +248,20 @@ class ModelFileAccess::Writer {
   }
 
   Json ValueJson(const Attribute& attribute, const std::string& location) const {
-    return std::visit(
-        [&](const auto& stored) -> Json {
-          using Stored = std::decay_t<decltype(stored)>;
-          if constexpr (std::is_same_v<Stored, std::vector<std::uint8_t>>) {
-            return HexOf(stored);
-          } else if constexpr (IsVector<Stored>::value) {
-            Json list = Json::array();
-            for (std::size_t i = 0; i < stored.size(); ++i) {
-              list.push_back(One(attribute, location + "/" + std::to_string(i), stored[i]));
-            }
-            return list;
-          } else {
-            return One(attribute, location, stored);
-          }
-        },
-        attribute.value);
+    return attribute.VisitValue([&](const auto& stored) -> Json {
+      using Stored = std::decay_t<decltype(stored)>;
+      if constexpr (std::is_same_v<Stored, std::vector<std::uint8_t>>) {
+        return HexOf(stored);
+      } else if constexpr (IsVector<Stored>::value) {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+          list.push_back(One(attribute, location + "/" + std::to_string(i), stored[i]));
+        }
+        return list;
+      } else {
+        return One(attribute, location, stored);
+      }
+    });
   }
 
   Document* document_;
