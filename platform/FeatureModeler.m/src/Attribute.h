@@ -207,8 +207,9 @@ class Attribute final : public ZYMISpecAttrKey {
   friend class ModelFileAccess;
 
  private:
+  // Out of line and cold, so that the reads that find a value stay small enough to inline.
   template <class T>
-  static const T& EmptyValue() noexcept {
+  [[gnu::cold, gnu::noinline]] static const T& EmptyValue() noexcept {
     static const T empty{};
     return empty;
   }

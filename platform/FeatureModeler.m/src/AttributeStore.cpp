@@ -22,20 +22,30 @@ AttributeStore::~AttributeStore() {
   // In position order, as they were made.
   if (schema_) DestroyBlock(schema_, schemaCount_);
   if (added_) {
-    for (Attribute* attribute : *added_) DestroyBlock(attribute, 1);
+    for (Attribute* attribute : added_->blocks) DestroyBlock(attribute, 1);
   }
 }
 
-Attribute& AttributeStore::Add(Feature* owner, const AttributeSchema* spec) {
-  if (!added_) added_ = std::make_unique<std::vector<Attribute*>>();
-  added_->push_back(nullptr);  // the room first, so that a failure leaves no block unowned
+Attribute& AttributeStore::Add(Feature* owner, const AttributeSchema& spec) {
+  if (!added_) added_ = std::make_unique<Added>();
+  const int position = static_cast<int>(size());
+  const AttributeSchema& kept = added_->specs.emplace_back(spec);
+  bool placed = false;
+  Attribute* made = nullptr;
   try {
-    added_->back() = MakeBlock(owner, spec, 1);
+    added_->blocks.push_back(nullptr);  // the room first, so that a made block is always owned
+    placed = true;
+    made = MakeBlock(owner, &kept, 1);
+    added_->blocks.back() = made;
+    added_->index.Insert(kept.name, position);
   } catch (...) {
-    added_->pop_back();
+    // Back to the state before the call: no spec, no block, no index entry.
+    if (placed) added_->blocks.pop_back();
+    if (made) DestroyBlock(made, 1);
+    added_->specs.pop_back();
     throw;
   }
-  return *added_->back();
+  return *made;
 }
 
 Attribute* AttributeStore::MakeBlock(Feature* owner, const AttributeSchema* specs, std::size_t count) {

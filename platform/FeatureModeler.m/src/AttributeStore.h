@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Attribute.h"
 #include "QOREmbeddedModel.h"
+#include "StartupCatalog.h"
 
 namespace qor::embedded::detail {
 
@@ -22,15 +25,18 @@ class AttributeStore {
   AttributeStore& operator=(const AttributeStore&) = delete;
   ~AttributeStore();
 
-  std::size_t size() const noexcept { return schemaCount_ + (added_ ? added_->size() : 0); }
+  std::size_t size() const noexcept { return schemaCount_ + (added_ ? added_->blocks.size() : 0); }
   Attribute& operator[](std::size_t position) noexcept {
-    return position < schemaCount_ ? schema_[position] : *(*added_)[position - schemaCount_];
+    return position < schemaCount_ ? schema_[position] : *added_->blocks[position - schemaCount_];
   }
   const Attribute& operator[](std::size_t position) const noexcept {
-    return position < schemaCount_ ? schema_[position] : *(*added_)[position - schemaCount_];
+    return position < schemaCount_ ? schema_[position] : *added_->blocks[position - schemaCount_];
   }
-  // A new attribute after every other; spec outlives the store.
-  Attribute& Add(Feature* owner, const AttributeSchema* spec);
+  // A new attribute of owner after every other, described by a copy of spec; spec's name must be
+  // new to the feature. Nothing changes when it fails.
+  Attribute& Add(Feature* owner, const AttributeSchema& spec);
+  // The position of the added attribute named name, or -1.
+  int FindAdded(std::string_view name) const noexcept { return added_ ? added_->index.Find(name) : -1; }
 
   // Visits the attributes by position.
   template <class Store, class Value>
@@ -61,7 +67,13 @@ class AttributeStore {
 
   Attribute* schema_ = nullptr;
   std::size_t schemaCount_ = 0;
-  std::unique_ptr<std::vector<Attribute*>> added_;  // blocks of one
+  // The attributes added at run time, made on the first addition.
+  struct Added {
+    std::deque<AttributeSchema> specs;  // stable: the blocks' heads point at them
+    AttributeIndex index;               // views into specs[i].name -> position in the store
+    std::vector<Attribute*> blocks;     // blocks of one, in the order of specs
+  };
+  std::unique_ptr<Added> added_;
 };
 
 }  // namespace qor::embedded::detail

@@ -96,8 +96,12 @@ ZYMBaseUnknown* Document::FirstMember(const IID& iid) {
 }
 
 std::string Document::NextName(const std::string& type) {
-  const int number = ++nameCounters_[type];
-  return type + "." + std::to_string(number);
+  const std::string number = std::to_string(++nameCounters_[type]);
+  // Made at its exact size: a name grown by appending keeps twice the room it needs.
+  std::string name;
+  name.reserve(type.size() + 1 + number.size());
+  name.append(type).append(".").append(number);
+  return name;
 }
 
 }  // namespace qor::embedded::detail

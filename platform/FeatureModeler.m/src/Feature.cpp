@@ -3,7 +3,6 @@
 #include "Feature.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <random>
 #include <utility>
@@ -14,11 +13,6 @@
 #include "QOREmbeddedFaults.h"
 
 namespace qor::embedded::detail {
-
-struct Feature::Extras {
-  std::deque<AttributeSchema> specs;  // stable: attributes point at their spec
-  AttributeIndex index;               // views into specs[i].name -> position in attributes_
-};
 
 class Feature::PointingRecord final : public ZYMSpecPointing {
  public:
@@ -83,11 +77,11 @@ Feature::Feature(std::shared_ptr<const Startup> startup, std::string name, Role 
     // need to ask OffersInterface.
     : ZYMImplementation(startup->meta,
                         ConditionalInterfaceBits<ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet>()),
-      startup_(std::move(startup)),
+      startup_(startup.get()),
       name_(std::move(name)),
-      role_(role),
       uuid_(RandomUuid()),
-      attributes_(this, startup_->spec.attributes) {}
+      attributes_(this, startup_->spec.attributes),
+      role_(role) {}
 
 // A feature that still has links here was never in a document or outlived it; its links go now.
 Feature::~Feature() { UnlinkAll(); }
@@ -112,8 +106,6 @@ bool Feature::OffersInterface(const IID& iid) const {
 
 // --- Attributes and keys ---------------------------------------------------------------------
 
-int Feature::FindExtra(std::string_view name) const { return extras_->index.Find(name); }
-
 Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
   // The feature's own keys are told by their exact type and owner, without a call.
   Attribute* attribute = ZYMExactImplementation<Attribute>(key);
@@ -129,10 +121,7 @@ Attribute* Feature::ResolveByName(ZYMISpecAttrKey* key, const Attribute* modeler
 
 HRESULT Feature::AddAttribute(const AttributeSchema& attribute) {
   if (!IsValidAttribute(attribute) || Find(std::string_view(attribute.name))) return E_INVALIDARG;
-  if (!extras_) extras_ = std::make_unique<Extras>();
-  const AttributeSchema& spec = extras_->specs.emplace_back(attribute);
-  extras_->index.Insert(spec.name, static_cast<int>(attributes_.size()));
-  attributes_.Add(this, &spec);
+  attributes_.Add(this, attribute);
   return S_OK;
 }
 
@@ -217,14 +206,14 @@ void Feature::KeepElement(const ZYMISpecObject_var& element) {
   if (!kept || kept->father_ != this || kept->keptByFather_) return;
   kept->keptByFather_ = true;
   std::vector<Feature*>& notices = MakeRare().kept;
-  kept->keptPlace_ = notices.size();
+  kept->keptPlace_ = static_cast<std::uint32_t>(notices.size());
   notices.push_back(kept);
 }
 
 HRESULT Feature::Update(const ZYMBaseUnknown_var&) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  // The start-up stays alive for the call even if its type is redefined meanwhile.
-  std::shared_ptr<const Startup> startup = startup_;
+  // The catalog keeps the start-up even if its type is redefined meanwhile.
+  const Startup* startup = startup_;
   ZYMVar<Feature> self = Retain(this);
   HRESULT result = S_OK;
   if (startup->spec.update) result = startup->spec.update(static_cast<ZYMISpecObject*>(this));

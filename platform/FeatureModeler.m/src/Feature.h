@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
                                                ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet> {
  public:
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
-  enum class Role { kFeature, kPart };
+  enum class Role : std::uint8_t { kFeature, kPart };
 
   Feature(std::shared_ptr<const Startup> startup, std::string name, Role role);
   ~Feature() override;
@@ -137,12 +138,12 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   std::size_t MemberIndex() const noexcept { return memberIndex_; }
   void SetMembership(Document* document, std::size_t memberIndex) noexcept {
     document_ = document;
-    memberIndex_ = memberIndex;
+    memberIndex_ = static_cast<std::uint32_t>(memberIndex);  // a document holds fewer than 2^32 members
   }
 
   Attribute* Find(std::string_view name) {
     int position = startup_->index.Find(name);
-    if (position < 0 && extras_) position = FindExtra(name);
+    if (position < 0) position = attributes_.FindAdded(name);
     return position < 0 ? nullptr : &attributes_[static_cast<std::size_t>(position)];
   }
   // The lookup of the contract's operations: a name the feature lacks may be reported.
@@ -181,8 +182,6 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   friend class ConsistencyCheck;
 
  private:
-  struct Extras;  // attributes added at run time
-  int FindExtra(std::string_view name) const;
   // The read of GetInteger and GetBoolean.
   // Inline: the read is the whole of GetInteger, which then calls nothing but strlen.
   [[gnu::always_inline]] inline int ReadInteger(const char* name, int position);
@@ -237,21 +236,21 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   Document* document_ = nullptr;  // no reference: the document holds this feature
   Feature* father_ = nullptr;     // the owner whose component attributes hold this feature
   ReferrerIndex referrers_;
-  std::size_t memberIndex_ = 0;
-  int ownedSlots_ = 0;         // how many of the father's component values are this feature
-  bool keptByFather_ = false;  // this feature is in its father's kept notices
+  std::uint32_t memberIndex_ = 0;
+  int ownedSlots_ = 0;  // how many of the father's component values are this feature
 
-  std::shared_ptr<const Startup> startup_;
+  const Startup* startup_;  // the catalog keeps it for the life of the process
   std::string name_;
-  Role role_;
-  bool upToDate_ = false;
   ZYMUuid uuid_;
   AttributeStore attributes_;  // schema attributes first, then those added at run time
-  std::unique_ptr<Extras> extras_;
-  std::size_t keptPlace_ = 0;  // this feature's place in its father's kept notices, while keptByFather_
   // What few features carry (an alias of their own, kept notices, pointing records), made on first
   // need: most features spend one pointer on it.
   std::unique_ptr<Rare> rare_;
+  // The small fields share one word.
+  std::uint32_t keptPlace_ = 0;  // this feature's place in its father's kept notices, while keptByFather_
+  Role role_;
+  bool upToDate_ = false;
+  bool keptByFather_ = false;  // this feature is in its father's kept notices
 };
 
 }  // namespace qor::embedded::detail

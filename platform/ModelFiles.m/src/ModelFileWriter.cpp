@@ -132,15 +132,15 @@ class ModelFileAccess::Writer {
                "features of type \"" + own.spec.type + "\" were made from two different definitions of it");
       }
       // Collect the chain upwards to the first start-up already written, write it downwards.
-      std::vector<std::shared_ptr<const Startup>> chain;
-      for (std::shared_ptr<const Startup> next = members_[i]->startup_; next && !written.count(keyOf(*next));
-           next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype)) {
+      // The catalog keeps every start-up for the life of the process, so plain pointers do.
+      std::vector<const Startup*> chain;
+      for (const Startup* next = members_[i]->startup_; next && !written.count(keyOf(*next));
+           next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype).get()) {
         chain.push_back(next);
       }
       for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        written.emplace(keyOf(**it), it->get());
+        written.emplace(keyOf(**it), *it);
         startups.push_back(StartupJson((*it)->spec, startups.size()));
-        keep_.push_back(*it);
       }
     }
     return startups;
@@ -268,7 +268,6 @@ class ModelFileAccess::Writer {
   std::vector<Feature*> members_;
   std::unordered_map<std::string, const Feature*> aliases_;
   std::unordered_map<const Feature*, std::vector<const Feature*>> pointing_;
-  std::vector<std::shared_ptr<const Startup>> keep_;  // the supertypes' start-ups stay alive while written
 };
 
 std::string ModelFileAccess::Write(const PublicDocument& document) { return Writer(document).Text(); }
