@@ -1,5 +1,6 @@
 #include "Document.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "QOREmbeddedFaults.h"
@@ -97,10 +98,11 @@ ZYMBaseUnknown* Document::FirstMember(const IID& iid) {
 
 std::string Document::NextName(const std::string& type) {
   const std::string number = std::to_string(++nameCounters_[type]);
-  // Made at its exact size: a name grown by appending keeps twice the room it needs.
-  std::string name;
-  name.reserve(type.size() + 1 + number.size());
-  name.append(type).append(".").append(number);
+  // Made at its exact size: a string grown by appending (or reserved) keeps up to twice the room
+  // it needs, and the feature keeps its name for life.
+  std::string name(type.size() + 1 + number.size(), '.');
+  std::copy(type.begin(), type.end(), name.begin());
+  std::copy(number.begin(), number.end(), name.end() - static_cast<std::ptrdiff_t>(number.size()));
   return name;
 }
 
