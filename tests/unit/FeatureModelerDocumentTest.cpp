@@ -235,6 +235,15 @@ TEST_F(FeatureModelerDocumentTest, RedefinedStartupAppliesToNewFeaturesOnly) {
   EXPECT_EQ(before->SetInteger("New", 1, 0), E_INVALIDARG);
   EXPECT_EQ(after->SetInteger("New", 1, 0), S_OK);
   EXPECT_EQ(after->SetInteger("Old", 1, 0), E_INVALIDARG);
+  // The earlier feature keeps the description it was made from, also through its keys, however
+  // often the type is redefined meanwhile.
+  DefineStartup({.type = "DocEvolving", .attributes = {{"Newer", tk_double}}});
+  ZYMISpecAttrKey_var oldKey = ZYMISpecAttrKey_var::Adopt(before->GetAttrKey("Old"));
+  ASSERT_TRUE(oldKey);
+  EXPECT_STREQ(oldKey->GetName(), "Old");
+  EXPECT_EQ(oldKey->GetType(), tk_long);
+  EXPECT_EQ(before->GetInteger("Old", 0), 1);
+  EXPECT_EQ(ZYMISpecObject_var(before.get())->Update(ZYMBaseUnknown_var()), S_OK);
 }
 
 TEST_F(FeatureModelerDocumentTest, FeatureOutlivingItsDocumentHasNoContainer) {
