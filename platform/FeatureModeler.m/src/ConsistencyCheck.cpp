@@ -111,9 +111,9 @@ class ConsistencyCheck {
   };
   Line Report() { return Line(broken_); }
 
-  static std::string Quoted(const Feature* feature) { return "\"" + feature->Name() + "\""; }
+  static std::string Quoted(const Feature* feature) { return "\"" + std::string(feature->Name()) + "\""; }
   static std::string Quoted(const Attribute& attribute) {
-    return "\"" + attribute.Owner()->Name() + "." + attribute.Name() + "\"";
+    return "\"" + std::string(attribute.Owner()->Name()) + "." + attribute.Name() + "\"";
   }
   bool IsMember(const Feature* feature) const { return memberSet_.count(feature) > 0; }
 

@@ -51,7 +51,9 @@ const std::vector<Feature*>& Feature::PointsAt() const noexcept { return rare_ ?
 
 std::vector<Feature*>& Feature::MutableKeptNotices() { return MakeRare().kept; }
 
-const std::string& Feature::AliasText() const noexcept { return rare_ && rare_->alias ? *rare_->alias : name_; }
+std::string_view Feature::AliasText() const noexcept {
+  return rare_ && rare_->alias ? std::string_view(*rare_->alias) : name_.View();
+}
 
 Feature* Feature::PointingOf(const PointingRecord& record) noexcept { return record.Pointing(); }
 
@@ -90,9 +92,9 @@ Feature* Feature::From(ZYMBaseUnknown* object) {
   return object ? ZYMExactImplementation<Feature>(object->GetImpl(0)) : nullptr;
 }
 
-const std::string* FeatureDisplayName(ZYMBaseUnknown* object) {
+const char* FeatureDisplayName(ZYMBaseUnknown* object) {
   const Feature* feature = Feature::From(object);
-  return feature ? &feature->Name() : nullptr;
+  return feature ? feature->NameCStr() : nullptr;
 }
 
 ZYMVar<Feature> Feature::Retain(Feature* feature) { return ZYMVar<Feature>::Retain(feature); }
@@ -161,7 +163,7 @@ ZYMISpecObject* Feature::GetFather() {
 
 ZYMUnicodeString Feature::GetDisplayName() {
   qor::embedded::FaultPoint(false);
-  return ZYMUnicodeString(name_);
+  return ZYMUnicodeString(name_.View());
 }
 
 int Feature::IsSubTypeOf(const ZYMUnicodeString& typeName) {
@@ -244,7 +246,7 @@ void Feature::SetAlias(const ZYMUnicodeString& alias) {
 }
 
 void Feature::SetAliasText(std::string alias) {
-  if (!rare_ && alias == name_) return;
+  if (!rare_ && alias == name_.View()) return;
   MakeRare().alias = std::move(alias);
 }
 

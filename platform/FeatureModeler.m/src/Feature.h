@@ -25,6 +25,7 @@
 
 #include "Attribute.h"
 #include "AttributeStore.h"
+#include "FeatureName.h"
 #include "QORIMoFeatureSet.h"
 #include "ReferrerIndex.h"
 #include "StartupCatalog.h"
@@ -126,8 +127,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) override;
 
   // --- Modeler-internal ---
-  const std::string& Name() const noexcept { return name_; }
-  const std::string& AliasText() const noexcept;
+  std::string_view Name() const noexcept { return name_.View(); }
+  const char* NameCStr() const noexcept { return name_.CStr(); }
+  // The alias, which is the name unless one was given; it lives until the alias changes.
+  std::string_view AliasText() const noexcept;
   // Sets the alias without the fault seam (model building); the name needs no alias block.
   void SetAliasText(std::string alias);
   // Every attribute, schema attributes first (for the model's picture).
@@ -240,7 +243,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   int ownedSlots_ = 0;  // how many of the father's component values are this feature
 
   const Startup* startup_;  // the catalog keeps it for the life of the process
-  std::string name_;
+  FeatureName name_;
   ZYMUuid uuid_;
   AttributeStore attributes_;  // schema attributes first, then those added at run time
   // What few features carry (an alias of their own, kept notices, pointing records), made on first

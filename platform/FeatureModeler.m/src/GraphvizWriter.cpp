@@ -69,7 +69,7 @@ class GraphvizPicture {
       if (!member) continue;
       const std::string id = Join({"f", std::to_string(ids_.size() + 1)});
       ids_.emplace(member.get(), id);
-      byAlias_.emplace(member->AliasText(), member.get());
+      byAlias_.emplace(std::string(member->AliasText()), member.get());
       dot_ << "  " << id << " [label=" << Quoted(Join({member->Name(), "\n", member->IsA()})) << "];\n";
     }
   }

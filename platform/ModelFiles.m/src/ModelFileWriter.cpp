@@ -28,9 +28,9 @@ using Json = nlohmann::ordered_json;
 }
 
 // Strings go into the file as they are: one that is not UTF-8 would not be JSON.
-std::string Checked(const std::string& text, const std::string& location) {
+std::string Checked(std::string_view text, const std::string& location) {
   if (!IsValidUtf8(text)) Refuse(location, "the text is not valid UTF-8 and cannot be written");
-  return text;
+  return std::string(text);
 }
 
 Json SchemaJson(const AttributeSchema& attribute, const std::string& location) {
@@ -99,21 +99,21 @@ class ModelFileAccess::Writer {
     for (std::size_t i = 0; i < members_.size(); ++i) {
       const std::string location = "/features/" + std::to_string(i) + "/alias";
       if (!aliases_.emplace(Checked(members_[i]->AliasText(), location), members_[i]).second) {
-        Refuse(location, "the alias \"" + members_[i]->AliasText() +
+        Refuse(location, "the alias \"" + std::string(members_[i]->AliasText()) +
                              "\" is given to two features, so links to it could not be told apart");
       }
     }
   }
 
   // How the file names a feature of this document.
-  const std::string& Reference(const Feature* feature) const { return feature->AliasText(); }
+  std::string Reference(const Feature* feature) const { return std::string(feature->AliasText()); }
 
   // A link target, which must be a member of this document.
   Json TargetJson(const Feature* target, const std::string& location) const {
     if (!target) return nullptr;
     if (target->DocumentOf() != document_) {
-      Refuse(location,
-             "links to \"" + target->AliasText() + "\", a feature of another document, which a model file cannot hold");
+      Refuse(location, "links to \"" + std::string(target->AliasText()) +
+                           "\", a feature of another document, which a model file cannot hold");
     }
     return Reference(target);
   }
@@ -178,8 +178,8 @@ class ModelFileAccess::Writer {
     Json json;
     json["type"] = feature.startup_->spec.type;
     json["catalog"] = feature.startup_->spec.catalog;
-    json["name"] = Checked(feature.name_, location + "/name");
-    json["alias"] = feature.AliasText();
+    json["name"] = Checked(feature.Name(), location + "/name");
+    json["alias"] = std::string(feature.AliasText());
     json["uuid"] = UuidText(feature.uuid_);
     json["father"] = feature.father_ ? Json(Reference(feature.father_)) : Json(nullptr);
     json["upToDate"] = feature.upToDate_;
@@ -199,8 +199,8 @@ class ModelFileAccess::Writer {
       for (const Feature* pointing : found->second) pointedBy.push_back(Reference(pointing));
     }
     if (pointedBy.size() != feature.PointingRecords().size()) {
-      Refuse(location + "/pointedBy",
-             "a feature of another document points at \"" + feature.AliasText() + "\", which a model file cannot hold");
+      Refuse(location + "/pointedBy", "a feature of another document points at \"" + std::string(feature.AliasText()) +
+                                          "\", which a model file cannot hold");
     }
     if (!pointedBy.empty()) json["pointedBy"] = std::move(pointedBy);
     json["attributes"] = std::move(values);
