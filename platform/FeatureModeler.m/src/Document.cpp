@@ -1,6 +1,5 @@
 #include "Document.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "QOREmbeddedFaults.h"
@@ -96,14 +95,9 @@ ZYMBaseUnknown* Document::FirstMember(const IID& iid) {
   return nullptr;
 }
 
-std::string Document::NextName(const std::string& type) {
+FeatureName Document::NextName(const std::string& type) {
   const std::string number = std::to_string(++nameCounters_[type]);
-  // Made at its exact size: a string grown by appending (or reserved) keeps up to twice the room
-  // it needs, and the feature keeps its name for life.
-  std::string name(type.size() + 1 + number.size(), '.');
-  std::copy(type.begin(), type.end(), name.begin());
-  std::copy(number.begin(), number.end(), name.end() - static_cast<std::ptrdiff_t>(number.size()));
-  return name;
+  return FeatureName({type, ".", number});  // made in place, at its exact size
 }
 
 }  // namespace qor::embedded::detail

@@ -74,7 +74,7 @@ ZYMUuid RandomUuid() {
 
 }  // namespace
 
-Feature::Feature(std::shared_ptr<const Startup> startup, std::string name, Role role)
+Feature::Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role)
     // Only these interfaces depend on the feature's start-up or role; casts to the others do not
     // need to ask OffersInterface.
     : ZYMImplementation(startup->meta,

@@ -45,7 +45,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role : std::uint8_t { kFeature, kPart };
 
-  Feature(std::shared_ptr<const Startup> startup, std::string name, Role role);
+  Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role);
   ~Feature() override;
 
   // The embedded feature behind object (any of its interfaces), or null.

@@ -10,14 +10,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace qor::embedded::detail {
 
 class FeatureName {
  public:
-  // Raises std::length_error for a name of 2^32 characters or more.
-  explicit FeatureName(std::string_view text);
+  // The pieces one after the other, without a string in between. Raises std::length_error for a
+  // name of 2^32 characters or more.
+  explicit FeatureName(std::initializer_list<std::string_view> pieces);
+  explicit FeatureName(std::string_view text) : FeatureName({text}) {}
+  // Takes other's block; other is left the empty name.
+  FeatureName(FeatureName&& other) noexcept;
   FeatureName(const FeatureName&) = delete;
   FeatureName& operator=(const FeatureName&) = delete;
   ~FeatureName();
