@@ -162,6 +162,25 @@ TEST_F(FeatureModelerDocumentTest, InstanciateNamesByTypeAndNumbersPerDocument) 
   EXPECT_EQ(ZYMIAlias_var(named)->GetAlias(), "Extrusion");
 }
 
+// Names short enough to be kept inside the feature and longer ones read back alike, as display
+// name, alias and navigation identificator, and the alias given later replaces only the alias.
+TEST_F(FeatureModelerDocumentTest, NamesOfEveryLengthReadBackWhole) {
+  Document doc = CreateDocument();
+  for (const std::size_t length : {1U, 14U, 15U, 16U, 17U, 300U}) {
+    SCOPED_TRACE(length);
+    std::string name(length, 'n');
+    name.front() = 'A';
+    name.back() = 'Z';
+    ZYMISpecObject_var feature = CreateFeature(doc, "DocPad", name);
+    EXPECT_EQ(feature->GetDisplayName(), name);
+    ZYMIAlias_var alias(feature);
+    EXPECT_EQ(alias->GetAlias(), name);
+    alias->SetAlias("Renamed");
+    EXPECT_EQ(alias->GetAlias(), "Renamed");
+    EXPECT_EQ(feature->GetDisplayName(), name);
+  }
+}
+
 TEST_F(FeatureModelerDocumentTest, InstanciateRefusesBadRequestsAndLeavesTheHandle) {
   Document doc = CreateDocument();
   ZYMILinkableObject_var notAContainer = CreateExternalObject("outside");
@@ -235,6 +254,15 @@ TEST_F(FeatureModelerDocumentTest, RedefinedStartupAppliesToNewFeaturesOnly) {
   EXPECT_EQ(before->SetInteger("New", 1, 0), E_INVALIDARG);
   EXPECT_EQ(after->SetInteger("New", 1, 0), S_OK);
   EXPECT_EQ(after->SetInteger("Old", 1, 0), E_INVALIDARG);
+  // The earlier feature keeps the description it was made from, also through its keys, however
+  // often the type is redefined meanwhile.
+  DefineStartup({.type = "DocEvolving", .attributes = {{"Newer", tk_double}}});
+  ZYMISpecAttrKey_var oldKey = ZYMISpecAttrKey_var::Adopt(before->GetAttrKey("Old"));
+  ASSERT_TRUE(oldKey);
+  EXPECT_STREQ(oldKey->GetName(), "Old");
+  EXPECT_EQ(oldKey->GetType(), tk_long);
+  EXPECT_EQ(before->GetInteger("Old", 0), 1);
+  EXPECT_EQ(ZYMISpecObject_var(before.get())->Update(ZYMBaseUnknown_var()), S_OK);
 }
 
 TEST_F(FeatureModelerDocumentTest, FeatureOutlivingItsDocumentHasNoContainer) {

@@ -1,5 +1,7 @@
 #include "Attribute.h"
 
+#include <type_traits>
+
 #include "Feature.h"
 #include "QOREmbeddedFaults.h"
 #include "ZYMObjectImpl.h"
@@ -33,60 +35,64 @@ ValueKind KindOf(const AttributeSchema& spec) {
   }
 }
 
-}  // namespace
-
-Attribute::Attribute(Feature* owner, const AttributeSchema* spec) : owner_(owner), spec_(spec), kind_(KindOf(*spec)) {
-  ResetStorage();
-}
-
-Attribute::~Attribute() = default;
-
-void Attribute::ResetStorage() {
-  assigned = false;
-  const bool list = IsList();
-  switch (kind_) {
+// The shape that holds a value of the kind, single or list.
+StoredAs ShapeOf(ValueKind kind, bool list) {
+  switch (kind) {
     case ValueKind::kBoolean:
     case ValueKind::kInteger:
-      if (list)
-        value.emplace<std::vector<int>>();
-      else
-        value.emplace<int>(0);
-      break;
+      return list ? StoredAs::kIntegers : StoredAs::kInteger;
     case ValueKind::kReal:
-      if (list)
-        value.emplace<std::vector<double>>();
-      else
-        value.emplace<double>(0.0);
-      break;
+      return list ? StoredAs::kReals : StoredAs::kReal;
     case ValueKind::kString:
-      if (list)
-        value.emplace<std::vector<ZYMUnicodeString>>();
-      else
-        value.emplace<ZYMUnicodeString>();
-      break;
+      return list ? StoredAs::kStrings : StoredAs::kString;
     case ValueKind::kOctets:
-      value.emplace<std::vector<std::uint8_t>>();
-      break;
+      return StoredAs::kOctets;
     case ValueKind::kFeature:
     case ValueKind::kComponent:
-      if (list)
-        value.emplace<ListOf<Feature*>>();
-      else
-        value.emplace<Feature*>(nullptr);
-      break;
+      return list ? StoredAs::kLinks : StoredAs::kLink;
     case ValueKind::kExternal:
-      if (list)
-        value.emplace<std::vector<ZYMILinkableObject_var>>();
-      else
-        value.emplace<ZYMILinkableObject_var>();
-      break;
+      return list ? StoredAs::kExternals : StoredAs::kExternal;
     case ValueKind::kAttrRef:
-      if (list)
-        value.emplace<ListOf<AttributeReference>>();
-      else
-        value.emplace<AttributeReference>();
       break;
   }
+  return list ? StoredAs::kAttrRefs : StoredAs::kAttrRef;
+}
+
+}  // namespace
+
+Attribute::Attribute(std::uint32_t place, const AttributeSchema& spec) noexcept
+    : place_(place), kind_(KindOf(spec)), list_(spec.type == tk_list), stored_(ShapeOf(kind_, list_)) {
+  MakeEmpty();
+}
+
+Attribute::~Attribute() { DestroyValue(); }
+
+void Attribute::ResetStorage() noexcept {
+  DestroyValue();
+  MakeEmpty();
+  assigned = false;
+}
+
+void Attribute::MakeEmpty() noexcept {
+  WithShape(stored_, [this](auto shape) {
+    using Stored = typename decltype(shape)::type;
+    if constexpr (StoredType<Stored>::kInline) {
+      new (slot_) Stored();
+    } else {
+      new (slot_) Stored*(nullptr);  // the value's block, made on first need
+    }
+  });
+}
+
+void Attribute::DestroyValue() noexcept {
+  WithShape(stored_, [this](auto shape) {
+    using Stored = typename decltype(shape)::type;
+    if constexpr (StoredType<Stored>::kInline) {
+      std::launder(reinterpret_cast<Stored*>(slot_))->~Stored();
+    } else {
+      delete *std::launder(reinterpret_cast<Stored**>(slot_));
+    }
+  });
 }
 
 const ZYMMetaClass* Attribute::KeyMeta() {
@@ -113,9 +119,9 @@ HRESULT Attribute::QueryInterface(const char* interfaceName, void** out) {
   return QueryInterface(*meta->GetIID(), out);
 }
 
-ULONG Attribute::AddRef() { return owner_->AddRef(); }
+ULONG Attribute::AddRef() { return Owner()->AddRef(); }
 // The owner may die here, and this attribute with it: nothing is touched after the call.
-ULONG Attribute::Release() { return owner_->Release(); }
+ULONG Attribute::Release() { return Owner()->Release(); }
 const ZYMMetaClass* Attribute::GetMetaObject() const { return KeyMeta(); }
 const char* Attribute::IsA() const { return KeyMeta()->GetClassName(); }
 int Attribute::IsAKindOf(const char* className) const { return KeyMeta()->IsAKindOf(className) ? 1 : 0; }
@@ -123,17 +129,18 @@ ZYMBaseUnknown* Attribute::GetImpl(int) const { return const_cast<Attribute*>(th
 
 TCKind Attribute::GetType() const {
   qor::embedded::FaultPoint(false);
-  return spec_->type;
+  return Schema().type;
 }
 
 TCKind Attribute::GetListType() const {
   qor::embedded::FaultPoint(false);
-  return IsList() ? spec_->elementType : spec_->type;
+  const AttributeSchema& spec = Schema();
+  return list_ ? spec.elementType : spec.type;
 }
 
 const char* Attribute::GetName() const {
   qor::embedded::FaultPoint(false);
-  return spec_->name.c_str();
+  return Schema().name.c_str();
 }
 
 }  // namespace qor::embedded::detail

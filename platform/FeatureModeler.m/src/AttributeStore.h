@@ -1,16 +1,19 @@
 // A feature's attributes at fixed addresses (the keys that the modeler hands out point at them):
-// the schema's attributes in one block made with the feature, and those added at run time in a
-// deque of their own, made on the first addition. Positions number the schema's attributes
-// first, in schema order, then the added ones in the order they were added.
+// the schema's attributes in one block made with the feature, and each attribute added at run
+// time in a block of its own. Each block starts with the head that its attributes find their
+// owner and description through. Positions number the schema's attributes first, in schema
+// order, then the added ones in the order they were added.
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Attribute.h"
 #include "QOREmbeddedModel.h"
+#include "StartupCatalog.h"
 
 namespace qor::embedded::detail {
 
@@ -22,15 +25,18 @@ class AttributeStore {
   AttributeStore& operator=(const AttributeStore&) = delete;
   ~AttributeStore();
 
-  std::size_t size() const noexcept { return schemaCount_ + (added_ ? added_->size() : 0); }
+  std::size_t size() const noexcept { return schemaCount_ + (added_ ? added_->blocks.size() : 0); }
   Attribute& operator[](std::size_t position) noexcept {
-    return position < schemaCount_ ? schema_[position] : (*added_)[position - schemaCount_];
+    return position < schemaCount_ ? schema_[position] : *added_->blocks[position - schemaCount_];
   }
   const Attribute& operator[](std::size_t position) const noexcept {
-    return position < schemaCount_ ? schema_[position] : (*added_)[position - schemaCount_];
+    return position < schemaCount_ ? schema_[position] : *added_->blocks[position - schemaCount_];
   }
-  // A new attribute after every other; spec outlives the store.
-  Attribute& Add(Feature* owner, const AttributeSchema* spec);
+  // A new attribute of owner after every other, described by a copy of spec; spec's name must be
+  // new to the feature. Nothing changes when it fails.
+  Attribute& Add(Feature* owner, const AttributeSchema& spec);
+  // The position of the added attribute named name, or -1.
+  int FindAdded(std::string_view name) const noexcept { return added_ ? added_->index.Find(name) : -1; }
 
   // Visits the attributes by position.
   template <class Store, class Value>
@@ -54,12 +60,20 @@ class AttributeStore {
   Iterator<const AttributeStore, const Attribute> end() const noexcept { return {this, size()}; }
 
  private:
-  // Destroys the block's first count attributes and gives the block back.
-  void DestroySchema(std::size_t count) noexcept;
+  // A block of count attributes of owner described by specs[0..count); its first attribute.
+  static Attribute* MakeBlock(Feature* owner, const AttributeSchema* specs, std::size_t count);
+  // Destroys the block's first count attributes (those made) and gives the block back.
+  static void DestroyBlock(Attribute* first, std::size_t count) noexcept;
 
   Attribute* schema_ = nullptr;
   std::size_t schemaCount_ = 0;
-  std::unique_ptr<std::deque<Attribute>> added_;
+  // The attributes added at run time, made on the first addition.
+  struct Added {
+    std::deque<AttributeSchema> specs;  // stable: the blocks' heads point at them
+    AttributeIndex index;               // views into specs[i].name -> position in the store
+    std::vector<Attribute*> blocks;     // blocks of one, in the order of specs
+  };
+  std::unique_ptr<Added> added_;
 };
 
 }  // namespace qor::embedded::detail

@@ -41,28 +41,26 @@ struct PairHash {
 
 // The storage alternative that ResetStorage puts in place for the attribute's kind.
 bool StoredInItsShape(const Attribute& attribute) {
-  const bool list = attribute.IsList();
-  const AttributeValue& value = attribute.value;
+  const bool list = attribute.IsList() && attribute.Schema().type == tk_list;
+  const bool single = !attribute.IsList() && attribute.Schema().type != tk_list;
   switch (attribute.Kind()) {
     case ValueKind::kBoolean:
     case ValueKind::kInteger:
-      return list ? std::holds_alternative<std::vector<int>>(value) : std::holds_alternative<int>(value);
+      return list ? attribute.Holds<std::vector<int>>() : single && attribute.Holds<int>();
     case ValueKind::kReal:
-      return list ? std::holds_alternative<std::vector<double>>(value) : std::holds_alternative<double>(value);
+      return list ? attribute.Holds<std::vector<double>>() : single && attribute.Holds<double>();
     case ValueKind::kString:
-      return list ? std::holds_alternative<std::vector<ZYMUnicodeString>>(value)
-                  : std::holds_alternative<ZYMUnicodeString>(value);
+      return list ? attribute.Holds<std::vector<ZYMUnicodeString>>() : single && attribute.Holds<ZYMUnicodeString>();
     case ValueKind::kOctets:
-      return std::holds_alternative<std::vector<std::uint8_t>>(value);
+      return attribute.Holds<std::vector<std::uint8_t>>();
     case ValueKind::kFeature:
     case ValueKind::kComponent:
-      return list ? std::holds_alternative<ListOf<Feature*>>(value) : std::holds_alternative<Feature*>(value);
+      return list ? attribute.Holds<ListOf<Feature*>>() : single && attribute.Holds<Feature*>();
     case ValueKind::kExternal:
-      return list ? std::holds_alternative<std::vector<ZYMILinkableObject_var>>(value)
-                  : std::holds_alternative<ZYMILinkableObject_var>(value);
+      return list ? attribute.Holds<std::vector<ZYMILinkableObject_var>>()
+                  : single && attribute.Holds<ZYMILinkableObject_var>();
     case ValueKind::kAttrRef:
-      return list ? std::holds_alternative<ListOf<AttributeReference>>(value)
-                  : std::holds_alternative<AttributeReference>(value);
+      return list ? attribute.Holds<ListOf<AttributeReference>>() : single && attribute.Holds<AttributeReference>();
   }
   return false;
 }
@@ -113,9 +111,9 @@ class ConsistencyCheck {
   };
   Line Report() { return Line(broken_); }
 
-  static std::string Quoted(const Feature* feature) { return "\"" + feature->Name() + "\""; }
+  static std::string Quoted(const Feature* feature) { return "\"" + std::string(feature->Name()) + "\""; }
   static std::string Quoted(const Attribute& attribute) {
-    return "\"" + attribute.Owner()->Name() + "." + attribute.Name() + "\"";
+    return "\"" + std::string(attribute.Owner()->Name()) + "." + attribute.Name() + "\"";
   }
   bool IsMember(const Feature* feature) const { return memberSet_.count(feature) > 0; }
 
@@ -173,7 +171,7 @@ class ConsistencyCheck {
       }
       CheckSingleValueMark(attribute);
       if (attribute.Kind() == ValueKind::kExternal && attribute.IsList()) {
-        for (const ZYMILinkableObject_var& object : std::get<std::vector<ZYMILinkableObject_var>>(attribute.value)) {
+        for (const ZYMILinkableObject_var& object : attribute.Value<std::vector<ZYMILinkableObject_var>>()) {
           if (!object) Report() << "list " << Quoted(attribute) << " holds an empty external object";
         }
       }
@@ -186,7 +184,7 @@ class ConsistencyCheck {
     if (attribute.IsList()) return;
     bool holds = attribute.assigned;
     if (attribute.Kind() == ValueKind::kExternal) {
-      holds = static_cast<bool>(std::get<ZYMILinkableObject_var>(attribute.value));
+      holds = static_cast<bool>(attribute.Value<ZYMILinkableObject_var>());
     } else if (attribute.Links()) {
       ForEachFeatureValue(attribute, [&holds](const Feature* target) { holds = target != nullptr; });
     }
@@ -213,9 +211,9 @@ class ConsistencyCheck {
       }
     };
     if (attribute.IsList()) {
-      for (const AttributeReference& item : std::get<ListOf<AttributeReference>>(attribute.value)) names(item);
+      for (const AttributeReference& item : attribute.Value<ListOf<AttributeReference>>()) names(item);
     } else {
-      names(std::get<AttributeReference>(attribute.value));
+      names(attribute.Value<AttributeReference>());
     }
   }
 

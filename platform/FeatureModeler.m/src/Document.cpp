@@ -99,9 +99,9 @@ ZYMBaseUnknown* Document::FirstMember(const IID& iid) {
   return nullptr;
 }
 
-std::string Document::NextName(const std::string& type) {
-  const int number = ++nameCounters_[type];
-  return type + "." + std::to_string(number);
+FeatureName Document::NextName(const std::string& type) {
+  const std::string number = std::to_string(++nameCounters_[type]);
+  return FeatureName({type, ".", number});  // made in place, at its exact size
 }
 
 }  // namespace qor::embedded::detail

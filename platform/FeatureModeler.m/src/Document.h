@@ -36,7 +36,7 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   // The first member that offers iid, with a new reference; or null.
   ZYMBaseUnknown* FirstMember(const IID& iid);
   // The next automatic name of type in this document: "Type.1", "Type.2", ...
-  std::string NextName(const std::string& type);
+  FeatureName NextName(const std::string& type);
 
   // Members in the order they joined; empty handles mark members that left.
   const std::vector<ZYMVar<Feature>>& Members() const noexcept { return members_; }

@@ -18,7 +18,8 @@ Document CreateDocument(const std::string& partName) {
     return startup;
   };
   ZYMVar<detail::Document> document = ZYMCreate<detail::Document>();
-  ZYMVar<Feature> part = ZYMCreate<Feature>(startupOf(detail::kPartType), partName, Feature::Role::kPart);
+  ZYMVar<Feature> part =
+      ZYMCreate<Feature>(startupOf(detail::kPartType), detail::FeatureName(partName), Feature::Role::kPart);
   document->AddMember(part.get());
   document->SetPart(part.get());
 

@@ -3,7 +3,6 @@
 #include "Feature.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <random>
 #include <utility>
@@ -14,11 +13,6 @@
 #include "QOREmbeddedFaults.h"
 
 namespace qor::embedded::detail {
-
-struct Feature::Extras {
-  std::deque<AttributeSchema> specs;  // stable: attributes point at their spec
-  AttributeIndex index;               // views into specs[i].name -> position in attributes_
-};
 
 class Feature::PointingRecord final : public ZYMSpecPointing {
  public:
@@ -57,7 +51,9 @@ const std::vector<Feature*>& Feature::PointsAt() const noexcept { return rare_ ?
 
 std::vector<Feature*>& Feature::MutableKeptNotices() { return MakeRare().kept; }
 
-const std::string& Feature::AliasText() const noexcept { return rare_ && rare_->alias ? *rare_->alias : name_; }
+std::string_view Feature::AliasText() const noexcept {
+  return rare_ && rare_->alias ? std::string_view(*rare_->alias) : name_.View();
+}
 
 Feature* Feature::PointingOf(const PointingRecord& record) noexcept { return record.Pointing(); }
 
@@ -78,16 +74,16 @@ ZYMUuid RandomUuid() {
 
 }  // namespace
 
-Feature::Feature(std::shared_ptr<const Startup> startup, std::string name, Role role)
+Feature::Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role)
     // Only these interfaces depend on the feature's start-up or role; casts to the others do not
     // need to ask OffersInterface.
     : ZYMImplementation(startup->meta,
                         ConditionalInterfaceBits<ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet>()),
-      startup_(std::move(startup)),
+      startup_(startup.get()),
       name_(std::move(name)),
-      role_(role),
       uuid_(RandomUuid()),
-      attributes_(this, startup_->spec.attributes) {}
+      attributes_(this, startup_->spec.attributes),
+      role_(role) {}
 
 // A feature that still has links here was never in a document or outlived it; its links go now.
 Feature::~Feature() { UnlinkAll(); }
@@ -96,9 +92,9 @@ Feature* Feature::From(ZYMBaseUnknown* object) {
   return object ? ZYMExactImplementation<Feature>(object->GetImpl(0)) : nullptr;
 }
 
-const std::string* FeatureDisplayName(ZYMBaseUnknown* object) {
+const char* FeatureDisplayName(ZYMBaseUnknown* object) {
   const Feature* feature = Feature::From(object);
-  return feature ? &feature->Name() : nullptr;
+  return feature ? feature->NameCStr() : nullptr;
 }
 
 ZYMVar<Feature> Feature::Retain(Feature* feature) { return ZYMVar<Feature>::Retain(feature); }
@@ -111,8 +107,6 @@ bool Feature::OffersInterface(const IID& iid) const {
 }
 
 // --- Attributes and keys ---------------------------------------------------------------------
-
-int Feature::FindExtra(std::string_view name) const { return extras_->index.Find(name); }
 
 Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
   // The feature's own keys are told by their exact type and owner, without a call.
@@ -129,10 +123,7 @@ Attribute* Feature::ResolveByName(ZYMISpecAttrKey* key, const Attribute* modeler
 
 HRESULT Feature::AddAttribute(const AttributeSchema& attribute) {
   if (!IsValidAttribute(attribute) || Find(std::string_view(attribute.name))) return E_INVALIDARG;
-  if (!extras_) extras_ = std::make_unique<Extras>();
-  const AttributeSchema& spec = extras_->specs.emplace_back(attribute);
-  extras_->index.Insert(spec.name, static_cast<int>(attributes_.size()));
-  attributes_.Add(this, &spec);
+  attributes_.Add(this, attribute);
   return S_OK;
 }
 
@@ -176,7 +167,7 @@ ZYMISpecObject* Feature::GetFather() {
 
 ZYMUnicodeString Feature::GetDisplayName() {
   qor::embedded::FaultPoint(false);
-  return ZYMUnicodeString(name_);
+  return ZYMUnicodeString(name_.View());
 }
 
 int Feature::IsSubTypeOf(const ZYMUnicodeString& typeName) {
@@ -221,14 +212,14 @@ void Feature::KeepElement(const ZYMISpecObject_var& element) {
   if (!kept || kept->father_ != this || kept->keptByFather_) return;
   kept->keptByFather_ = true;
   std::vector<Feature*>& notices = MakeRare().kept;
-  kept->keptPlace_ = notices.size();
+  kept->keptPlace_ = static_cast<std::uint32_t>(notices.size());
   notices.push_back(kept);
 }
 
 HRESULT Feature::Update(const ZYMBaseUnknown_var&) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  // The start-up stays alive for the call even if its type is redefined meanwhile.
-  std::shared_ptr<const Startup> startup = startup_;
+  // The catalog keeps the start-up even if its type is redefined meanwhile.
+  const Startup* startup = startup_;
   ZYMVar<Feature> self = Retain(this);
   HRESULT result = S_OK;
   if (startup->spec.update) result = startup->spec.update(static_cast<ZYMISpecObject*>(this));
@@ -259,7 +250,7 @@ void Feature::SetAlias(const ZYMUnicodeString& alias) {
 }
 
 void Feature::SetAliasText(std::string alias) {
-  if (!rare_ && alias == name_) return;
+  if (!rare_ && alias == name_.View()) return;
   MakeRare().alias = std::move(alias);
 }
 
@@ -285,12 +276,12 @@ std::vector<Feature*> Feature::ComponentChildren() {
     if (child->ownedSlots_ > 1 && !heldTwice.Insert(child)) return;
     children.push_back(child);
   };
-  for (Attribute& attribute : attributes_) {
+  for (const Attribute& attribute : std::as_const(attributes_)) {
     if (!attribute.IsComponent()) continue;
     if (attribute.IsList()) {
-      for (Feature* child : std::get<ListOf<Feature*>>(attribute.value)) add(child);
+      for (Feature* child : attribute.Value<ListOf<Feature*>>()) add(child);
     } else {
-      add(std::get<Feature*>(attribute.value));
+      add(attribute.Value<Feature*>());
     }
   }
   return children;

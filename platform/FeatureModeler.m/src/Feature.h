@@ -25,6 +25,7 @@
 
 #include "Attribute.h"
 #include "AttributeStore.h"
+#include "FeatureName.h"
 #include "QORIMoFeatureSet.h"
 #include "ReferrerIndex.h"
 #include "StartupCatalog.h"
@@ -42,9 +43,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
                                                ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet> {
  public:
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
-  enum class Role { kFeature, kPart };
+  enum class Role : std::uint8_t { kFeature, kPart };
 
-  Feature(std::shared_ptr<const Startup> startup, std::string name, Role role);
+  Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role);
   ~Feature() override;
 
   // The embedded feature behind object (any of its interfaces), or null.
@@ -126,8 +127,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) override;
 
   // --- Modeler-internal ---
-  const std::string& Name() const noexcept { return name_; }
-  const std::string& AliasText() const noexcept;
+  std::string_view Name() const noexcept { return name_.View(); }
+  const char* NameCStr() const noexcept { return name_.CStr(); }
+  // The alias, which is the name unless one was given; it lives until the alias changes.
+  std::string_view AliasText() const noexcept;
   // Sets the alias without the fault seam (model building); the name needs no alias block.
   void SetAliasText(std::string alias);
   // Every attribute, schema attributes first (for the model's picture).
@@ -138,12 +141,12 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   std::size_t MemberIndex() const noexcept { return memberIndex_; }
   void SetMembership(Document* document, std::size_t memberIndex) noexcept {
     document_ = document;
-    memberIndex_ = memberIndex;
+    memberIndex_ = static_cast<std::uint32_t>(memberIndex);  // a document holds fewer than 2^32 members
   }
 
   Attribute* Find(std::string_view name) {
     int position = startup_->index.Find(name);
-    if (position < 0 && extras_) position = FindExtra(name);
+    if (position < 0) position = attributes_.FindAdded(name);
     return position < 0 ? nullptr : &attributes_[static_cast<std::size_t>(position)];
   }
   // The lookup of the contract's operations: a name the feature lacks may be reported.
@@ -182,8 +185,6 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   friend class ConsistencyCheck;
 
  private:
-  struct Extras;  // attributes added at run time
-  int FindExtra(std::string_view name) const;
   // The read of GetInteger and GetBoolean.
   // Inline: the read is the whole of GetInteger, which then calls nothing but strlen.
   [[gnu::always_inline]] inline int ReadInteger(const char* name, int position);
@@ -239,23 +240,23 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   Document* document_ = nullptr;  // no reference: the document holds this feature
   Feature* father_ = nullptr;     // the owner whose component attributes hold this feature
   ReferrerIndex referrers_;
-  std::size_t memberIndex_ = 0;
-  int ownedSlots_ = 0;         // how many of the father's component values are this feature
-  bool keptByFather_ = false;  // this feature is in its father's kept notices
-  // The position of the attribute of the last feature write by name: a guess, checked by name.
-  std::uint16_t lastNamedWrite_ = 0;
+  std::uint32_t memberIndex_ = 0;
+  int ownedSlots_ = 0;  // how many of the father's component values are this feature
 
-  std::shared_ptr<const Startup> startup_;
-  std::string name_;
-  Role role_;
-  bool upToDate_ = false;
+  const Startup* startup_;  // the catalog keeps it for the life of the process
+  FeatureName name_;
   ZYMUuid uuid_;
   AttributeStore attributes_;  // schema attributes first, then those added at run time
-  std::unique_ptr<Extras> extras_;
-  std::size_t keptPlace_ = 0;  // this feature's place in its father's kept notices, while keptByFather_
   // What few features carry (an alias of their own, kept notices, pointing records), made on first
   // need: most features spend one pointer on it.
   std::unique_ptr<Rare> rare_;
+  // The small fields share one word.
+  std::uint32_t keptPlace_ = 0;  // this feature's place in its father's kept notices, while keptByFather_
+  Role role_;
+  bool upToDate_ = false;
+  bool keptByFather_ = false;  // this feature is in its father's kept notices
+  // The position of the attribute of the last feature write by name: a guess, checked by name.
+  std::uint16_t lastNamedWrite_ = 0;
 };
 
 }  // namespace qor::embedded::detail

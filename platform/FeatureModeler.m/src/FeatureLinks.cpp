@@ -197,7 +197,7 @@ HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position
   if (HRESULT refused = CheckLinkValue(attribute, value); ZYMFailed(refused)) return refused;
   if (!attribute->IsList()) {
     if (!IsSinglePosition(position)) return E_INVALIDARG;
-    Feature*& slot = std::get<Feature*>(attribute->value);
+    Feature*& slot = attribute->Value<Feature*>();
     Feature* previous = slot;
     // Link before unlinking, so that rewriting the same element keeps it owned throughout.
     Link(attribute, value);
@@ -206,7 +206,7 @@ HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position
     Unlink(attribute, previous);
     return S_OK;
   }
-  auto& list = std::get<ListOf<Feature*>>(attribute->value);
+  auto& list = attribute->Value<ListOf<Feature*>>();
   if (position == 0) {
     list.push_back(value);
     Link(attribute, value);
@@ -225,7 +225,7 @@ HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position
 
 HRESULT Feature::InsertFeature(Attribute* attribute, Feature* value, int position) {
   if (!attribute->IsList()) return E_INVALIDARG;
-  auto& list = std::get<ListOf<Feature*>>(attribute->value);
+  auto& list = attribute->Value<ListOf<Feature*>>();
   if (position < 1 || position > SizeOf(list) + 1) return E_INVALIDARG;
   if (HRESULT refused = CheckLinkValue(attribute, value); ZYMFailed(refused)) return refused;
   list.insert(list.begin() + (position - 1), value);
@@ -313,9 +313,9 @@ ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
     list->Append(ZYMBaseUnknown_var::Adopt(feature ? AsSpecObject(feature) : nullptr));
   };
   if (!attribute->IsList()) {
-    if (attribute->assigned) append(std::get<Feature*>(attribute->value));
+    if (attribute->assigned) append(std::as_const(*attribute).Value<Feature*>());
   } else {
-    const auto& stored = std::get<ListOf<Feature*>>(attribute->value);
+    const auto& stored = std::as_const(*attribute).Value<ListOf<Feature*>>();
     list->Reserve(SizeOf(stored));
     for (std::size_t i = 0; i < stored.size(); ++i) {
       PrefetchAhead(stored, i);
@@ -361,7 +361,7 @@ HRESULT Feature::WriteFeatureByName(const char* name, Feature* value, int positi
   Attribute* attribute = lastNamedWrite_ < attributes_.size() ? &attributes_[lastNamedWrite_] : nullptr;
   if (!attribute || std::strcmp(attribute->Name().c_str(), name) != 0) {
     int found = startup_->index.Find(std::string_view(name));
-    if (found < 0 && extras_) found = FindExtra(name);
+    if (found < 0) found = attributes_.FindAdded(name);
     if (found < 0) {
       attribute = Find(name);  // notes the unknown name
     } else {
@@ -415,7 +415,7 @@ int Feature::MoveSpecObject(ZYMISpecAttrKey* key, const ZYMISpecObject_var& valu
   if (!attribute || !HoldsFeatures(*attribute) || !attribute->IsList()) return 0;
   Feature* target = From(value.get());
   if (!target) return 0;
-  auto& list = std::get<ListOf<Feature*>>(attribute->value);
+  auto& list = attribute->Value<ListOf<Feature*>>();
   if (position < 1 || position > SizeOf(list)) return 0;
   auto found = std::find(list.begin(), list.end(), target);
   if (found == list.end()) return 0;

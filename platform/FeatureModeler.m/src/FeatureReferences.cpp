@@ -49,9 +49,9 @@ HRESULT Feature::SetAttributeReference(const char* name, const ZYMISpecObject_va
   AttributeReference* slot = nullptr;
   if (!attribute->IsList()) {
     if (!IsSinglePosition(position)) return E_INVALIDARG;
-    slot = &std::get<AttributeReference>(attribute->value);
+    slot = &attribute->Value<AttributeReference>();
   } else {
-    auto& list = std::get<ListOf<AttributeReference>>(attribute->value);
+    auto& list = attribute->Value<ListOf<AttributeReference>>();
     if (position == 0) {
       slot = &list.emplace_back();
     } else if (position >= 1 && position <= SizeOf(list)) {

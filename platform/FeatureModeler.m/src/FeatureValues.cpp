@@ -2,6 +2,7 @@
 // lists. Reads of a missing attribute, of another kind or out of range give the zero value;
 // writes of that sort are refused with E_INVALIDARG. Scalar reads and writes allocate nothing.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Feature.h"
@@ -24,10 +25,10 @@ template <class List, class T>
 List* NewListOf(const Attribute& attribute) {
   auto* list = new List();
   if (!attribute.IsList()) {
-    if (attribute.assigned) list->Append(std::get<T>(attribute.value));
+    if (attribute.assigned) list->Append(attribute.Value<T>());
     return list;
   }
-  const auto& stored = std::get<ListOf<T>>(attribute.value);
+  const auto& stored = attribute.Value<ListOf<T>>();
   list->Reserve(SizeOf(stored));
   for (const T& item : stored) list->Append(item);
   return list;
@@ -38,7 +39,7 @@ HRESULT StoreList(Attribute& attribute, const List& values) {
   std::vector<T> stored;
   stored.reserve(static_cast<std::size_t>(values.Size()));
   for (const auto& item : values) stored.push_back(item);
-  std::get<ListOf<T>>(attribute.value) = std::move(stored);
+  attribute.Value<ListOf<T>>() = std::move(stored);
   attribute.assigned = true;
   return S_OK;
 }
@@ -126,7 +127,7 @@ HRESULT Feature::SetListInteger(const char* name, const ZYMRawCollint& values) {
   if (!attribute || !IsIntegral(*attribute) || !attribute->IsList()) return E_INVALIDARG;
   HRESULT result = StoreList<int>(*attribute, values);
   if (attribute->Kind() == ValueKind::kBoolean) {
-    for (int& item : std::get<std::vector<int>>(attribute->value)) item = Normalized(*attribute, item);
+    for (int& item : attribute->Value<std::vector<int>>()) item = Normalized(*attribute, item);
   }
   return result;
 }
@@ -149,14 +150,14 @@ _SEQUENCE_octet* Feature::GetListOctet(ZYMISpecAttrKey* key) {
   qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);
   if (!attribute || attribute->Kind() != ValueKind::kOctets) return nullptr;
-  return new _SEQUENCE_octet(std::get<std::vector<std::uint8_t>>(attribute->value));
+  return new _SEQUENCE_octet(std::as_const(*attribute).Value<std::vector<std::uint8_t>>());
 }
 
 HRESULT Feature::SetListOctet(ZYMISpecAttrKey* key, const _SEQUENCE_octet& value) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Resolve(key);
   if (!attribute || attribute->Kind() != ValueKind::kOctets) return E_INVALIDARG;
-  std::get<std::vector<std::uint8_t>>(attribute->value) = value.Bytes();
+  attribute->Value<std::vector<std::uint8_t>>() = value.Bytes();
   attribute->assigned = true;
   return S_OK;
 }

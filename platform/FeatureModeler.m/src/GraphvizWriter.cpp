@@ -45,10 +45,11 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
 
 std::vector<ZYMILinkableObject*> ExternalObjects(const Attribute& attribute) {
   std::vector<ZYMILinkableObject*> objects;
-  if (const auto* one = std::get_if<ZYMILinkableObject_var>(&attribute.value)) {
-    if (!!*one) objects.push_back(one->get());
-  } else if (const auto* many = std::get_if<std::vector<ZYMILinkableObject_var>>(&attribute.value)) {
-    for (const auto& object : *many) {
+  if (attribute.Holds<ZYMILinkableObject_var>()) {
+    const auto& one = attribute.Value<ZYMILinkableObject_var>();
+    if (!!one) objects.push_back(one.get());
+  } else if (attribute.Holds<std::vector<ZYMILinkableObject_var>>()) {
+    for (const auto& object : attribute.Value<std::vector<ZYMILinkableObject_var>>()) {
       if (!!object) objects.push_back(object.get());
     }
   }
@@ -68,7 +69,7 @@ class GraphvizPicture {
       if (!member) continue;
       const std::string id = Join({"f", std::to_string(ids_.size() + 1)});
       ids_.emplace(member.get(), id);
-      byAlias_.emplace(member->AliasText(), member.get());
+      byAlias_.emplace(std::string(member->AliasText()), member.get());
       dot_ << "  " << id << " [label=" << Quoted(Join({member->Name(), "\n", member->IsA()})) << "];\n";
     }
   }

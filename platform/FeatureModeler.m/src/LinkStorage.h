@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "Attribute.h"
@@ -19,16 +18,16 @@ inline Feature* TargetOf(const AttributeReference& value) noexcept { return valu
 
 // Calls visit with the storage of a linking attribute: a Feature* or an AttributeReference for a
 // single value, or a vector of them for a list (const when attribute is const). Every call
-// returns what visit returns. The attribute must link (Attribute::Links()).
+// returns what visit returns; the writable form makes a list's block on first need. The attribute
+// must link (Attribute::Links()).
 template <class AttributeType, class Visit>
 decltype(auto) VisitLinkStorage(AttributeType& attribute, Visit&& visit) {
-  auto& value = attribute.value;
   if (attribute.Kind() == ValueKind::kAttrRef) {
-    if (attribute.IsList()) return visit(std::get<ListOf<AttributeReference>>(value));
-    return visit(std::get<AttributeReference>(value));
+    if (attribute.IsList()) return visit(attribute.template Value<ListOf<AttributeReference>>());
+    return visit(attribute.template Value<AttributeReference>());
   }
-  if (attribute.IsList()) return visit(std::get<ListOf<Feature*>>(value));
-  return visit(std::get<Feature*>(value));
+  if (attribute.IsList()) return visit(attribute.template Value<ListOf<Feature*>>());
+  return visit(attribute.template Value<Feature*>());
 }
 
 // A walk over a long list of links touches each target's first cache line (its reference count,
@@ -40,9 +39,10 @@ void PrefetchAhead(const List& stored, std::size_t position) noexcept {
   if (position + kAhead < stored.size()) __builtin_prefetch(TargetOf(stored[position + kAhead]), 1);
 }
 
-// Calls visit(target) for each value of a linking attribute, in order, nulls included.
-template <class AttributeType, class Visit>
-void ForEachFeatureValue(AttributeType& attribute, Visit&& visit) {
+// Calls visit(target) for each value of a linking attribute, in order, nulls included. It only
+// reads, so a list never written stays without a block.
+template <class Visit>
+void ForEachFeatureValue(const Attribute& attribute, Visit&& visit) {
   VisitLinkStorage(attribute, [&visit](auto& stored) {
     if constexpr (IsList<std::remove_const_t<std::remove_reference_t<decltype(stored)>>>::value) {
       for (std::size_t i = 0; i < stored.size(); ++i) {

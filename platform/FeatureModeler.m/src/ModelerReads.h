@@ -3,14 +3,12 @@
 // its text) does not count as operations of the modeler.
 #pragma once
 
-#include <string>
-
 #include "ZYMBaseUnknown.h"
 
 namespace qor::embedded::detail {
 
 // The display name of an embedded feature (through any of its interfaces), or null for any other
 // object. The name lives as long as the feature.
-const std::string* FeatureDisplayName(ZYMBaseUnknown* object);
+const char* FeatureDisplayName(ZYMBaseUnknown* object);
 
 }  // namespace qor::embedded::detail

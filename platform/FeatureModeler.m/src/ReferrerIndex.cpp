@@ -3,7 +3,7 @@
 namespace qor::embedded::detail {
 
 std::ptrdiff_t ReferrerIndex::Find(const Attribute* attribute) const {
-  if (size_ > 1 && many_->positions) {
+  if (HasMany() && many_->positions) {
     const auto& positions = *many_->positions;
     auto found = positions.find(attribute);
     return found == positions.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
@@ -22,12 +22,11 @@ void ReferrerIndex::AddToMany(Attribute* attribute) {
     ++At(static_cast<std::size_t>(position)).count;
     return;
   }
-  if (size_ == 0) {
+  if (Empty()) {
     single_ = {attribute, 1};
-    size_ = 1;
     return;
   }
-  if (size_ == 1) {
+  if (!HasMany()) {
     // The second entry: both move to the vector, whose room is made before anything changes.
     if (!many_) many_ = std::make_unique<Many>();
     many_->entries.reserve(4);
@@ -36,7 +35,6 @@ void ReferrerIndex::AddToMany(Attribute* attribute) {
   }
   std::vector<Entry>& entries = many_->entries;
   entries.push_back({attribute, 1});
-  size_ = entries.size();
   auto& positions = many_->positions;
   if (positions) {
     positions->emplace(attribute, entries.size() - 1);
@@ -66,7 +64,6 @@ int ReferrerIndex::Count(const Attribute* attribute) const {
 
 void ReferrerIndex::Clear() noexcept {
   single_ = {nullptr, 0};
-  size_ = 0;
   if (many_) {
     many_->entries.clear();
     many_->positions.reset();
@@ -77,9 +74,8 @@ void ReferrerIndex::Clear() noexcept {
 // the hole, so removal stays constant-time. One entry left goes back into the index itself (the
 // block and its vector's capacity stay for the next time).
 void ReferrerIndex::EraseAt(std::size_t position) {
-  if (size_ == 1) {
+  if (!HasMany()) {
     single_ = {nullptr, 0};
-    size_ = 0;
     return;
   }
   std::vector<Entry>& entries = many_->entries;
@@ -96,8 +92,7 @@ void ReferrerIndex::EraseAt(std::size_t position) {
     entries.pop_back();
     if (entries.size() <= kTableThreshold / 2) positions.reset();
   }
-  size_ = entries.size();
-  if (size_ == 1) {
+  if (entries.size() == 1) {
     single_ = entries.front();
     entries.clear();
   }

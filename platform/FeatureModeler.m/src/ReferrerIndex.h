@@ -1,7 +1,7 @@
 // The reverse index of a feature: which attributes (of which features) link to it, and how many
 // times each. It costs what it holds: a single entry (the usual case: one attribute links here)
 // lives in the index itself, more go to a vector in a block of their own (so that an index costs
-// 32 bytes a feature), and a large index also keeps a position table so that adding and removing
+// 24 bytes a feature), and a large index also keeps a position table so that adding and removing
 // stay constant-time for features that many others point at.
 #pragma once
 
@@ -25,22 +25,18 @@ class ReferrerIndex {
   // One more link from attribute. The usual cases (the first link, or one more from the only
   // attribute that links here) are settled inline.
   void Add(Attribute* attribute) {
-    if (size_ == 0) {
-      single_ = {attribute, 1};
-      size_ = 1;
-    } else if (size_ == 1 && single_.attribute == attribute) {
+    if (attribute && single_.attribute == attribute) {
       ++single_.count;
+    } else if (!single_.attribute && !HasMany()) {
+      single_ = {attribute, 1};
     } else {
       AddToMany(attribute);
     }
   }
   // One link fewer from attribute; false when there was none. The only entry is settled inline.
   bool Remove(Attribute* attribute) {
-    if (size_ != 1 || single_.attribute != attribute) return RemoveFromMany(attribute);
-    if (--single_.count == 0) {
-      single_ = {nullptr, 0};
-      size_ = 0;
-    }
+    if (!attribute || single_.attribute != attribute) return RemoveFromMany(attribute);
+    if (--single_.count == 0) single_ = {nullptr, 0};
     return true;
   }
   // Forgets every link from attribute.
@@ -49,10 +45,10 @@ class ReferrerIndex {
 
   // The entries in the order their links were made (while the index is small).
   std::span<const Entry> Entries() const noexcept {
-    if (size_ > 1) return many_->entries;
-    return {&single_, size_};
+    if (HasMany()) return many_->entries;
+    return {&single_, single_.attribute ? 1U : 0U};
   }
-  bool Empty() const noexcept { return size_ == 0; }
+  bool Empty() const noexcept { return !single_.attribute && !HasMany(); }
   void Clear() noexcept;
 
  private:
@@ -60,12 +56,12 @@ class ReferrerIndex {
   void AddToMany(Attribute* attribute);
   bool RemoveFromMany(Attribute* attribute);
   std::ptrdiff_t Find(const Attribute* attribute) const;
-  Entry& At(std::size_t position) noexcept { return size_ > 1 ? many_->entries[position] : single_; }
+  Entry& At(std::size_t position) noexcept { return HasMany() ? many_->entries[position] : single_; }
   void EraseAt(std::size_t position);
+  // Two entries or more: they are all in the vector, and the index's own entry is empty.
+  bool HasMany() const noexcept { return many_ && !many_->entries.empty(); }
 
-  // How many entries; telling an empty index reads this one word.
-  std::size_t size_ = 0;
-  // The only entry while there is one.
+  // The only entry while there is one; empty (a null attribute) otherwise.
   Entry single_{nullptr, 0};
   struct Many {
     // Every entry while there are two or more.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
+#include <vector>
 
 #include "ZYMError.h"
 #include "ZYMObjectImpl.h"
@@ -34,6 +35,9 @@ struct Catalog {
   std::shared_mutex lock;
   // Keyed by catalog name, then type name.
   std::map<std::string, std::map<std::string, std::shared_ptr<const Startup>, std::less<>>, std::less<>> startups;
+  // The start-ups that a redefinition replaced: features made from them keep a plain pointer to
+  // their start-up, so no start-up ever goes while the process lives.
+  std::vector<std::shared_ptr<const Startup>> replaced;
 };
 
 Catalog& TheCatalog();
@@ -80,7 +84,9 @@ void Define(Catalog& catalog, const StartupSchema& spec) {
     RaiseBadStartup("start-up " + spec.type + ": the name is taken by another implementation class");
   }
   startup->isFeatureSet = startup->meta->IsAKindOf(kFeatureSetType);
-  catalog.startups[spec.catalog][spec.type] = std::move(startup);
+  std::shared_ptr<const Startup>& slot = catalog.startups[spec.catalog][spec.type];
+  if (slot) catalog.replaced.push_back(slot);  // a copy first: a failure here changes nothing
+  slot = std::move(startup);
 }
 
 Catalog& TheCatalog() {

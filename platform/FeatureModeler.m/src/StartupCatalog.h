@@ -1,6 +1,7 @@
 // The start-up catalog: feature types with their attribute schemas, supertypes and update
 // procedures. A start-up is immutable once defined; redefining a type installs a new start-up and
-// features made before keep the one they were made from.
+// features made before keep the one they were made from. The catalog keeps every start-up it ever
+// held for the life of the process, so a feature refers to its start-up by a plain pointer.
 #pragma once
 
 #include <memory>

@@ -7,7 +7,6 @@
 
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "Attribute.h"
@@ -32,8 +31,8 @@ inline bool IsSinglePosition(int position) noexcept { return position == 0 || po
 // The value at position, or null when the position is out of range.
 template <class T>
 const T* ReadAt(const Attribute& attribute, int position) {
-  if (!attribute.IsList()) return IsSinglePosition(position) ? &std::get<T>(attribute.value) : nullptr;
-  const auto& list = std::get<ListOf<T>>(attribute.value);
+  if (!attribute.IsList()) return IsSinglePosition(position) ? &attribute.Value<T>() : nullptr;
+  const auto& list = attribute.Value<ListOf<T>>();
   return position >= 1 && position <= SizeOf(list) ? &list[static_cast<std::size_t>(position - 1)] : nullptr;
 }
 
@@ -42,9 +41,9 @@ template <class T, class V>
 HRESULT StoreAt(Attribute& attribute, V&& value, int position) {
   if (!attribute.IsList()) {
     if (!IsSinglePosition(position)) return E_INVALIDARG;
-    std::get<T>(attribute.value) = std::forward<V>(value);
+    attribute.Value<T>() = std::forward<V>(value);
   } else {
-    auto& list = std::get<ListOf<T>>(attribute.value);
+    auto& list = attribute.Value<ListOf<T>>();
     if (position == 0) {
       list.push_back(std::forward<V>(value));
     } else if (position >= 1 && position <= SizeOf(list)) {
@@ -59,16 +58,14 @@ HRESULT StoreAt(Attribute& attribute, V&& value, int position) {
 
 // The number of values: a list's size; 1 or 0 for a single attribute, as it holds a value or not.
 inline int ValueCount(const Attribute& attribute) {
-  return std::visit(
-      [&attribute](const auto& stored) -> int {
-        using Stored = std::decay_t<decltype(stored)>;
-        if constexpr (IsList<Stored>::value) {
-          return SizeOf(stored);
-        } else {
-          return attribute.assigned ? 1 : 0;
-        }
-      },
-      attribute.value);
+  return attribute.VisitValue([&attribute](const auto& stored) -> int {
+    using Stored = std::decay_t<decltype(stored)>;
+    if constexpr (IsList<Stored>::value) {
+      return SizeOf(stored);
+    } else {
+      return attribute.assigned ? 1 : 0;
+    }
+  });
 }
 
 // Removes the value at position from an attribute whose kind holds no links.
@@ -78,18 +75,18 @@ inline HRESULT ErasePlainAt(Attribute& attribute, int position) {
     attribute.ResetStorage();
     return S_OK;
   }
-  return std::visit(
-      [position](auto& stored) -> HRESULT {
-        using Stored = std::decay_t<decltype(stored)>;
-        if constexpr (IsList<Stored>::value) {
-          if (position < 1 || position > SizeOf(stored)) return E_INVALIDARG;
-          stored.erase(stored.begin() + (position - 1));
-          return S_OK;
-        } else {
-          return E_INVALIDARG;
-        }
-      },
-      attribute.value);
+  // A position out of range is refused before the list is reached, so that a list never written
+  // stays without a block.
+  if (position < 1 || position > ValueCount(attribute)) return E_INVALIDARG;
+  return attribute.VisitValue([position](auto& stored) -> HRESULT {
+    using Stored = std::decay_t<decltype(stored)>;
+    if constexpr (IsList<Stored>::value) {
+      stored.erase(stored.begin() + (position - 1));
+      return S_OK;
+    } else {
+      return E_INVALIDARG;
+    }
+  });
 }
 
 }  // namespace qor::embedded::detail

@@ -37,7 +37,7 @@ class ModelFileAccess::Builder {
       const PlannedFeature& planned = plan_.features[i];
       std::shared_ptr<const Startup> startup = FindStartup(planned.type, planned.catalog);
       const Feature::Role role = static_cast<int>(i) == plan_.part ? Feature::Role::kPart : Feature::Role::kFeature;
-      ZYMVar<Feature> feature = ZYMCreate<Feature>(std::move(startup), planned.name, role);
+      ZYMVar<Feature> feature = ZYMCreate<Feature>(std::move(startup), FeatureName(planned.name), role);
       feature->SetAliasText(planned.alias);
       if (planned.hasUuid) feature->uuid_ = planned.uuid;
       feature->upToDate_ = planned.upToDate;
@@ -78,7 +78,7 @@ class ModelFileAccess::Builder {
         break;
       }
       case PlannedKind::kOctets:
-        attribute.value = value.octets;
+        attribute.Value<std::vector<std::uint8_t>>() = value.octets;
         break;
       case PlannedKind::kExternal: {
         std::vector<ZYMILinkableObject_var> objects;
@@ -114,14 +114,14 @@ class ModelFileAccess::Builder {
   template <class T>
   static void Put(Attribute& attribute, const std::vector<T>& values, bool list) {
     if (!list) {
-      if (!values.empty()) attribute.value = values.front();
+      if (!values.empty()) attribute.Value<T>() = values.front();
     } else if constexpr (std::is_same_v<T, Feature*> || std::is_same_v<T, AttributeReference>) {
       LinkList<T> links;  // the link kinds keep their lists in a LinkList
       links.reserve(values.size());
       for (const T& value : values) links.push_back(value);
-      attribute.value = std::move(links);
+      attribute.Value<LinkList<T>>() = std::move(links);
     } else {
-      attribute.value = values;
+      attribute.Value<std::vector<T>>() = values;
     }
   }
 

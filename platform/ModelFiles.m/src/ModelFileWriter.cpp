@@ -28,9 +28,9 @@ using Json = nlohmann::ordered_json;
 }
 
 // Strings go into the file as they are: one that is not UTF-8 would not be JSON.
-std::string Checked(const std::string& text, const std::string& location) {
+std::string Checked(std::string_view text, const std::string& location) {
   if (!IsValidUtf8(text)) Refuse(location, "the text is not valid UTF-8 and cannot be written");
-  return text;
+  return std::string(text);
 }
 
 Json SchemaJson(const AttributeSchema& attribute, const std::string& location) {
@@ -99,21 +99,21 @@ class ModelFileAccess::Writer {
     for (std::size_t i = 0; i < members_.size(); ++i) {
       const std::string location = "/features/" + std::to_string(i) + "/alias";
       if (!aliases_.emplace(Checked(members_[i]->AliasText(), location), members_[i]).second) {
-        Refuse(location, "the alias \"" + members_[i]->AliasText() +
+        Refuse(location, "the alias \"" + std::string(members_[i]->AliasText()) +
                              "\" is given to two features, so links to it could not be told apart");
       }
     }
   }
 
   // How the file names a feature of this document.
-  const std::string& Reference(const Feature* feature) const { return feature->AliasText(); }
+  std::string Reference(const Feature* feature) const { return std::string(feature->AliasText()); }
 
   // A link target, which must be a member of this document.
   Json TargetJson(const Feature* target, const std::string& location) const {
     if (!target) return nullptr;
     if (target->DocumentOf() != document_) {
-      Refuse(location,
-             "links to \"" + target->AliasText() + "\", a feature of another document, which a model file cannot hold");
+      Refuse(location, "links to \"" + std::string(target->AliasText()) +
+                           "\", a feature of another document, which a model file cannot hold");
     }
     return Reference(target);
   }
@@ -132,15 +132,15 @@ class ModelFileAccess::Writer {
                "features of type \"" + own.spec.type + "\" were made from two different definitions of it");
       }
       // Collect the chain upwards to the first start-up already written, write it downwards.
-      std::vector<std::shared_ptr<const Startup>> chain;
-      for (std::shared_ptr<const Startup> next = members_[i]->startup_; next && !written.count(keyOf(*next));
-           next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype)) {
+      // The catalog keeps every start-up for the life of the process, so plain pointers do.
+      std::vector<const Startup*> chain;
+      for (const Startup* next = members_[i]->startup_; next && !written.count(keyOf(*next));
+           next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype).get()) {
         chain.push_back(next);
       }
       for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        written.emplace(keyOf(**it), it->get());
+        written.emplace(keyOf(**it), *it);
         startups.push_back(StartupJson((*it)->spec, startups.size()));
-        keep_.push_back(*it);
       }
     }
     return startups;
@@ -178,8 +178,8 @@ class ModelFileAccess::Writer {
     Json json;
     json["type"] = feature.startup_->spec.type;
     json["catalog"] = feature.startup_->spec.catalog;
-    json["name"] = Checked(feature.name_, location + "/name");
-    json["alias"] = feature.AliasText();
+    json["name"] = Checked(feature.Name(), location + "/name");
+    json["alias"] = std::string(feature.AliasText());
     json["uuid"] = UuidText(feature.uuid_);
     json["father"] = feature.father_ ? Json(Reference(feature.father_)) : Json(nullptr);
     json["upToDate"] = feature.upToDate_;
@@ -189,7 +189,7 @@ class ModelFileAccess::Writer {
     for (std::size_t i = 0; i < feature.attributes_.size(); ++i) {
       const Attribute& attribute = feature.attributes_[i];
       const std::string name = Checked(attribute.Name(), location + "/attributes");
-      if (i >= schemaCount) added.push_back(SchemaJson(*attribute.spec_, location + "/added"));
+      if (i >= schemaCount) added.push_back(SchemaJson(attribute.Schema(), location + "/added"));
       if (!attribute.assigned && ValueIsEmpty(attribute)) continue;
       values[name] = ValueJson(attribute, location + "/attributes/" + name);
     }
@@ -199,8 +199,8 @@ class ModelFileAccess::Writer {
       for (const Feature* pointing : found->second) pointedBy.push_back(Reference(pointing));
     }
     if (pointedBy.size() != feature.PointingRecords().size()) {
-      Refuse(location + "/pointedBy",
-             "a feature of another document points at \"" + feature.AliasText() + "\", which a model file cannot hold");
+      Refuse(location + "/pointedBy", "a feature of another document points at \"" + std::string(feature.AliasText()) +
+                                          "\", which a model file cannot hold");
     }
     if (!pointedBy.empty()) json["pointedBy"] = std::move(pointedBy);
     json["attributes"] = std::move(values);
@@ -208,16 +208,14 @@ class ModelFileAccess::Writer {
   }
 
   static bool ValueIsEmpty(const Attribute& attribute) {
-    return std::visit(
-        [](const auto& stored) {
-          using Stored = std::decay_t<decltype(stored)>;
-          if constexpr (IsVector<Stored>::value) {
-            return stored.empty();
-          } else {
-            return true;  // an unassigned single value holds the empty value of its kind
-          }
-        },
-        attribute.value);
+    return attribute.VisitValue([](const auto& stored) {
+      using Stored = std::decay_t<decltype(stored)>;
+      if constexpr (IsVector<Stored>::value) {
+        return stored.empty();
+      } else {
+        return true;  // an unassigned single value holds the empty value of its kind
+      }
+    });
   }
 
   template <class T>
@@ -250,29 +248,26 @@ class ModelFileAccess::Writer {
   }
 
   Json ValueJson(const Attribute& attribute, const std::string& location) const {
-    return std::visit(
-        [&](const auto& stored) -> Json {
-          using Stored = std::decay_t<decltype(stored)>;
-          if constexpr (std::is_same_v<Stored, std::vector<std::uint8_t>>) {
-            return HexOf(stored);
-          } else if constexpr (IsVector<Stored>::value) {
-            Json list = Json::array();
-            for (std::size_t i = 0; i < stored.size(); ++i) {
-              list.push_back(One(attribute, location + "/" + std::to_string(i), stored[i]));
-            }
-            return list;
-          } else {
-            return One(attribute, location, stored);
-          }
-        },
-        attribute.value);
+    return attribute.VisitValue([&](const auto& stored) -> Json {
+      using Stored = std::decay_t<decltype(stored)>;
+      if constexpr (std::is_same_v<Stored, std::vector<std::uint8_t>>) {
+        return HexOf(stored);
+      } else if constexpr (IsVector<Stored>::value) {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+          list.push_back(One(attribute, location + "/" + std::to_string(i), stored[i]));
+        }
+        return list;
+      } else {
+        return One(attribute, location, stored);
+      }
+    });
   }
 
   Document* document_;
   std::vector<Feature*> members_;
   std::unordered_map<std::string, const Feature*> aliases_;
   std::unordered_map<const Feature*, std::vector<const Feature*>> pointing_;
-  std::vector<std::shared_ptr<const Startup>> keep_;  // the supertypes' start-ups stay alive while written
 };
 
 std::string ModelFileAccess::Write(const PublicDocument& document) { return Writer(document).Text(); }

@@ -62,8 +62,8 @@ ZYMListValZYMBaseUnknown_var* FeatureNavigation::Children() {
 
 ZYMListValZYMUnicodeString* FeatureNavigation::Identificators() {
   auto identificators = std::make_unique<ZYMListValZYMUnicodeString>();
-  if (const std::string* name = detail::FeatureDisplayName(Implementation())) {
-    identificators->Append(ZYMUnicodeString(*name));
+  if (const char* name = detail::FeatureDisplayName(Implementation())) {
+    identificators->Append(ZYMUnicodeString(name));
   }
   identificators->Append(ZYMUnicodeString(Implementation()->IsA()));
   return identificators.release();
