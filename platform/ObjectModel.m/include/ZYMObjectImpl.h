@@ -50,32 +50,6 @@ void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid)
 
 namespace zym_detail {
 
-// The audit counts are kept per thread: a thread adds to its own tally with a plain load and store,
-// so counting adds no locked instruction to AddRef and Release, and ZYMGetRuntimeCounts sums every
-// tally. Tallies are never freed: what a thread counted still counts after it ends.
-struct alignas(64) AuditTally {
-  std::atomic<long long> liveObjects{0};
-  std::atomic<long long> references{0};
-};
-
-// This thread's tally; null until the thread counts for the first time.
-extern constinit thread_local AuditTally* t_auditTally [[gnu::tls_model("initial-exec")]];
-// Gives this thread a tally of its own and returns it.
-AuditTally* AttachAuditTally() noexcept;
-
-inline AuditTally& ThreadTally() noexcept {
-  AuditTally* tally = t_auditTally;
-  if (!tally) [[unlikely]]
-    tally = AttachAuditTally();
-  return *tally;
-}
-
-// Only the owning thread writes a tally, so a load and a store count exactly; the atomic type lets
-// other threads read it meanwhile.
-inline void Tally(std::atomic<long long>& count, long long delta) noexcept {
-  count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
-}
-
 // The first eight bytes of an IID.
 inline std::uint64_t IidHead(const IID& iid) noexcept {
   std::uint64_t head;
@@ -121,22 +95,19 @@ class ZYMObjectCore {
   const ZYMMetaClass* ClassMeta() const noexcept { return meta_; }
 
  protected:
-  explicit ZYMObjectCore(const ZYMMetaClass* meta) noexcept;
+  explicit ZYMObjectCore(const ZYMMetaClass* meta);
   virtual ~ZYMObjectCore();
 
   // The listed interfaces about which OffersInterface is asked: bit i for the i-th template
   // argument of ZYMImplementation (0 for First). Every one by default.
   static constexpr std::uint32_t kEveryInterfaceConditional = ~std::uint32_t{0};
-  ZYMObjectCore(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces) noexcept;
+  ZYMObjectCore(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces);
   std::uint32_t ConditionalInterfaces() const noexcept { return conditionalInterfaces_; }
 
-  // Inline: every cast and every handle copy comes through here.
-  ULONG CoreAddRef() noexcept {
-    zym_detail::Tally(zym_detail::ThreadTally().references, 1);
-    return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
-  }
+  // Inline: every cast and every handle copy comes through here. The object's own count is all
+  // they touch: the audit sums the live objects' counts when it is asked.
+  ULONG CoreAddRef() noexcept { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
   ULONG CoreRelease() noexcept {
-    zym_detail::Tally(zym_detail::ThreadTally().references, -1);
     const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) [[unlikely]]
       return Destroy();  // a tail call: the common path keeps no register across a call
@@ -154,8 +125,13 @@ class ZYMObjectCore {
 
  private:
   struct Extensions;
+  // Enters the process's list of live objects (ZYMLiveObjects.cpp), and leaves it.
+  void Enlist();
+  void Delist() noexcept;
+
   std::atomic<ULONG> refs_{1};
   std::uint32_t conditionalInterfaces_ = kEveryInterfaceConditional;
+  std::uint32_t place_ = 0;  // in the list of live objects; written under its lock
   const ZYMMetaClass* meta_;
   std::atomic<Extensions*> extensions_{nullptr};
 };
@@ -199,11 +175,11 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
   ZYMBaseUnknown* Identity() const noexcept { return const_cast<First*>(static_cast<const First*>(this)); }
 
  protected:
-  explicit ZYMImplementation(const ZYMMetaClass* meta) noexcept : ZYMObjectCore(meta) {}
+  explicit ZYMImplementation(const ZYMMetaClass* meta) : ZYMObjectCore(meta) {}
   // conditionalInterfaces: the listed interfaces that OffersInterface may refuse (see
   // ConditionalInterfaceBits); the others are offered without asking it, which spares a virtual
   // call on every cast to them.
-  ZYMImplementation(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces) noexcept
+  ZYMImplementation(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces)
       : ZYMObjectCore(meta, conditionalInterfaces) {}
   ~ZYMImplementation() override = default;
   // Lets a class refuse one of its listed interfaces depending on its state. Asked only about the
