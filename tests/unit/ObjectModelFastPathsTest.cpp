@@ -53,9 +53,9 @@ class TintExtension : public ZYMExtension<IFastTint> {
 ZYMBaseUnknown* MakeTint(ZYMBaseUnknown* probe) { return static_cast<IFastTint*>(new TintExtension(probe)); }
 
 // Lists both interfaces; only the tint depends on the lamp's state.
-class Lamp : public ZYMImplementation<IFastProbe, IFastTint> {
+class Lamp : public ZYMImplementation<IFastProbe, ZYMConditional<IFastTint>> {
  public:
-  Lamp() : ZYMImplementation(ZYMImplementationMeta("FastPathLamp"), ConditionalInterfaceBits<IFastTint>()) {}
+  Lamp() : ZYMImplementation(ZYMImplementationMeta("FastPathLamp")) {}
   int Reading() override { return 1; }
   int Tint() override { return 2; }
   bool lit = false;

@@ -121,10 +121,7 @@ void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid)
   RegistryChanged(registry);
 }
 
-ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta) : ZYMObjectCore(meta, kEveryInterfaceConditional) {}
-
-ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces)
-    : conditionalInterfaces_(conditionalInterfaces), meta_(meta) {
+ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta) : meta_(meta) {
   Enlist();
   if (zym_detail::LeakReportOn()) [[unlikely]]
     zym_detail::RecordBirth(this);
