@@ -76,11 +76,10 @@ inline bool SameIid(const IID& a, const IID& b) noexcept {
 // registered; rebuilt from the registry after each change. A clear bit means no extension at all.
 extern std::atomic<std::uint64_t> g_extensionIidFilter;
 
-// The bit of a 64-bit filter that stands for iid: a filter holding the bits of some IIDs answers
-// "none of them" at once for most others.
-inline std::uint64_t IidFilterBit(const IID& iid) noexcept {
-  return std::uint64_t{1} << ((IidHead(iid) * 0x9E3779B97F4A7C15ULL) >> 58);
-}
+// The bit of a 64-bit filter that stands for iid: the low six bits of Data1, which differ from
+// one interface to the next (random GUIDs, and sequential ones alike). A filter holding the bits
+// of some IIDs answers "none of them" at once for most others.
+inline std::uint64_t IidFilterBit(const IID& iid) noexcept { return std::uint64_t{1} << (iid.Data1 & 63u); }
 
 inline bool MayHaveExtension(std::uint64_t iidBit) noexcept {
   return (g_extensionIidFilter.load(std::memory_order_acquire) & iidBit) != 0;
@@ -185,17 +184,9 @@ class ZYMImplementation : public zym_detail::CoreOf<First, Others...>,
   // by its address: one comparison with a constant each, inline. Anything else (a copy of an IID,
   // the root interface, an extension, a conditional interface) takes the out-of-line path.
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    void* found = nullptr;
-    bool conditional = false;
-    const bool listed =
-        (AtAddress<First>(iid, found, conditional) || ... || AtAddress<Others>(iid, found, conditional));
-    // The common path calls nothing, so it saves no register.
-    if (listed && !conditional && out) [[likely]] {
-      *out = found;
-      this->CoreAddRef();
-      return S_OK;
-    }
-    return QueryBeyondAddresses(iid, out, found);
+    HRESULT answer;
+    if ((AtAddress<First>(iid, out, answer) || ... || AtAddress<Others>(iid, out, answer))) return answer;
+    return QueryUnlisted(iid, out);
   }
   HRESULT QueryInterface(const char* interfaceName, void** out) override {
     if (!out) return E_INVALIDARG;
@@ -223,13 +214,17 @@ class ZYMImplementation : public zym_detail::CoreOf<First, Others...>,
   ~ZYMImplementation() override = default;
 
  private:
-  // Whether iid is the IID object of the listed interface; if so, found and conditional describe it.
+  // Whether iid is the IID object of the listed interface; if so, answer is the cast's. The common
+  // path calls nothing, so it saves no register.
   template <class Listed>
-  bool AtAddress(const IID& iid, void*& found, bool& conditional) noexcept {
+  bool AtAddress(const IID& iid, void** out, HRESULT& answer) {
     using I = zym_detail::Interface<Listed>;
     if (&iid != &I::ClassId()) return false;
-    found = static_cast<I*>(this);
-    conditional = zym_detail::ListedInterface<Listed>::kConditional;
+    if (zym_detail::ListedInterface<Listed>::kConditional || !out) [[unlikely]] {
+      answer = QueryListed(iid, out, static_cast<I*>(this));
+    } else {
+      answer = Hand(static_cast<I*>(this), out);
+    }
     return true;
   }
   // The same by value: the first eight bytes settle almost every comparison.
@@ -250,28 +245,33 @@ class ZYMImplementation : public zym_detail::CoreOf<First, Others...>,
       return (void)iid, true;
     }
   }
-  // The filter bits of the listed interfaces' IIDs, set when the program starts (0 before, which
-  // sends a cast to the comparison by value).
-  static inline const std::uint64_t listedFilter_ =
-      (zym_detail::IidFilterBit(zym_detail::Interface<First>::ClassId()) | ... |
-       zym_detail::IidFilterBit(zym_detail::Interface<Others>::ClassId()));
+  // The filter bits of the IIDs that the comparison by value can find: the listed interfaces' and
+  // the root interface's. Every bit until the first comparison by value has computed them (the
+  // IIDs are other files' constants), which is then the only cast that a clear bit does not spare.
+  // Hidden: a cache, one per library, read without the global offset table.
+  [[gnu::visibility("hidden")]] static inline std::atomic<std::uint64_t> byValueFilter_{~std::uint64_t{0}};
+  static std::uint64_t ByValueFilter() noexcept {
+    return (zym_detail::IidFilterBit(IID_ZYMBaseUnknown) | ... |
+            zym_detail::IidFilterBit(zym_detail::Interface<Others>::ClassId())) |
+           zym_detail::IidFilterBit(zym_detail::Interface<First>::ClassId());
+  }
 
   // Beyond the addresses, most casts ask for an interface that the class neither lists nor gets
-  // from an extension: the two filters answer them here without comparing an IID. found: the
-  // listed interface whose IID object iid is (a conditional one), or null. Hidden, so that the
+  // from an extension: one test of its filter bit against the class's filter and the extensions'
+  // answers them here, before any comparison of IIDs and any cache. Hidden, so that the
   // platform's own casts reach it without the PLT.
-  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryBeyondAddresses(const IID& iid, void** out, void* found) {
-    if (found || !out) return QueryListed(iid, out, found);
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryUnlisted(const IID& iid, void** out) {
+    if (!out) return E_INVALIDARG;
     const std::uint64_t bit = zym_detail::IidFilterBit(iid);
-    const std::uint64_t listed = listedFilter_;
-    if ((listed & bit) == 0 && listed != 0 && zym_detail::IidHead(iid) != zym_detail::kBaseUnknownIidHead &&
-        !zym_detail::MayHaveExtension(bit)) {
+    const std::uint64_t possible = byValueFilter_.load(std::memory_order_relaxed) |
+                                   zym_detail::g_extensionIidFilter.load(std::memory_order_acquire);
+    if ((possible & bit) == 0) {
       *out = nullptr;
       return E_NOINTERFACE;
     }
     return QueryByValue(iid, out, bit);
   }
-  // A conditional listed interface found by address; or no out.
+  // A listed interface found by address that is conditional, or no out.
   [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryListed(const IID& iid, void** out, void* found) {
     if (!out) return E_INVALIDARG;
     if (OffersNow(iid)) return Hand(found, out);
@@ -279,6 +279,7 @@ class ZYMImplementation : public zym_detail::CoreOf<First, Others...>,
   }
   // The root interface, a listed interface by value, then an extension.
   [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryByValue(const IID& iid, void** out, std::uint64_t bit) {
+    byValueFilter_.store(ByValueFilter(), std::memory_order_relaxed);
     const std::uint64_t head = zym_detail::IidHead(iid);
     if (head == zym_detail::kBaseUnknownIidHead && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) {
       return Hand(Identity(), out);
