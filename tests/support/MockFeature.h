@@ -13,8 +13,8 @@
 
 namespace qor::test {
 
-class MockFeature
-    : public MockAccessCheckOf<MockAttributeAccessOf<ZYMImplementation<ZYMISpecAttrAccess, QORIUtSpecAccessCheck>>> {
+class MockFeature : public MockAccessCheckOf<MockAttributeAccessOf<
+                        ZYMImplementation<ZYMConditional<ZYMISpecAttrAccess>, ZYMConditional<QORIUtSpecAccessCheck>>>> {
  public:
   struct Offers {
     bool attributeAccess = true;

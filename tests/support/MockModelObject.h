@@ -18,8 +18,9 @@
 namespace qor::test {
 
 class MockModelObject
-    : public MockAliasOf<
-          MockSpecObjectOf<ZYMImplementation<ZYMISpecObject, ZYMIContainer, ZYMIAlias, ZYMIUuid, LifeCycleObject>>> {
+    : public MockAliasOf<MockSpecObjectOf<
+          ZYMImplementation<ZYMConditional<ZYMISpecObject>, ZYMConditional<ZYMIContainer>, ZYMConditional<ZYMIAlias>,
+                            ZYMConditional<ZYMIUuid>, ZYMConditional<LifeCycleObject>>>> {
  public:
   struct Offers {
     bool specObject = true;

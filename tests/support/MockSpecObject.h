@@ -25,7 +25,7 @@ class MockSpecObjectPart : public ZYMImplementation<ZYMIPrtPart> {
 
 // A model: a feature container that answers its part. `prtContainer` false makes it a container
 // that is not a part's; a null part makes a part container without a part.
-class MockSpecObjectModel : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer> {
+class MockSpecObjectModel : public ZYMImplementation<ZYMIContainer, ZYMConditional<ZYMIPrtContainer>> {
  public:
   struct Shape {
     bool prtContainer = true;
@@ -51,7 +51,8 @@ class MockSpecObjectModel : public ZYMImplementation<ZYMIContainer, ZYMIPrtConta
 
 class MockSpecObject
     : public MockAccessCheckOf<MockAliasOf<MockSpecObjectOf<MockAttributeAccessOf<ZYMImplementation<
-          ZYMISpecObject, ZYMISpecAttrAccess, ZYMIGSMAttributes, ZYMIAlias, QORIUtSpecAccessCheck>>>>> {
+          ZYMConditional<ZYMISpecObject>, ZYMConditional<ZYMISpecAttrAccess>, ZYMConditional<ZYMIGSMAttributes>,
+          ZYMConditional<ZYMIAlias>, ZYMConditional<QORIUtSpecAccessCheck>>>>>> {
  public:
   struct Offers {
     bool specObject = true;

@@ -1,5 +1,5 @@
 // What the runtime's fast paths must keep: audit counts that stay exact while several threads
-// count (each thread counts in its own tally), extension answers that a thread remembers only
+// make, cast and release objects, extension answers that a thread remembers only
 // until the registry changes, casts that ask OffersInterface only about conditional interfaces
 // (found by the IID object's address or by value alike), and the fault seam's operation count
 // across threads.
@@ -53,9 +53,9 @@ class TintExtension : public ZYMExtension<IFastTint> {
 ZYMBaseUnknown* MakeTint(ZYMBaseUnknown* probe) { return static_cast<IFastTint*>(new TintExtension(probe)); }
 
 // Lists both interfaces; only the tint depends on the lamp's state.
-class Lamp : public ZYMImplementation<IFastProbe, IFastTint> {
+class Lamp : public ZYMImplementation<IFastProbe, ZYMConditional<IFastTint>> {
  public:
-  Lamp() : ZYMImplementation(ZYMImplementationMeta("FastPathLamp"), ConditionalInterfaceBits<IFastTint>()) {}
+  Lamp() : ZYMImplementation(ZYMImplementationMeta("FastPathLamp")) {}
   int Reading() override { return 1; }
   int Tint() override { return 2; }
   bool lit = false;
@@ -77,7 +77,7 @@ TEST(ObjectModelFastPaths, AuditCountsStayExactWhileThreadsShareCreateAndRelease
   for (int i = 0; i < 4; ++i) handedOver.emplace_back(shared[static_cast<std::size_t>(i)]->Identity());
   std::vector<ZYMBaseUnknown_var> keptFromThreads(8);
 
-  // Two waves of threads: the second takes over the tallies that the first handed back.
+  // Two waves of threads: the second takes over the thread records that the first handed back.
   for (int wave = 0; wave < 2; ++wave) {
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w) {

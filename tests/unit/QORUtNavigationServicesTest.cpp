@@ -26,7 +26,7 @@ using ::testing::IsEmpty;
 namespace {
 
 // An object shown in trees, with switches for each way its navigation interfaces can fall short.
-class TestObject final : public ZYMImplementation<ZYMINavigateObject, ZYMIRedrawEvent> {
+class TestObject final : public ZYMImplementation<ZYMConditional<ZYMINavigateObject>, ZYMConditional<ZYMIRedrawEvent>> {
  public:
   static ZYMVar<TestObject> Make(std::string name) {
     return ZYMVar<TestObject>::Adopt(new TestObject(std::move(name)));

@@ -7,7 +7,7 @@
 namespace qor::embedded::detail {
 
 // A document offers both its interfaces always: none is conditional, so casts never ask.
-Document::Document() : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedContainer"), ConditionalInterfaceBits<>()) {}
+Document::Document() : ZYMImplementation(ZYMImplementationMeta("ZYMEmbeddedContainer")) {}
 
 // Two passes, so that the cost stays linear in the links: first every member drops its outgoing
 // links (its targets' reverse indices shrink by one entry each), then the links that features

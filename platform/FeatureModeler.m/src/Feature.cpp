@@ -75,10 +75,7 @@ ZYMUuid RandomUuid() {
 }  // namespace
 
 Feature::Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role)
-    // Only these interfaces depend on the feature's start-up or role; casts to the others do not
-    // need to ask OffersInterface.
-    : ZYMImplementation(startup->meta,
-                        ConditionalInterfaceBits<ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet>()),
+    : ZYMImplementation(startup->meta),
       startup_(startup.get()),
       name_(std::move(name)),
       uuid_(RandomUuid()),

@@ -39,8 +39,10 @@ namespace qor::embedded::detail {
 
 class Document;
 
+// Only the conditional interfaces depend on the feature's start-up or role.
 class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAccess, ZYMIAlias, ZYMIUuid, LifeCycleObject,
-                                               ZYMIGSMAttributes, ZYMIPrtPart, ZYMIDescendants, QORIMoFeatureSet> {
+                                               ZYMConditional<ZYMIGSMAttributes>, ZYMConditional<ZYMIPrtPart>,
+                                               ZYMConditional<ZYMIDescendants>, ZYMConditional<QORIMoFeatureSet>> {
  public:
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role : std::uint8_t { kFeature, kPart };

@@ -19,7 +19,8 @@ inline constexpr const char* kTreeNodeBaseClassName = "QORUiGRNode_node";
 inline constexpr const char* kPlainElementClassName = "ZYMEmbeddedNavigElement";
 
 class NavigElement final
-    : public ZYMImplementation<ZYMINavigModify, ZYMIGraphNode, ZYMINavigNodeCtrl, ZYMINavigElement> {
+    : public ZYMImplementation<ZYMConditional<ZYMINavigModify>, ZYMConditional<ZYMIGraphNode>,
+                               ZYMConditional<ZYMINavigNodeCtrl>, ZYMConditional<ZYMINavigElement>> {
  public:
   // A tree node showing object, with the nodes of its children built below it.
   static ZYMVar<NavigElement> CreateTreeNode(ZYMBaseUnknown* object);

@@ -5,7 +5,9 @@
 //
 // ZYMImplementation gives the class its reference count, its QueryInterface over the listed
 // interfaces (and over extensions registered for its class), IsA/IsAKindOf from its meta class
-// chain, and GetImpl. A class lists its interfaces once, in the template arguments.
+// chain, and GetImpl. A class lists its interfaces once, in the template arguments; one that it
+// offers only in some states is listed as ZYMConditional<I>, and the class overrides
+// OffersInterface to decide about it.
 //
 // ZYMExtension is the base of an extension: a separate object that offers interfaces for an
 // implementation object, shares its reference count and reports its own class name. Extensions
@@ -50,32 +52,6 @@ void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid)
 
 namespace zym_detail {
 
-// The audit counts are kept per thread: a thread adds to its own tally with a plain load and store,
-// so counting adds no locked instruction to AddRef and Release, and ZYMGetRuntimeCounts sums every
-// tally. Tallies are never freed: what a thread counted still counts after it ends.
-struct alignas(64) AuditTally {
-  std::atomic<long long> liveObjects{0};
-  std::atomic<long long> references{0};
-};
-
-// This thread's tally; null until the thread counts for the first time.
-extern constinit thread_local AuditTally* t_auditTally [[gnu::tls_model("initial-exec")]];
-// Gives this thread a tally of its own and returns it.
-AuditTally* AttachAuditTally() noexcept;
-
-inline AuditTally& ThreadTally() noexcept {
-  AuditTally* tally = t_auditTally;
-  if (!tally) [[unlikely]]
-    tally = AttachAuditTally();
-  return *tally;
-}
-
-// Only the owning thread writes a tally, so a load and a store count exactly; the atomic type lets
-// other threads read it meanwhile.
-inline void Tally(std::atomic<long long>& count, long long delta) noexcept {
-  count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
-}
-
 // The first eight bytes of an IID.
 inline std::uint64_t IidHead(const IID& iid) noexcept {
   std::uint64_t head;
@@ -100,11 +76,10 @@ inline bool SameIid(const IID& a, const IID& b) noexcept {
 // registered; rebuilt from the registry after each change. A clear bit means no extension at all.
 extern std::atomic<std::uint64_t> g_extensionIidFilter;
 
-// The bit of a 64-bit filter that stands for iid: a filter holding the bits of some IIDs answers
-// "none of them" at once for most others.
-inline std::uint64_t IidFilterBit(const IID& iid) noexcept {
-  return std::uint64_t{1} << ((IidHead(iid) * 0x9E3779B97F4A7C15ULL) >> 58);
-}
+// The bit of a 64-bit filter that stands for iid: the low six bits of Data1, which differ from
+// one interface to the next (random GUIDs, and sequential ones alike). A filter holding the bits
+// of some IIDs answers "none of them" at once for most others.
+inline std::uint64_t IidFilterBit(const IID& iid) noexcept { return std::uint64_t{1} << (iid.Data1 & 63u); }
 
 inline bool MayHaveExtension(std::uint64_t iidBit) noexcept {
   return (g_extensionIidFilter.load(std::memory_order_acquire) & iidBit) != 0;
@@ -121,22 +96,13 @@ class ZYMObjectCore {
   const ZYMMetaClass* ClassMeta() const noexcept { return meta_; }
 
  protected:
-  explicit ZYMObjectCore(const ZYMMetaClass* meta) noexcept;
+  explicit ZYMObjectCore(const ZYMMetaClass* meta);
   virtual ~ZYMObjectCore();
 
-  // The listed interfaces about which OffersInterface is asked: bit i for the i-th template
-  // argument of ZYMImplementation (0 for First). Every one by default.
-  static constexpr std::uint32_t kEveryInterfaceConditional = ~std::uint32_t{0};
-  ZYMObjectCore(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces) noexcept;
-  std::uint32_t ConditionalInterfaces() const noexcept { return conditionalInterfaces_; }
-
-  // Inline: every cast and every handle copy comes through here.
-  ULONG CoreAddRef() noexcept {
-    zym_detail::Tally(zym_detail::ThreadTally().references, 1);
-    return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
-  }
+  // Inline: every cast and every handle copy comes through here. The object's own count is all
+  // they touch: the audit sums the live objects' counts when it is asked.
+  ULONG CoreAddRef() noexcept { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
   ULONG CoreRelease() noexcept {
-    zym_detail::Tally(zym_detail::ThreadTally().references, -1);
     const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) [[unlikely]]
       return Destroy();  // a tail call: the common path keeps no register across a call
@@ -154,30 +120,73 @@ class ZYMObjectCore {
 
  private:
   struct Extensions;
+  // Enters the process's list of live objects (ZYMLiveObjects.cpp), and leaves it.
+  void Enlist();
+  void Delist() noexcept;
+
   std::atomic<ULONG> refs_{1};
-  std::uint32_t conditionalInterfaces_ = kEveryInterfaceConditional;
+  std::uint32_t place_ = 0;  // in the list of live objects; written under its lock
   const ZYMMetaClass* meta_;
   std::atomic<Extensions*> extensions_{nullptr};
 };
 
-// First is the interface through which the object's identity (GetImpl) is seen.
+// Marks a listed interface that the object offers only while OffersInterface says so; the other
+// listed interfaces are offered always, and a cast to them asks nothing:
+//
+//   class Feature : public ZYMImplementation<ZYMISpecObject, ZYMConditional<ZYMIPrtPart>> {
+//     bool OffersInterface(const IID& iid) const override;  // asked only about ZYMIPrtPart
+//   };
+template <class I>
+struct ZYMConditional;
+
+// The core of a class that lists conditional interfaces: only such a class has OffersInterface to
+// override, so an override in a class that marks none does not compile.
+class ZYMConditionalCore : public ZYMObjectCore {
+ protected:
+  using ZYMObjectCore::ZYMObjectCore;
+  // Whether the object offers the conditional listed interface iid now.
+  virtual bool OffersInterface(const IID& iid) const = 0;
+};
+
+namespace zym_detail {
+
+template <class Listed>
+struct ListedInterface {
+  using Type = Listed;
+  static constexpr bool kConditional = false;
+};
+template <class I>
+struct ListedInterface<ZYMConditional<I>> {
+  using Type = I;
+  static constexpr bool kConditional = true;
+};
+template <class Listed>
+using Interface = typename ListedInterface<Listed>::Type;
+
+template <class... Listed>
+inline constexpr bool kListsConditional = (ListedInterface<Listed>::kConditional || ...);
+template <class... Listed>
+using CoreOf = std::conditional_t<kListsConditional<Listed...>, ZYMConditionalCore, ZYMObjectCore>;
+
+}  // namespace zym_detail
+
+// First is the interface through which the object's identity (GetImpl) is seen. Each listed
+// interface is an interface class, or ZYMConditional of one.
 template <class First, class... Others>
-class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
+class ZYMImplementation : public zym_detail::CoreOf<First, Others...>,
+                          public zym_detail::Interface<First>,
+                          public zym_detail::Interface<Others>... {
+  using Core = zym_detail::CoreOf<First, Others...>;
+  using IdentityInterface = zym_detail::Interface<First>;
+
  public:
   // Callers pass an interface's own IID object (I::ClassId()), so the listed interfaces are found
   // by its address: one comparison with a constant each, inline. Anything else (a copy of an IID,
-  // the root interface, an extension) takes the out-of-line path.
+  // the root interface, an extension, a conditional interface) takes the out-of-line path.
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    unsigned position = 0;
-    void* found = nullptr;
-    const bool listed = (AtAddress<First>(iid, position, found) || ... || AtAddress<Others>(iid, position, found));
-    // The common path calls nothing, so it saves no register.
-    if (listed && out && !Conditional(position)) [[likely]] {
-      *out = found;
-      CoreAddRef();
-      return S_OK;
-    }
-    return QueryBeyondAddresses(iid, out, found, position);
+    HRESULT answer;
+    if ((AtAddress<First>(iid, out, answer) || ... || AtAddress<Others>(iid, out, answer))) return answer;
+    return QueryUnlisted(iid, out);
   }
   HRESULT QueryInterface(const char* interfaceName, void** out) override {
     if (!out) return E_INVALIDARG;
@@ -186,122 +195,112 @@ class ZYMImplementation : public ZYMObjectCore, public First, public Others... {
     if (!meta || !meta->GetIID()) return E_NOINTERFACE;
     return QueryInterface(*meta->GetIID(), out);
   }
-  ULONG AddRef() override { return CoreAddRef(); }
-  ULONG Release() override { return CoreRelease(); }
-  const ZYMMetaClass* GetMetaObject() const override { return ClassMeta(); }
-  const char* IsA() const override { return ClassMeta()->GetClassName(); }
-  int IsAKindOf(const char* className) const override { return ClassMeta()->IsAKindOf(className) ? 1 : 0; }
+  ULONG AddRef() override { return this->CoreAddRef(); }
+  ULONG Release() override { return this->CoreRelease(); }
+  const ZYMMetaClass* GetMetaObject() const override { return this->ClassMeta(); }
+  const char* IsA() const override { return this->ClassMeta()->GetClassName(); }
+  int IsAKindOf(const char* className) const override { return this->ClassMeta()->IsAKindOf(className) ? 1 : 0; }
   ZYMBaseUnknown* GetImpl(int flag = 0) const override {
     (void)flag;
     return Identity();
   }
 
-  ZYMBaseUnknown* Identity() const noexcept { return const_cast<First*>(static_cast<const First*>(this)); }
-
- protected:
-  explicit ZYMImplementation(const ZYMMetaClass* meta) noexcept : ZYMObjectCore(meta) {}
-  // conditionalInterfaces: the listed interfaces that OffersInterface may refuse (see
-  // ConditionalInterfaceBits); the others are offered without asking it, which spares a virtual
-  // call on every cast to them.
-  ZYMImplementation(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces) noexcept
-      : ZYMObjectCore(meta, conditionalInterfaces) {}
-  ~ZYMImplementation() override = default;
-  // Lets a class refuse one of its listed interfaces depending on its state. Asked only about the
-  // listed interfaces that the constructor marked conditional (by default, all of them).
-  virtual bool OffersInterface(const IID& iid) const { return (void)iid, true; }
-
-  // The bits that mark Listed... as conditional: ConditionalInterfaceBits<ZYMIGSMAttributes>().
-  template <class... Listed>
-  static constexpr std::uint32_t ConditionalInterfaceBits() noexcept {
-    return (BitOf<Listed>() | ... | 0u);
+  ZYMBaseUnknown* Identity() const noexcept {
+    return const_cast<IdentityInterface*>(static_cast<const IdentityInterface*>(this));
   }
 
+ protected:
+  explicit ZYMImplementation(const ZYMMetaClass* meta) : Core(meta) {}
+  ~ZYMImplementation() override = default;
+
  private:
-  // Counts position up to the listed interface whose IID object iid is.
-  template <class I>
-  bool AtAddress(const IID& iid, unsigned& position, void*& found) noexcept {
-    if (&iid != &I::ClassId()) {
-      ++position;
-      return false;
+  // Whether iid is the IID object of the listed interface; if so, answer is the cast's. The common
+  // path calls nothing, so it saves no register.
+  template <class Listed>
+  bool AtAddress(const IID& iid, void** out, HRESULT& answer) {
+    using I = zym_detail::Interface<Listed>;
+    if (&iid != &I::ClassId()) return false;
+    if (zym_detail::ListedInterface<Listed>::kConditional || !out) [[unlikely]] {
+      answer = QueryListed(iid, out, static_cast<I*>(this));
+    } else {
+      answer = Hand(static_cast<I*>(this), out);
     }
-    found = static_cast<I*>(this);
     return true;
   }
   // The same by value: the first eight bytes settle almost every comparison.
-  template <class I>
-  bool ByValue(const IID& iid, std::uint64_t head, unsigned& position, void*& found) noexcept {
+  template <class Listed>
+  bool ByValue(const IID& iid, std::uint64_t head, void*& found, bool& conditional) noexcept {
+    using I = zym_detail::Interface<Listed>;
     const IID& listed = I::ClassId();
-    if (head != zym_detail::IidHead(listed) || !zym_detail::SameIid(iid, listed)) {
-      ++position;
-      return false;
-    }
+    if (head != zym_detail::IidHead(listed) || !zym_detail::SameIid(iid, listed)) return false;
     found = static_cast<I*>(this);
+    conditional = zym_detail::ListedInterface<Listed>::kConditional;
     return true;
   }
-  // Whether OffersInterface decides about the listed interface at position.
-  bool Conditional(unsigned position) const noexcept {
-    return position >= 32 || ((ConditionalInterfaces() >> position) & 1u) != 0;
+  // Whether the object offers the listed interface iid that it marks conditional.
+  bool OffersNow(const IID& iid) const {
+    if constexpr (std::is_same_v<Core, ZYMConditionalCore>) {
+      return this->OffersInterface(iid);
+    } else {
+      return (void)iid, true;
+    }
   }
-  // The filter bits of the listed interfaces' IIDs, set when the program starts (0 before, which
-  // sends a cast to the comparison by value).
-  static inline const std::uint64_t listedFilter_ =
-      (zym_detail::IidFilterBit(First::ClassId()) | ... | zym_detail::IidFilterBit(Others::ClassId()));
+  // The filter bits of the IIDs that the comparison by value can find: the listed interfaces' and
+  // the root interface's. Every bit until the first comparison by value has computed them (the
+  // IIDs are other files' constants), which is then the only cast that a clear bit does not spare.
+  // Hidden: a cache, one per library, read without the global offset table.
+  [[gnu::visibility("hidden")]] static inline std::atomic<std::uint64_t> byValueFilter_{~std::uint64_t{0}};
+  static std::uint64_t ByValueFilter() noexcept {
+    return (zym_detail::IidFilterBit(IID_ZYMBaseUnknown) | ... |
+            zym_detail::IidFilterBit(zym_detail::Interface<Others>::ClassId())) |
+           zym_detail::IidFilterBit(zym_detail::Interface<First>::ClassId());
+  }
 
   // Beyond the addresses, most casts ask for an interface that the class neither lists nor gets
-  // from an extension: the two filters answer them here without comparing an IID. found: the
-  // listed interface at position whose IID object iid is (a conditional one), or null. Hidden, so
-  // that the platform's own casts reach it without the PLT.
-  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryBeyondAddresses(const IID& iid, void** out, void* found,
-                                                                            unsigned position) {
-    if (found || !out) return QueryListed(iid, out, found, position);
+  // from an extension: one test of its filter bit against the class's filter and the extensions'
+  // answers them here, before any comparison of IIDs and any cache. Hidden, so that the
+  // platform's own casts reach it without the PLT.
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryUnlisted(const IID& iid, void** out) {
+    if (!out) return E_INVALIDARG;
     const std::uint64_t bit = zym_detail::IidFilterBit(iid);
-    const std::uint64_t listed = listedFilter_;
-    if ((listed & bit) == 0 && listed != 0 && zym_detail::IidHead(iid) != zym_detail::kBaseUnknownIidHead &&
-        !zym_detail::MayHaveExtension(bit)) {
+    const std::uint64_t possible = byValueFilter_.load(std::memory_order_relaxed) |
+                                   zym_detail::g_extensionIidFilter.load(std::memory_order_acquire);
+    if ((possible & bit) == 0) {
       *out = nullptr;
       return E_NOINTERFACE;
     }
     return QueryByValue(iid, out, bit);
   }
-  // A listed interface found by address that OffersInterface decides about; or no out.
-  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryListed(const IID& iid, void** out, void* found,
-                                                                   unsigned position) {
+  // A listed interface found by address that is conditional, or no out.
+  [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryListed(const IID& iid, void** out, void* found) {
     if (!out) return E_INVALIDARG;
-    if (!Conditional(position) || OffersInterface(iid)) return Hand(found, out);
+    if (OffersNow(iid)) return Hand(found, out);
     return QueryExtensionInto(iid, out, zym_detail::IidFilterBit(iid));
   }
   // The root interface, a listed interface by value, then an extension.
   [[gnu::noinline, gnu::visibility("hidden")]] HRESULT QueryByValue(const IID& iid, void** out, std::uint64_t bit) {
+    byValueFilter_.store(ByValueFilter(), std::memory_order_relaxed);
     const std::uint64_t head = zym_detail::IidHead(iid);
     if (head == zym_detail::kBaseUnknownIidHead && zym_detail::SameIid(iid, IID_ZYMBaseUnknown)) {
       return Hand(Identity(), out);
     }
-    unsigned position = 0;
     void* found = nullptr;
-    if ((ByValue<First>(iid, head, position, found) || ... || ByValue<Others>(iid, head, position, found)) &&
-        (!Conditional(position) || OffersInterface(iid))) {
+    bool conditional = false;
+    if ((ByValue<First>(iid, head, found, conditional) || ... || ByValue<Others>(iid, head, found, conditional)) &&
+        (!conditional || OffersNow(iid))) {
       return Hand(found, out);
     }
     return QueryExtensionInto(iid, out, bit);
   }
   // Not listed, or listed but not offered now: an extension may offer it.
   HRESULT QueryExtensionInto(const IID& iid, void** out, std::uint64_t bit) {
-    *out = zym_detail::MayHaveExtension(bit) ? LookUpExtension(iid, Identity()) : nullptr;
+    *out = zym_detail::MayHaveExtension(bit) ? this->LookUpExtension(iid, Identity()) : nullptr;
     return *out ? S_OK : E_NOINTERFACE;
   }
   HRESULT Hand(void* found, void** out) noexcept {
     *out = found;
-    CoreAddRef();
+    this->CoreAddRef();
     return S_OK;
-  }
-  template <class I>
-  static constexpr std::uint32_t BitOf() noexcept {
-    static_assert((std::is_same_v<I, First> || ... || std::is_same_v<I, Others>), "not a listed interface");
-    constexpr bool matches[] = {std::is_same_v<I, First>, std::is_same_v<I, Others>...};
-    for (unsigned position = 0; position < sizeof matches; ++position) {
-      if (matches[position]) return position < 32 ? std::uint32_t{1} << position : 0u;
-    }
-    return 0u;
   }
 };
 

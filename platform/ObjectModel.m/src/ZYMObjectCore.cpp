@@ -1,4 +1,4 @@
-// Reference counting, the process-wide reference audit counts, and extensions.
+// The object core (construction, destruction, the last reference) and extensions.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -13,46 +13,12 @@
 #include "ZYMObjectImpl.h"
 #include "ZYMThreadRecord.h"
 
-using zym_detail::AuditTally;
 using zym_detail::RememberedFactory;
 using zym_detail::ThreadRecord;
 
-constinit thread_local AuditTally* zym_detail::t_auditTally [[gnu::tls_model("initial-exec")]] = nullptr;
 std::atomic<std::uint64_t> zym_detail::g_extensionIidFilter{0};
 
 namespace {
-
-// Every thread record ever made (the audit sums them all), and the records of threads that have
-// ended, which new threads take over.
-struct RecordRegistry {
-  std::mutex lock;
-  std::vector<ThreadRecord*> all;
-  std::vector<ThreadRecord*> idle;
-};
-
-RecordRegistry& Records() {
-  static RecordRegistry* registry = new RecordRegistry();  // lives until the process ends
-  return *registry;
-}
-
-// Set once this thread has handed its record back: whatever it counts afterwards (while its other
-// thread-lived objects are destroyed) goes to a record that no other thread will take.
-constinit thread_local bool t_recordHandedBack [[gnu::tls_model("initial-exec")]] = false;
-
-// Hands the thread's record back when the thread ends.
-struct RecordHandBack {
-  RecordHandBack() = default;
-  RecordHandBack(const RecordHandBack&) = delete;
-  RecordHandBack& operator=(const RecordHandBack&) = delete;
-  ~RecordHandBack() {
-    AuditTally* tally = std::exchange(zym_detail::t_auditTally, nullptr);
-    t_recordHandedBack = true;
-    if (!tally) return;
-    RecordRegistry& registry = Records();
-    std::lock_guard<std::mutex> lock(registry.lock);
-    registry.idle.push_back(reinterpret_cast<ThreadRecord*>(tally));
-  }
-};
 
 // Factories by implementation class name, then by interface. The registry changes rarely; every
 // change bumps its generation, which invalidates what threads remember of it.
@@ -120,50 +86,10 @@ void RegistryChanged(ExtensionRegistry& registry) {
 
 }  // namespace
 
-AuditTally* zym_detail::AttachAuditTally() noexcept {
-  RecordRegistry& registry = Records();
-  ThreadRecord* record = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(registry.lock);
-    if (!t_recordHandedBack && !registry.idle.empty()) {
-      record = registry.idle.back();
-      registry.idle.pop_back();
-    } else {
-      record = new ThreadRecord();
-      registry.all.push_back(record);
-    }
-  }
-  t_auditTally = &record->tally;
-  if (!t_recordHandedBack) {
-    static thread_local RecordHandBack handBack;
-    (void)handBack;
-  }
-  return &record->tally;
-}
-
-long long zym_detail::SumOfThreadOperations() noexcept {
-  long long sum = 0;
-  RecordRegistry& registry = Records();
-  std::lock_guard<std::mutex> lock(registry.lock);
-  for (const ThreadRecord* record : registry.all) sum += record->operations.load(std::memory_order_acquire);
-  return sum;
-}
-
 struct ZYMObjectCore::Extensions {
   std::mutex lock;
   std::vector<std::pair<ZYMExtensionFactory, ZYMBaseUnknown*>> made;
 };
-
-ZYMRuntimeCounts ZYMGetRuntimeCounts() noexcept {
-  ZYMRuntimeCounts counts{0, 0};
-  RecordRegistry& registry = Records();
-  std::lock_guard<std::mutex> lock(registry.lock);
-  for (const ThreadRecord* record : registry.all) {
-    counts.liveObjects += record->tally.liveObjects.load(std::memory_order_acquire);
-    counts.references += record->tally.references.load(std::memory_order_acquire);
-  }
-  return counts;
-}
 
 ULONG ZYMGetRefCount(const ZYMBaseUnknown* object) {
   if (!object) return 0;
@@ -195,13 +121,8 @@ void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid)
   RegistryChanged(registry);
 }
 
-ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta) noexcept : ZYMObjectCore(meta, kEveryInterfaceConditional) {}
-
-ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta, std::uint32_t conditionalInterfaces) noexcept
-    : conditionalInterfaces_(conditionalInterfaces), meta_(meta) {
-  AuditTally& tally = zym_detail::ThreadTally();
-  zym_detail::Tally(tally.liveObjects, 1);
-  zym_detail::Tally(tally.references, 1);
+ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta) : meta_(meta) {
+  Enlist();
   if (zym_detail::LeakReportOn()) [[unlikely]]
     zym_detail::RecordBirth(this);
 }
@@ -213,9 +134,9 @@ ZYMObjectCore::~ZYMObjectCore() {
     for (auto& [factory, extension] : extensions->made) delete extension;
     delete extensions;
   }
-  zym_detail::Tally(zym_detail::ThreadTally().liveObjects, -1);
   if (zym_detail::LeakReportOn()) [[unlikely]]
     zym_detail::RecordDeath(this);
+  Delist();
 }
 
 ULONG ZYMObjectCore::Destroy() noexcept {

@@ -1,5 +1,4 @@
-// What the runtime keeps per thread, behind the one thread-local pointer of ZYMObjectImpl.h: the
-// audit tally (first, so that the tally's address is the record's), and what the runtime's own
+// What the runtime keeps per thread, behind one thread-local pointer: what the runtime's own
 // operations count or remember for that thread. Records are never freed; a thread that ends hands
 // its record to the next new thread, counts included.
 #pragma once
@@ -7,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "ZYMObjectImpl.h"
 
@@ -22,19 +20,30 @@ struct RememberedFactory {
   ZYMExtensionFactory factory;
 };
 
-struct ThreadRecord {
-  AuditTally tally;
+// Aligned to a cache line: only the owning thread writes its record.
+struct alignas(64) ThreadRecord {
   // Platform operations run by the thread while no fault is armed (see FaultInjection.cpp).
   std::atomic<long long> operations{0};
   static constexpr std::size_t kRememberedFactories = 16;
   RememberedFactory rememberedFactories[kRememberedFactories] = {};
 };
 
-static_assert(std::is_standard_layout_v<ThreadRecord>, "the tally must share the record's address");
+// This thread's record; null until the thread needs one.
+extern constinit thread_local ThreadRecord* t_threadRecord [[gnu::tls_model("initial-exec")]];
+// Gives this thread a record of its own and returns it.
+ThreadRecord* AttachThreadRecord() noexcept;
 
 inline ThreadRecord& CurrentThreadRecord() noexcept {
-  // The tally is the record's first member, so the two share an address.
-  return *reinterpret_cast<ThreadRecord*>(&ThreadTally());
+  ThreadRecord* record = t_threadRecord;
+  if (!record) [[unlikely]]
+    record = AttachThreadRecord();
+  return *record;
+}
+
+// Only the owning thread writes a record's counts, so a load and a store count exactly; the atomic
+// type lets other threads read them meanwhile.
+inline void Tally(std::atomic<long long>& count, long long delta) noexcept {
+  count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
 
 // The operations counted by every thread record ever made.
