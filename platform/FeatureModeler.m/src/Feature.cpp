@@ -128,7 +128,7 @@ ZYMISpecAttrKey* Feature::GetAttrKey(const char* name) {
   qor::embedded::FaultPoint(false);
   Attribute* attribute = Find(name);
   if (!attribute) return nullptr;
-  attribute->AddRef();
+  CoreAddRef();  // the key's reference: a key shares the count of its feature, this one
   return attribute;
 }
 
