@@ -258,7 +258,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   bool upToDate_ = false;
   bool keptByFather_ = false;  // this feature is in its father's kept notices
   // The position of the attribute of the last feature write by name: a guess, checked by name.
-  std::uint16_t lastNamedWrite_ = 0;
+  // One byte, in the room the flags leave (the first 256 attributes are guessed).
+  std::uint8_t lastNamedWrite_ = 0;
 };
 
 }  // namespace qor::embedded::detail

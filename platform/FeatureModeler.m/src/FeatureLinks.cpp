@@ -366,7 +366,7 @@ HRESULT Feature::WriteFeatureByName(const char* name, Feature* value, int positi
       attribute = Find(name);  // notes the unknown name
     } else {
       attribute = &attributes_[static_cast<std::size_t>(found)];
-      if (found <= UINT16_MAX) lastNamedWrite_ = static_cast<std::uint16_t>(found);
+      if (found <= UINT8_MAX) lastNamedWrite_ = static_cast<std::uint8_t>(found);
     }
   }
   if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
