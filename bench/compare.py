@@ -98,15 +98,28 @@ EXPECTED = [
 NANOSECONDS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def run_bench(bench, repetitions, extra):
+def default_cpu():
+    """The highest-numbered processor this process may run on, or None where that is unknown."""
+    if not hasattr(os, "sched_getaffinity"):
+        return None
+    allowed = os.sched_getaffinity(0)
+    return max(allowed) if allowed else None
+
+
+def run_bench(bench, repetitions, extra, cpu):
     # Interleaving the repetitions of all benchmarks spreads the drift of a shared machine's load
-    # over numerator and denominator alike.
+    # over numerator and denominator alike. Held on one processor, the run is not moved between
+    # processors (and their caches) while it times: on a shared machine that alone halves or doubles
+    # a figure from one run to the next.
     command = [bench, "--benchmark_format=json",
                f"--benchmark_repetitions={repetitions}",
                "--benchmark_report_aggregates_only=true",
                "--benchmark_enable_random_interleaving=true"] + extra
-    print("$ " + " ".join(command), file=sys.stderr)
-    completed = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True)
+    pin = None
+    if cpu is not None and hasattr(os, "sched_setaffinity"):
+        pin = lambda: os.sched_setaffinity(0, {cpu})  # noqa: E731
+    print("$ " + ("" if pin is None else f"(on processor {cpu}) ") + " ".join(command), file=sys.stderr)
+    completed = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True, preexec_fn=pin)
     return json.loads(completed.stdout)
 
 
@@ -283,6 +296,9 @@ def main():
                         help="check only that every benchmark ran without an error (no figure is judged)")
     parser.add_argument("--peer", action="store_true",
                         help="the OCAF peer's benchmarks must be in the run (qor_bench built with Open CASCADE)")
+    parser.add_argument("--cpu", type=int, default=default_cpu(),
+                        help="the processor the run is held on (default: the highest-numbered one allowed)")
+    parser.add_argument("--no-pin", action="store_true", help="let the system move the run between processors")
     parser.add_argument("extra", nargs="*", help="further arguments for qor_bench (after --)")
     arguments = parser.parse_args()
 
@@ -290,7 +306,8 @@ def main():
         with open(arguments.json, encoding="utf-8") as saved:
             report = json.load(saved)
     else:
-        report = run_bench(arguments.bench, arguments.repetitions, arguments.extra)
+        report = run_bench(arguments.bench, arguments.repetitions, arguments.extra,
+                           None if arguments.no_pin else arguments.cpu)
         if arguments.save:
             with open(arguments.save, "w", encoding="utf-8") as saved:
                 json.dump(report, saved, indent=1)
