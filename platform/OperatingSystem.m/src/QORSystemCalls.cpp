@@ -190,8 +190,9 @@ std::optional<std::string> ReadLink(const char* path) {
   // A link's text has no size limit of its own but the path limit; grow the buffer until it fits.
   std::string text(256, '\0');
   for (;;) {
-    const long length =
-        Retrying(SystemCall::kReadLink, [&](long long) { return static_cast<long>(::readlink(path, text.data(), text.size())); });
+    const long length = Retrying(SystemCall::kReadLink, [&](long long) {
+      return static_cast<long>(::readlink(path, text.data(), text.size()));
+    });
     if (length < 0) return std::nullopt;
     if (static_cast<std::size_t>(length) < text.size()) {
       text.resize(static_cast<std::size_t>(length));
@@ -217,7 +218,8 @@ std::optional<FileKind> KindOfPath(const char* path) {
 
 std::optional<FileKind> KindOfEntry(const char* path) {
   struct stat status {};
-  if (!path || Retrying(SystemCall::kFileStatus, [&](long long) { return ::lstat(path, &status); }) != 0) return std::nullopt;
+  if (!path || Retrying(SystemCall::kFileStatus, [&](long long) { return ::lstat(path, &status); }) != 0)
+    return std::nullopt;
   return KindOfMode(status.st_mode);
 }
 
