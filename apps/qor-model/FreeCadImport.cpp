@@ -16,19 +16,25 @@
 // own in the archive) is skipped and counted. The part of the document is named after the
 // document's Label; the imported objects are features of its document, owned only as FreeCAD
 // owns them.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
+#include "ModelJson.h"
 #include "QOREmbeddedModelFiles.h"
 
 #if QOR_MODEL_FREECAD_IMPORT
@@ -53,7 +59,9 @@ values kept outside Document.xml are skipped and counted.
                the number of features that nothing links to (the objects no imported link
                reaches, and the part).
 
-Prints one summary line: objects, properties, attributes, links, skipped.
+Prints one summary line: objects, properties, attributes, links (those of the model file written,
+counted as check counts them), skipped; to standard error when an output is "-".
+IN may be "-" (standard input), OUT or EXPECTATIONS "-" (standard output).
 )";
 
 #if !QOR_MODEL_FREECAD_IMPORT
@@ -280,10 +288,11 @@ class Importer {
                 {"values", expectations_}};
   }
 
-  std::string Summary() const {
+  // The summary line; links are those of the model file written (CountLinks), as check counts them.
+  std::string Summary(long long links) const {
     return "imported " + path_ + ": objects " + std::to_string(objects_.size()) + ", properties " +
            std::to_string(properties_) + ", attributes " + std::to_string(attributes_) + ", links " +
-           std::to_string(links_) + ", skipped " + std::to_string(skipped_);
+           std::to_string(links) + ", skipped " + std::to_string(skipped_);
   }
 
  private:
@@ -517,41 +526,55 @@ class Importer {
   std::map<std::string, long long> skippedByKind_;
 };
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  if (!out) throw std::runtime_error(path + ": cannot be written");
-}
+// Standard input as a file the archive reader can open, removed when this goes.
+class StandardInputCopy {
+ public:
+  StandardInputCopy() {
+    std::string folder = std::filesystem::temp_directory_path().string();
+    path_ = folder + "/qor-model-import.XXXXXX";
+    const int descriptor = ::mkstemp(path_.data());
+    if (descriptor < 0) throw std::runtime_error("<stdin>: cannot be copied to a temporary file");
+    ::close(descriptor);
+    WriteOutput(path_, ReadInput("-"));
+  }
+  ~StandardInputCopy() { std::remove(path_.c_str()); }
+  StandardInputCopy(const StandardInputCopy&) = delete;
+  StandardInputCopy& operator=(const StandardInputCopy&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
 int Import(const Arguments& arguments) {
-  std::string input, output, expectations;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "-o" && i + 1 < arguments.size()) {
-      output = arguments[++i];
-    } else if (arguments[i] == "--expect" && i + 1 < arguments.size()) {
-      expectations = arguments[++i];
-    } else if (input.empty() && !arguments[i].empty() && arguments[i][0] != '-') {
-      input = arguments[i];
-    } else {
-      std::cerr << "qor-model import: unexpected argument \"" << arguments[i] << "\" (qor-model import --help)\n";
-      return 2;
-    }
+  const CommandLine line = ParseCommandLine(arguments, "import", {}, {"-o", "--expect"}, 1, 1);
+  if (!line.ok) return kUsageStatus;
+  const std::string& input = line.operands[0];
+  const std::string output = line.Value("-o");
+  const std::string expectations = line.Value("--expect");
+  if (output.empty() || (output == "-" && expectations == "-")) {
+    std::cerr << "qor-model import: expected IN.FCStd -o OUT.json, at most one of them \"-\" (qor-model import "
+                 "--help)\n";
+    return kUsageStatus;
   }
-  if (input.empty() || output.empty()) {
-    std::cerr << "qor-model import: expected IN.FCStd -o OUT.json (qor-model import --help)\n";
-    return 2;
-  }
-  Importer importer(input);
+  // Every output is checked before any is written, so a bad one leaves nothing half made.
+  CheckOutput(output);
+  if (!expectations.empty()) CheckOutput(expectations);
+  std::unique_ptr<StandardInputCopy> copy;
+  if (input == "-") copy = std::make_unique<StandardInputCopy>();
+  Importer importer(copy ? copy->Path() : input);
   importer.Read();
-  const Json model = importer.ModelJson();
+  const auto model = importer.ModelJson();
   // Through the platform and back: the output is a model file that loads, in its canonical form.
-  qor::embedded::Document document = qor::embedded::ReadModelText(model.dump(), input + " (imported)");
-  qor::embedded::SaveDocument(document, output);
-  if (!expectations.empty()) WriteText(expectations, importer.ExpectationJson().dump(1) + "\n");
-  std::cout << importer.Summary() << "\n";
+  qor::embedded::Document document = qor::embedded::ReadModelText(model.dump(), InputName(input) + " (imported)");
+  const std::string text = qor::embedded::WriteModelText(document);
+  WriteOutput(output, text);
+  if (!expectations.empty()) WriteOutput(expectations, importer.ExpectationJson().dump(1) + "\n");
+  // The summary goes to standard error when the model file goes to standard output.
+  (output == "-" || expectations == "-" ? std::cerr : std::cout)
+      << importer.Summary(CountLinks(ParseModelJson(text))) << "\n";
   return 0;
 }
 

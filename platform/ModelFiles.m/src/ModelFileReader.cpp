@@ -569,8 +569,12 @@ DocumentPlan ReadPlan(const std::string& text, const std::string& fileName) {
         ++column;
       }
     }
+    // The parser's message gives the place again; the reason keeps only what is wrong there.
+    const std::string message = error.what();
+    const std::size_t place = message.find("column ");
+    const std::size_t detail = place == std::string::npos ? place : message.find(": ", place);
     throw ModelFileError(fileName, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                         "not JSON (" + std::string(error.what()) + ")");
+                         detail == std::string::npos ? "not JSON" : "not JSON: " + message.substr(detail + 2));
   }
   try {
     return PlanReader(root).Read();
