@@ -69,18 +69,9 @@ class Shape {
 
  private:
   static const char* TypeName(Json::value_t type) {
-    switch (type) {
-      case Json::value_t::string:
-        return "a string";
-      case Json::value_t::array:
-        return "an array";
-      case Json::value_t::object:
-        return "an object";
-      case Json::value_t::boolean:
-        return "a boolean";
-      default:
-        return "another value";
-    }
+    if (type == Json::value_t::string) return "a string";
+    if (type == Json::value_t::array) return "an array";
+    return type == Json::value_t::object ? "an object" : "a boolean";
   }
   const std::string& fileName_;
 };
