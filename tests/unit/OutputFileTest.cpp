@@ -202,6 +202,11 @@ TEST_F(OutputFileTest, EachSystemCallOfASaveCanFailAndTheCallerIsTold) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(audit.Balanced());
   }
+  // Short writes are continued: the save completes, whole.
+  InjectSystemCallFailure({.call = SystemCall::kWrite, .times = 3, .shortTo = 7});
+  SaveDocument(document, path);
+  ClearSystemCallFailures();
+  EXPECT_EQ(Contents(path), text);
   // When even the partial file's removal fails, the failure told is the first one.
   std::ofstream(path, std::ios::trunc) << "old";
   InjectSystemCallFailure({.call = SystemCall::kRename, .error = EXDEV});

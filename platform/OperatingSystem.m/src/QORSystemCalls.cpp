@@ -163,7 +163,7 @@ void Close(int descriptor) {
 }
 
 bool Sync(int descriptor) {
-  return Retrying(SystemCall::kSync, [&] { return ::fsync(descriptor); }) == 0;
+  return Retrying(SystemCall::kSync, [&](long long) { return ::fsync(descriptor); }) == 0;
 }
 
 bool Rename(const char* from, const char* to) {
@@ -171,7 +171,7 @@ bool Rename(const char* from, const char* to) {
     errno = EINVAL;
     return false;
   }
-  return Retrying(SystemCall::kRename, [&] { return ::rename(from, to); }) == 0;
+  return Retrying(SystemCall::kRename, [&](long long) { return ::rename(from, to); }) == 0;
 }
 
 bool Remove(const char* path) {
@@ -179,7 +179,7 @@ bool Remove(const char* path) {
     errno = EINVAL;
     return false;
   }
-  return Retrying(SystemCall::kRemove, [&] { return ::unlink(path); }) == 0;
+  return Retrying(SystemCall::kRemove, [&](long long) { return ::unlink(path); }) == 0;
 }
 
 std::optional<std::string> ReadLink(const char* path) {
@@ -190,8 +190,9 @@ std::optional<std::string> ReadLink(const char* path) {
   // A link's text has no size limit of its own but the path limit; grow the buffer until it fits.
   std::string text(256, '\0');
   for (;;) {
-    const long length =
-        Retrying(SystemCall::kReadLink, [&] { return static_cast<long>(::readlink(path, text.data(), text.size())); });
+    const long length = Retrying(SystemCall::kReadLink, [&](long long) {
+      return static_cast<long>(::readlink(path, text.data(), text.size()));
+    });
     if (length < 0) return std::nullopt;
     if (static_cast<std::size_t>(length) < text.size()) {
       text.resize(static_cast<std::size_t>(length));
@@ -217,7 +218,8 @@ std::optional<FileKind> KindOfPath(const char* path) {
 
 std::optional<FileKind> KindOfEntry(const char* path) {
   struct stat status {};
-  if (!path || Retrying(SystemCall::kFileStatus, [&] { return ::lstat(path, &status); }) != 0) return std::nullopt;
+  if (!path || Retrying(SystemCall::kFileStatus, [&](long long) { return ::lstat(path, &status); }) != 0)
+    return std::nullopt;
   return KindOfMode(status.st_mode);
 }
 
