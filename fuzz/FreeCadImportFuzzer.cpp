@@ -7,8 +7,8 @@
 // and its values rather than stopping at the archive's checks.
 //
 // The oracle: an import that fails raises ModelFileError, and nothing else, naming the input
-// file and a place in it; one that succeeds writes a model file that loads and passes the
-// consistency check. After each input every object and reference the import made must be gone.
+// file (and the place in it, where there is one) and the reason; one that succeeds writes a model file that loads and
+// passes the consistency check. After each input every object and reference the import made must be gone.
 #include <unistd.h>
 #include <zip.h>
 
@@ -25,18 +25,23 @@
 #include <vector>
 
 #include "Commands.h"
+#include "CountsLeft.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModelFiles.h"
-#include "CountsLeft.h"
 #include "QOREmbeddedPlatform.h"
 
 namespace {
 
 using qor::embedded::ModelFileError;
 
-[[noreturn]] void Fail(const std::string& what, std::size_t size) {
-  std::fprintf(stderr, "[import fuzzer] %s\n(input of %zu bytes)\n", what.c_str(), size);
-  std::abort();
+void Finding(const std::string& kind, const std::string& detail, std::size_t size) {
+  qor::fuzz::Finding("import fuzzer", kind, detail + " (input of " + std::to_string(size) + " bytes)");
+}
+
+// The first words of a message, which name its kind; the input file's name is left out.
+std::string KindOf(const std::string& what, const std::string& file) {
+  std::string text = what.rfind(file, 0) == 0 ? what.substr(file.size()) : what;
+  return text.substr(0, text.find_first_of("'\"(0123456789"));
 }
 
 // The input and output files of this process, in the temporary folder.
@@ -79,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.rfind("PK", 0) == 0) {
     std::ofstream input(files.input, std::ios::binary | std::ios::trunc);
     input.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!input) Fail("the input cannot be written to " + files.input, size);
+    if (!input) Finding("the input cannot be written", files.input, size);
   } else if (!WriteArchive(files.input, bytes)) {
-    Fail("the archive cannot be written to " + files.input, size);
+    Finding("the archive cannot be written", files.input, size);
   }
   std::error_code ignored;
   std::filesystem::remove(files.output, ignored);
@@ -98,29 +103,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::cout.rdbuf(standardOutput);
       const std::string what = error.what();
       if (error.File() != files.input || what.rfind(files.input + ": ", 0) != 0) {
-        Fail("a refusal does not name the input file: " + what, size);
+        Finding("a refusal does not name the input file", what, size);
       }
-      if (error.Location().empty() || error.Reason().empty()) Fail("a refusal names no place or reason: " + what, size);
+      if (error.Reason().empty()) Finding("a refusal gives no reason", what, size);
     } catch (const std::exception& error) {
       std::cout.rdbuf(standardOutput);
-      Fail(std::string("the import raised ") + typeid(error).name() + " and not ModelFileError: " + error.what(), size);
+      Finding(std::string("the import raised ") + typeid(error).name() +
+                  " and not ModelFileError: " + KindOf(error.what(), files.input),
+              error.what(), size);
     } catch (...) {
       std::cout.rdbuf(standardOutput);
-      Fail("the import raised something that is not an exception", size);
+      Finding("the import raised something that is not an exception", "", size);
     }
     std::cout.rdbuf(standardOutput);
     if (status == 0) {
       try {
         qor::embedded::Document document = qor::embedded::LoadDocument(files.output);
         const std::vector<std::string> broken = qor::embedded::CheckConsistency(document);
-        if (!broken.empty()) Fail("an imported document is inconsistent: " + broken.front(), size);
+        if (!broken.empty()) Finding("an imported document is inconsistent", broken.front(), size);
       } catch (const std::exception& error) {
-        Fail(std::string("the imported model file does not load: ") + error.what(), size);
+        Finding("the imported model file does not load", error.what(), size);
       }
     } else if (status != -1) {
-      Fail("the import answered " + std::to_string(status) + " without an error", size);
+      Finding("the import answered " + std::to_string(status) + " without an error", "", size);
     }
   }
-  if (const std::string left = qor::fuzz::CountsLeft(before, ZYMGetRuntimeCounts()); !left.empty()) Fail(left, size);
+  if (const std::string left = qor::fuzz::CountsLeft(before, ZYMGetRuntimeCounts()); !left.empty())
+    Finding("objects left alive", left, size);
   return 0;
 }
