@@ -10,7 +10,7 @@
 #      The README's module test too (GoogleTest and QOR::EmbeddedTesting): it writes its golden
 #      model, matches it, and fails with the difference on a changed one.
 #   3. The pkg-config line: c++ -std=c++20 main.cpp $(pkg-config --cflags --libs QORSpecUtilities),
-#      for both consumers, run without LD_LIBRARY_PATH.
+#      for both consumers and a user of the model files, run without LD_LIBRARY_PATH.
 #   4. (Not with --from-build.) A parent project that adds the source tree with add_subdirectory,
 #      with static libraries, and with GoogleTest, Google Benchmark, the JSON package and Doxygen
 #      all out of reach: it must build the two libraries and nothing that needs them.
@@ -110,8 +110,13 @@ for library in QORSpecUtilities QOREmbeddedPlatform; do
   fi
 done
 
-# 3: the pkg-config line, for both consumers.
-for source in "$root/tests/consumer/main.cpp" "$readme_consumer"; do
+# 3: the pkg-config line, for both consumers, and for a user of the model files when the prefix
+# holds them.
+pkg_config_consumers=("$root/tests/consumer/main.cpp" "$readme_consumer")
+if compgen -G "$libdir/libQOREmbeddedModelFiles.*" >/dev/null; then
+  pkg_config_consumers+=("$root/tests/consumer/model_files.cpp")
+fi
+for source in "${pkg_config_consumers[@]}"; do
   flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs QORSpecUtilities)
   # shellcheck disable=SC2086  # the flags are words
   "$cxx" -std=c++20 "$source" $flags -o "$work/pkg-config-consumer"

@@ -198,8 +198,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   const std::vector<Feature*>& KeptNotices() const noexcept;
   const std::vector<std::unique_ptr<PointingRecord>>& PointingRecords() const noexcept;
   const std::vector<Feature*>& PointsAt() const noexcept;
-  // The kept notices to change (the block is made if need be).
+  // The kept notices, and the features this one points at, to change (the block is made if need be).
   std::vector<Feature*>& MutableKeptNotices();
+  std::vector<Feature*>& MutablePointsAt();
   // The feature that a pointing record names.
   static Feature* PointingOf(const PointingRecord& record) noexcept;
 
@@ -223,9 +224,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);
   void Unlink(Attribute* attribute, Feature* target);
-  // Removes every value of attribute that is target (the target is going away); no bookkeeping
-  // on the target's side.
-  static void DropValuesOf(Attribute* attribute, Feature* target);
+  // Removes every value of attribute that is target (the target is going away; count is how many
+  // there are, from its reverse index); no bookkeeping on the target's side.
+  static void DropValuesOf(Attribute* attribute, Feature* target, int count);
   // Drops every outgoing link of one attribute and empties it; the distinct targets go to
   // `distinct` when it is given.
   void EmptyLinks(Attribute* attribute, std::vector<Feature*>* distinct = nullptr);
