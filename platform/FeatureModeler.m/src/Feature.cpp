@@ -51,6 +51,8 @@ const std::vector<Feature*>& Feature::PointsAt() const noexcept { return rare_ ?
 
 std::vector<Feature*>& Feature::MutableKeptNotices() { return MakeRare().kept; }
 
+std::vector<Feature*>& Feature::MutablePointsAt() { return MakeRare().pointsAt; }
+
 std::string_view Feature::AliasText() const noexcept {
   return rare_ && rare_->alias ? std::string_view(*rare_->alias) : name_.View();
 }

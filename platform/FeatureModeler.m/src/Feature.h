@@ -201,8 +201,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   const std::vector<Feature*>& KeptNotices() const noexcept;
   const std::vector<std::unique_ptr<PointingRecord>>& PointingRecords() const noexcept;
   const std::vector<Feature*>& PointsAt() const noexcept;
-  // The kept notices to change (the block is made if need be).
+  // The kept notices, and the features this one points at, to change (the block is made if need be).
   std::vector<Feature*>& MutableKeptNotices();
+  std::vector<Feature*>& MutablePointsAt();
   // The feature that a pointing record names.
   static Feature* PointingOf(const PointingRecord& record) noexcept;
 
