@@ -47,7 +47,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role : std::uint8_t { kFeature, kPart };
 
-  Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role);
+  // startup: a start-up of the catalog, which keeps it for the life of the process.
+  Feature(const Startup* startup, FeatureName name, Role role);
+  Feature(const std::shared_ptr<const Startup>& startup, FeatureName name, Role role)
+      : Feature(startup.get(), std::move(name), role) {}
   ~Feature() override;
 
   // The embedded feature behind object (any of its interfaces), or null.
