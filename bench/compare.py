@@ -20,6 +20,7 @@ each pair is also printed as ours / OCAF, and the pairs that have a target are c
 import argparse
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -45,6 +46,10 @@ RATIO_TARGETS = [
     ("ShapeModelerListRewrite/16000", "ShapeModelerListRewrite/2000", 10.0),
     ("ExternalObjectListRewrite/16000", "ExternalObjectListRewrite/2000", 10.0),
     ("RemoveFeatureLoop/16000", "RemoveFeatureLoop/2000", 10.0),
+    ("RemoveFeatureLoopReverse/16000", "RemoveFeatureLoopReverse/2000", 10.0),
+    # DeleteFeature of every feature of a feature set, in creation order and in reverse.
+    ("DeleteFeatureSet/Forward/100000", "DeleteFeatureSet/Forward/10000", 12.0),
+    ("DeleteFeatureSet/Reverse/100000", "DeleteFeatureSet/Reverse/10000", 12.0),
 ]
 # The reference list and the deep ownership chains grow linearly too.
 RATIO_TARGETS += [
@@ -93,6 +98,9 @@ EXPECTED = [
     "ShapeModelerListRewrite/2000", "ShapeModelerListRewrite/16000",
     "ExternalObjectListRewrite/2000", "ExternalObjectListRewrite/16000",
     "RemoveFeatureLoop/2000", "RemoveFeatureLoop/16000",
+    "RemoveFeatureLoopReverse/2000", "RemoveFeatureLoopReverse/16000",
+    "DeleteFeatureSet/Forward/10000", "DeleteFeatureSet/Forward/100000",
+    "DeleteFeatureSet/Reverse/10000", "DeleteFeatureSet/Reverse/100000",
 ] + EXPECTED_DEEP_AND_REFERENCE
 
 NANOSECONDS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -132,7 +140,9 @@ def medians(report):
     samples = {}
     figures = {}
     for entry in report.get("benchmarks", []):
-        name = entry.get("run_name", entry["name"])
+        # A benchmark run a fixed number of times is named with that number; the rows go by
+        # what they measure.
+        name = re.sub(r"/iterations:\d+$", "", entry.get("run_name", entry["name"]))
         if entry.get("error_occurred"):
             figures[name] = {"error": entry.get("error_message", "error")}
             continue

@@ -57,7 +57,7 @@ done
 printf 'not a zip' >"$work/bad.FCStd"
 if "$qor" import "$work/bad.FCStd" -o "$work/bad.json" 2>"$work/bad.err"; then
   fail "a file that is not a zip archive was imported"
-elif ! grep -q "not a readable zip archive" "$work/bad.err"; then
+elif ! grep -q "bad.FCStd: not a zip archive" "$work/bad.err"; then
   fail "the refusal of a file that is not a zip archive does not say why: $(cat "$work/bad.err")"
 fi
 

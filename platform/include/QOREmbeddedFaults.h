@@ -75,9 +75,13 @@ enum class SystemCall {
   kOpen,            // open(): text files, the process status file
   kRead,            // read()
   kWrite,           // write(): text files, standard error
-  kFileStatus,      // stat(), fstat(): what a path or a descriptor is
+  kFileStatus,      // stat(), fstat(), lstat(): what a path or a descriptor is
   kCreateFolder,    // a folder and its parents (ZYMFilePath::CreateRecursiveDirectory)
   kGetEnvironment,  // getenv(): a failed read is an unset variable
+  kSync,            // fsync(): a file or a folder to disk (model-file saves)
+  kRename,          // rename(): a saved file over its target
+  kRemove,          // unlink(): a partial file after a failed save
+  kReadLink,        // readlink(): the target of a symbolic link
 };
 
 // A system call that fails: which kind, with which error, and which of its calls.

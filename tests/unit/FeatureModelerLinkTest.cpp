@@ -569,4 +569,66 @@ TEST_F(FeatureModelerLinkTest, PointingRecordsNameThePointingFeatureUntilItGoes)
   EXPECT_EQ(after.Size(), 0);
 }
 
+// Removal by value takes out the first occurrence, and a feature that goes takes out all of its
+// occurrences, wherever they stand: lists with duplicates, nulls and values near either end are
+// taken apart from the front and from the back, and after each step the list is what a plain
+// vector would hold, the reverse index counts what the list holds, and the model is consistent.
+TEST_F(FeatureModelerLinkTest, RemovalsFromEitherEndTakeTheRightOccurrences) {
+  // Each case: the list as indices into four features (-1 a null value), and the values removed
+  // in turn; a removal of "~i" removes feature i from the model instead of from the list.
+  struct Case {
+    const char* what;
+    std::vector<int> list;
+    std::vector<const char*> removals;
+  };
+  const Case cases[] = {
+      {"distinct, front to back", {0, 1, 2, 3}, {"0", "1", "2", "3"}},
+      {"distinct, back to front", {0, 1, 2, 3}, {"3", "2", "1", "0"}},
+      {"a duplicate near the back", {0, 1, 2, 3, 2}, {"2", "2", "2"}},
+      {"duplicates at both ends", {1, 0, 2, 3, 0, 1}, {"1", "0", "1", "0", "0"}},
+      {"a null before the value", {-1, 3, 2, -1, 1}, {"1", "null", "2", "null", "null"}},
+      {"thrice, removed from the model", {2, 0, 2, 1, 2}, {"~2", "0", "~1"}},
+      {"once, removed from the model, back to front", {0, 1, 2, 3}, {"~3", "~2", "~1", "~0"}},
+      {"once, removed from the model, front to back", {0, 1, 2, 3}, {"~0", "~1", "~2", "~3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc = CreateDocument();
+    ZYMISpecObject_var owner = Node(doc);
+    std::vector<ZYMISpecObject_var> features;
+    for (int i = 0; i < 4; ++i) features.push_back(Node(doc));
+    std::vector<ZYMBaseUnknown*> expected;
+    for (int index : c.list) {
+      ZYMISpecObject_var value = index < 0 ? ZYMISpecObject_var() : features[static_cast<std::size_t>(index)];
+      ASSERT_EQ(Access(owner)->SetSpecObject("Targets", value, 0, false), S_OK);
+      expected.push_back(Id(value));
+    }
+    ZYMIGSMAttributes_var gsm(owner);
+    ZYMISpecAttrKey_var targets = Key(owner, "Targets");
+    for (const char* removal : c.removals) {
+      SCOPED_TRACE(removal);
+      const bool fromModel = removal[0] == '~';
+      const std::string value = fromModel ? removal + 1 : removal;
+      ZYMISpecObject_var removed = value == "null" ? ZYMISpecObject_var() : features[std::stoul(value)];
+      if (fromModel) {
+        LifeCycleObject_var(removed)->remove(0);
+        std::erase(expected, Id(removed));
+      } else {
+        const auto first = std::find(expected.begin(), expected.end(), Id(removed));
+        EXPECT_EQ(gsm->RemoveFeature(targets, removed), first == expected.end() ? E_FAIL : S_OK);
+        if (first != expected.end()) expected.erase(first);
+      }
+      EXPECT_EQ(Read(owner, "Targets"), expected);
+      EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc)), "");
+    }
+    // What is left of a feature in the list, and what is not there, answer as a vector would.
+    for (const ZYMISpecObject_var& feature : features) {
+      const bool held = std::find(expected.begin(), expected.end(), Id(feature)) != expected.end();
+      if (!held) {
+        EXPECT_EQ(gsm->RemoveFeature(targets, feature), E_FAIL);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -224,9 +224,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);
   void Unlink(Attribute* attribute, Feature* target);
-  // Removes every value of attribute that is target (the target is going away); no bookkeeping
-  // on the target's side.
-  static void DropValuesOf(Attribute* attribute, Feature* target);
+  // Removes every value of attribute that is target (the target is going away; count is how many
+  // there are, from its reverse index); no bookkeeping on the target's side.
+  static void DropValuesOf(Attribute* attribute, Feature* target, int count);
   // Drops every outgoing link of one attribute and empties it; the distinct targets go to
   // `distinct` when it is given.
   void EmptyLinks(Attribute* attribute, std::vector<Feature*>* distinct = nullptr);

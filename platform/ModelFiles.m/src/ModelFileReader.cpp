@@ -87,6 +87,13 @@ struct Node {
     if (!json.is_string()) Expected("a string");
     return json.get_ref<const std::string&>();
   }
+  // A name the catalog or the modeler looks things up by (a type, a catalog, an attribute): the
+  // platform reads such names up to a NUL, so one holding a NUL would name something else.
+  const std::string& Name() const {
+    const std::string& text = String();
+    if (text.find('\0') != std::string::npos) Fail("a name cannot hold a NUL character");
+    return text;
+  }
   bool Boolean() const {
     if (!json.is_boolean()) Expected("a boolean");
     return json.get<bool>();
@@ -128,7 +135,7 @@ struct Node {
 AttributeSchema ReadAttributeSchema(const Node& node) {
   node.OnlyMembers({"name", "type", "elementType", "kind"});
   AttributeSchema schema;
-  schema.name = node.Required("name").String();
+  schema.name = node.Required("name").Name();
   if (schema.name.empty()) node.At("name").Fail("an attribute needs a name");
   const Node type = node.Required("type");
   if (!TypeCodeOfName(type.String(), schema.type)) type.Fail("unknown type \"" + type.String() + "\"");
@@ -193,12 +200,20 @@ class PlanReader {
     const auto& list = features.Array();
     for (std::size_t i = 0; i < list.size(); ++i) ReadIdentity(features.At(i));
     for (std::size_t i = 0; i < list.size(); ++i) ReadFeatureBody(features.At(i), static_cast<int>(i));
-    CheckOwnership(features);
     const Node part = root_.Required("part");
-    if (!part.json.is_null()) plan_.part = Resolve(part);
+    if (!part.json.is_null()) {
+      plan_.part = Resolve(part);
+      const PlannedFeature& planned = plan_.features[static_cast<std::size_t>(plan_.part)];
+      if (!IsPartType(planned.type)) {
+        part.Fail("the part \"" + planned.alias + "\" is of type \"" + planned.type + "\", not a Part");
+      }
+    }
+    CheckOwnership(features);
     if (root_.Has("nextNames")) {
       const Node names = root_.At("nextNames");
       for (const auto& [type, counter] : names.Object()) {
+        // The pointer would hold the NUL too, so the place is the counters as a whole.
+        if (type.find('\0') != std::string::npos) names.Fail("a type name of the counters holds a NUL character");
         const int value = names.At(type).Integer();
         if (value < 0) names.At(type).Fail("a name counter is not negative");
         plan_.nextNames[type] = value;
@@ -219,10 +234,10 @@ class PlanReader {
       entry.OnlyMembers({"type", "catalog", "supertype", "shapeModeler", "attributes"});
       PlannedStartup startup;
       StartupSchema& schema = startup.schema;
-      schema.type = entry.Required("type").String();
+      schema.type = entry.Required("type").Name();
       if (schema.type.empty()) entry.At("type").Fail("a start-up needs a type name");
-      if (entry.Has("catalog")) schema.catalog = entry.At("catalog").String();
-      if (entry.Has("supertype")) schema.supertype = entry.At("supertype").String();
+      if (entry.Has("catalog")) schema.catalog = entry.At("catalog").Name();
+      if (entry.Has("supertype")) schema.supertype = entry.At("supertype").Name();
       if (entry.Has("shapeModeler")) schema.shapeModeler = entry.At("shapeModeler").Boolean();
       if (entry.Has("attributes")) {
         const Node attributes = entry.At("attributes");
@@ -271,8 +286,8 @@ class PlanReader {
     node.OnlyMembers(
         {"type", "catalog", "name", "alias", "uuid", "father", "upToDate", "added", "pointedBy", "attributes"});
     PlannedFeature feature;
-    feature.type = node.Required("type").String();
-    if (node.Has("catalog")) feature.catalog = node.At("catalog").String();
+    feature.type = node.Required("type").Name();
+    if (node.Has("catalog")) feature.catalog = node.At("catalog").Name();
     feature.name = node.Required("name").String();
     feature.alias = node.Has("alias") ? node.At("alias").String() : feature.name;
     const int index = static_cast<int>(plan_.features.size());
@@ -392,7 +407,7 @@ class PlanReader {
       case PlannedKind::kAttrRef: {
         node.OnlyMembers({"feature", "attribute"});
         value.targets.push_back(Resolve(node.Required("feature")));
-        value.strings.push_back(node.Required("attribute").String());
+        value.strings.push_back(node.Required("attribute").Name());
         references_.push_back({value.targets.back(), value.strings.back(), node.location});
         break;
       }
@@ -419,6 +434,11 @@ class PlanReader {
       int& slot = father[static_cast<std::size_t>(owned.element)];
       if (owned.element == owned.owner) {
         throw ModelFileError("", owned.location, "a feature cannot own itself (an ownership cycle)");
+      }
+      if (owned.element == plan_.part) {
+        throw ModelFileError("", owned.location,
+                             "the part \"" + plan_.features[static_cast<std::size_t>(owned.element)].alias +
+                                 "\" cannot be owned (a part has no father)");
       }
       if (slot >= 0 && slot != owned.owner) {
         throw ModelFileError(
@@ -458,6 +478,23 @@ class PlanReader {
     }
   }
 
+  // The type is the built-in Part, or derives from it: the chain of supertypes is walked upwards
+  // through the file's start-ups and the catalog's, each type once.
+  bool IsPartType(std::string type) const {
+    std::set<std::string> seen;
+    while (!type.empty() && seen.insert(type).second) {
+      if (type == kPartType) return true;
+      if (const auto found = fileSupertypes_.find(type); found != fileSupertypes_.end()) {
+        type = found->second;
+      } else if (const std::shared_ptr<const Startup> startup = FindStartupOfType(type)) {
+        type = startup->spec.supertype;
+      } else {
+        return false;
+      }
+    }
+    return false;
+  }
+
   bool HasAttribute(const PlannedFeature& feature, const std::string& name) {
     for (const AttributeSchema& attribute : feature.added) {
       if (attribute.name == name) return true;
@@ -491,7 +528,39 @@ class RepeatedMemberGuard : public nlohmann::detail::json_sax_dom_parser<Json> {
   using Base = nlohmann::detail::json_sax_dom_parser<Json>;
 
  public:
-  explicit RepeatedMemberGuard(Json& root) : Base(root, true) {}
+  RepeatedMemberGuard(Json& root, const std::string& text) : Base(root, true), text_(text) {}
+
+  // Every refusal of the parser, whatever its kind (a syntax error, bad UTF-8, a number beyond a
+  // double), comes here with the count of bytes read: it leaves as a ModelFileError at its line
+  // and column, with the parser's reason in words and the place given once.
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& lastToken, const Exception& error) {
+    std::string reason = error.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+    if (const std::size_t tag = reason.find("] ");
+        reason.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) {
+      reason.erase(0, tag + 2);
+    }
+    if (reason.rfind("parse error", 0) == 0) {
+      const std::size_t colon = reason.find(": ");
+      reason.erase(0, colon == std::string::npos ? reason.size() : colon + 2);
+    }
+    reason = error.id == 406 ? "the number " + lastToken + " is beyond the range of a double" : "not JSON: " + reason;
+    // The place is the last byte read; a number out of range is placed at its first digit.
+    const std::size_t read =
+        error.id == 406 && position >= lastToken.size() ? position - lastToken.size() + 1 : position;
+    int line = 1, column = 1;
+    const std::size_t end = std::min<std::size_t>(read > 0 ? read - 1 : 0, text_.size());
+    for (std::size_t i = 0; i < end; ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    throw ModelFileError("", line, column, reason);
+  }
 
   bool start_object(std::size_t count) {
     frames_.push_back({false, {}, {}, 0});
@@ -548,34 +617,23 @@ class RepeatedMemberGuard : public nlohmann::detail::json_sax_dom_parser<Json> {
     return location;
   }
   std::vector<Frame> frames_;
+  const std::string& text_;
 };
 
 DocumentPlan ReadPlan(const std::string& text, const std::string& fileName) {
-  Json root;
   try {
-    RepeatedMemberGuard builder(root);
-    Json::sax_parse(text, &builder);
-  } catch (const ModelFileError& error) {
-    throw ModelFileError(fileName, error.Location(), error.Reason());
-  } catch (const Json::parse_error& error) {
-    // The byte at fault as a line and a column.
-    std::size_t line = 1, column = 1;
-    const std::size_t end = std::min<std::size_t>(error.byte > 0 ? error.byte - 1 : 0, text.size());
-    for (std::size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
+    Json root;
+    {
+      RepeatedMemberGuard builder(root, text);
+      Json::sax_parse(text, &builder);
     }
-    throw ModelFileError(fileName, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                         "not JSON (" + std::string(error.what()) + ")");
-  }
-  try {
     return PlanReader(root).Read();
   } catch (const ModelFileError& error) {
-    throw ModelFileError(fileName, error.Location(), error.Reason());
+    throw error.InFile(fileName);
+  } catch (const Json::exception& error) {
+    // The checks above read only what they have tested; a refusal of the parser's tree that
+    // still gets here names the file rather than escaping as the parser's own exception.
+    throw ModelFileError(fileName, "", std::string("cannot be read: ") + error.what());
   }
 }
 

@@ -16,7 +16,7 @@
 namespace qor::embedded {
 namespace {
 
-constexpr std::size_t kCallKinds = static_cast<std::size_t>(SystemCall::kGetEnvironment) + 1;
+constexpr std::size_t kCallKinds = static_cast<std::size_t>(SystemCall::kReadLink) + 1;
 
 struct ArmedFailure {
   int error = 0;     // the error to answer; 0 with shortTo < 0: nothing armed for this kind
@@ -92,6 +92,9 @@ long Moving(std::size_t size, long long limit, Transfer&& transfer) {
 os::FileKind KindOfMode(mode_t mode) {
   if (S_ISREG(mode)) return os::FileKind::kRegular;
   if (S_ISDIR(mode)) return os::FileKind::kFolder;
+  if (S_ISLNK(mode)) return os::FileKind::kSymbolicLink;
+  if (S_ISFIFO(mode)) return os::FileKind::kFifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return os::FileKind::kDevice;
   return os::FileKind::kOther;
 }
 
@@ -159,6 +162,46 @@ void Close(int descriptor) {
   if (descriptor >= 0) ::close(descriptor);
 }
 
+bool Sync(int descriptor) {
+  return Retrying(SystemCall::kSync, [&](long long) { return ::fsync(descriptor); }) == 0;
+}
+
+bool Rename(const char* from, const char* to) {
+  if (!from || !to) {
+    errno = EINVAL;
+    return false;
+  }
+  return Retrying(SystemCall::kRename, [&](long long) { return ::rename(from, to); }) == 0;
+}
+
+bool Remove(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return false;
+  }
+  return Retrying(SystemCall::kRemove, [&](long long) { return ::unlink(path); }) == 0;
+}
+
+std::optional<std::string> ReadLink(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  // A link's text has no size limit of its own but the path limit; grow the buffer until it fits.
+  std::string text(256, '\0');
+  for (;;) {
+    const long length = Retrying(SystemCall::kReadLink, [&](long long) {
+      return static_cast<long>(::readlink(path, text.data(), text.size()));
+    });
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
 std::optional<FileKind> KindOf(int descriptor) {
   struct stat status {};
   if (Retrying(SystemCall::kFileStatus, [&](long long) { return ::fstat(descriptor, &status); }) != 0)
@@ -169,6 +212,13 @@ std::optional<FileKind> KindOf(int descriptor) {
 std::optional<FileKind> KindOfPath(const char* path) {
   struct stat status {};
   if (!path || Retrying(SystemCall::kFileStatus, [&](long long) { return ::stat(path, &status); }) != 0)
+    return std::nullopt;
+  return KindOfMode(status.st_mode);
+}
+
+std::optional<FileKind> KindOfEntry(const char* path) {
+  struct stat status {};
+  if (!path || Retrying(SystemCall::kFileStatus, [&](long long) { return ::lstat(path, &status); }) != 0)
     return std::nullopt;
   return KindOfMode(status.st_mode);
 }
