@@ -59,10 +59,6 @@ class ModelFileError : public std::runtime_error {
   std::string Location() const;
   // What is wrong there, in words, without the place.
   const std::string& Reason() const noexcept { return reason_; }
-  // The line and the column (from 1) of text that is not JSON; 0 when the location is no line
-  // and column (a JSON pointer, or empty).
-  int Line() const noexcept;
-  int Column() const noexcept;
 
  private:
   std::string file_;

@@ -175,10 +175,11 @@ TEST(ModelCompareTest, TextThatIsNotAModelFileIsRefusedWithItsPlace) {
 }
 
 TEST(ModelCompareTest, AnErrorOfTextThatIsNotJsonGivesItsLineAndColumn) {
-  const ModelFileError place("m.json", "line 2, column 14", "not JSON");
+  const ModelFileError place("m.json", 2, 14, "not JSON");
   EXPECT_EQ(place.Line(), 2);
   EXPECT_EQ(place.Column(), 14);
-  for (const char* other : {"/features/3", "", "line 2", "line 2, column 3 and more"}) {
+  EXPECT_EQ(place.Location(), "line 2, column 14");
+  for (const char* other : {"/features/3", ""}) {
     const ModelFileError error("m.json", other, "reason");
     EXPECT_EQ(error.Line(), 0) << other;
     EXPECT_EQ(error.Column(), 0) << other;
