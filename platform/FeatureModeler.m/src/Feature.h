@@ -262,7 +262,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   bool upToDate_ = false;
   bool keptByFather_ = false;  // this feature is in its father's kept notices
   // The position of the attribute of the last feature write by name: a guess, checked by name.
-  // One byte, in the room the flags leave (the first 256 attributes are guessed).
+  // One byte, in the room the flags leave: the first 256 attributes are guessed; a write to one
+  // past them looks its name up each time (the same result, one lookup more).
   std::uint8_t lastNamedWrite_ = 0;
 };
 
