@@ -60,6 +60,22 @@ install(TARGETS ${qor_installed_targets}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
   INCLUDES DESTINATION ${QOR_INSTALL_INCLUDEDIR})
 
+# The golden-model matcher (built when GoogleTest is there) in an export set of its own, so that
+# the package needs GoogleTest only for users of QOR::EmbeddedTesting.
+if(TARGET QOREmbeddedTesting)
+  set_target_properties(QOREmbeddedTesting PROPERTIES EXPORT_NAME EmbeddedTesting INSTALL_RPATH "$ORIGIN")
+  install(TARGETS QOREmbeddedTesting
+    EXPORT QORSpecUtilitiesTestingTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    INCLUDES DESTINATION ${QOR_INSTALL_INCLUDEDIR})
+  install(EXPORT QORSpecUtilitiesTestingTargets
+    NAMESPACE QOR::
+    FILE QORSpecUtilitiesTestingTargets.cmake
+    DESTINATION ${QOR_INSTALL_CMAKEDIR}
+    COMPONENT Development)
+endif()
+
 # The headers are picked up when installing, so a header added later needs no change here.
 set(qor_header_dirs QORObjectUtilities/PublicInterfaces QORObjectUtilities/PlatformInterfaces)
 if(QOR_EMBEDDED_PLATFORM)

@@ -15,6 +15,12 @@
 //   qor::embedded::InjectSystemCallFailure({.call = qor::embedded::SystemCall::kWrite, .error = ENOSPC});
 //   ... the platform's next write() fails with "No space left on device" ...
 //   qor::embedded::ClearSystemCallFailures();
+//
+// A read or a write can also be made short, as a pipe, a signal or a full disk makes it: the call
+// succeeds but moves fewer bytes than asked.
+//
+//   qor::embedded::InjectSystemCallFailure({.call = qor::embedded::SystemCall::kWrite, .shortTo = 3});
+//   ... the platform's next write() writes at most 3 bytes and says so ...
 #pragma once
 
 #include <atomic>
@@ -69,9 +75,13 @@ enum class SystemCall {
   kOpen,            // open(): text files, the process status file
   kRead,            // read()
   kWrite,           // write(): text files, standard error
-  kFileStatus,      // stat(), fstat(): what a path or a descriptor is
+  kFileStatus,      // stat(), fstat(), lstat(): what a path or a descriptor is
   kCreateFolder,    // a folder and its parents (ZYMFilePath::CreateRecursiveDirectory)
   kGetEnvironment,  // getenv(): a failed read is an unset variable
+  kSync,            // fsync(): a file or a folder to disk (model-file saves)
+  kRename,          // rename(): a saved file over its target
+  kRemove,          // unlink(): a partial file after a failed save
+  kReadLink,        // readlink(): the target of a symbolic link
 };
 
 // A system call that fails: which kind, with which error, and which of its calls.
@@ -80,10 +90,13 @@ struct SystemCallFailure {
   int error = 0;                        // the error number the call fails with (EINTR: the call is retried)
   int skip = 0;                         // calls of that kind that go through first
   int times = 1;                        // calls that fail after them
+  // kRead and kWrite with no error: the call succeeds but moves at most this many bytes (0: a read
+  // that finds the end of the file, a write that makes no progress). Negative: not a short call.
+  int shortTo = -1;
 };
 
-// Arms a failure; several may be armed at once, one per kind of call (a new one replaces the
-// armed one of its kind).
+// Arms a failure (an error, or a short read or write); several may be armed at once, one per kind
+// of call (a new one replaces the armed one of its kind). A plan with neither disarms its kind.
 void InjectSystemCallFailure(const SystemCallFailure& failure);
 // Disarms every system-call failure.
 void ClearSystemCallFailures();

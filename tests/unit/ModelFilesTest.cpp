@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -272,6 +273,10 @@ struct BadFile {
   const char* reason;
 };
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 std::string GoodFile(const std::string& type, const std::string& features) {
   return R"({"format": "qor-model", "version": 1,
   "startups": [{"type": ")" +
@@ -335,6 +340,55 @@ TEST_F(ModelFilesTest, ABadFileLoadsNothingAndSaysWhereAndWhy) {
        "/features/0/attributes/N", "32 bits"},
       {"wrong father", GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "father": "A"})"),
        "/features/0/father", "does not match"},
+      {"nesting 10^5 deep",
+       R"({"format": "qor-model", "version": 1, "part": null, "features": )" + std::string(100000, '[') +
+           std::string(100000, ']') + "}",
+       "/features/0", "expected an object, found an array"},
+      // What the document must be, each a rule of the consistency check that a file could break.
+      {"the part is not a Part",
+       R"({"format": "qor-model", "version": 1, "startups": [{"type": "FileBad", "attributes": []}],
+         "part": "Sketch.1", "features": [{"type": "FileBad", "name": "Sketch.1"}]})",
+       "/part", "not a Part"},
+      {"the part has a father",
+       Replaced(GoodFile("FileBad", R"({"type": "Part", "name": "Part1"},
+                {"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Owned": ["Part1"]}})"),
+                R"("part": null)", R"("part": "Part1")"),
+       "/features/1/attributes/Owned/0", "a part has no father"},
+      {"repeated UUID",
+       GoodFile("FileBad",
+                R"({"type": "FileBad", "catalog": "Files", "name": "A", "uuid": "00000000-0000-0000-0000-00000000000a"},
+                {"type": "FileBad", "catalog": "Files", "name": "B", "uuid": "00000000-0000-0000-0000-00000000000A"})"),
+       "/features/1/uuid", "given to two features"},
+      {"an added attribute repeats the type's",
+       GoodFile(
+           "FileBad",
+           R"({"type": "FileBad", "catalog": "Files", "name": "A", "added": [{"name": "Length", "type": "long"}]})"),
+       "/features/0/added/0", "already has an attribute"},
+      {"a single link to no feature",
+       GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "attributes": {"Profile": null}})"),
+       "/features/0/attributes/Profile", "single link holds a feature"},
+      {"pointing record of no feature",
+       GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "pointedBy": ["Ghost"]})"),
+       "/features/0/pointedBy/0", "no feature has"},
+      // Names the platform looks things up by hold no NUL: "Sk\u0000etch" would be read as "Sk".
+      {"NUL in a type name", GoodFile("File\\u0000Bad", ok), "/startups/0/type", "NUL"},
+      {"NUL in a feature's type", GoodFile("FileBad", R"({"type": "FileBad\u0000", "catalog": "Files", "name": "A"})"),
+       "/features/0/type", "NUL"},
+      {"NUL in a catalog", GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files\u0000x", "name": "A"})"),
+       "/features/0/catalog", "NUL"},
+      {"NUL in a supertype",
+       R"({"format": "qor-model", "version": 1, "startups": [{"type": "FileBad", "supertype": "Part\u0000"}],
+         "part": null, "features": []})",
+       "/startups/0/supertype", "NUL"},
+      {"NUL in an attribute name", GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A",
+                 "added": [{"name": "Length\u0000B", "type": "long"}]})"),
+       "/features/0/added/0/name", "NUL"},
+      {"NUL in a referred attribute", GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A",
+                 "attributes": {"Watch": {"feature": "A", "attribute": "Length\u0000"}}})"),
+       "/features/0/attributes/Watch/attribute", "NUL"},
+      {"NUL in a name counter",
+       Replaced(GoodFile("FileBad", ok), R"("part": null)", R"("part": null, "nextNames": {"FileBad\u0000": 1})"),
+       "/nextNames", "NUL"},
   };
   for (const BadFile& row : rows) {
     SCOPED_TRACE(row.name);
@@ -351,6 +405,117 @@ TEST_F(ModelFilesTest, ABadFileLoadsNothingAndSaysWhereAndWhy) {
     EXPECT_FALSE(HasStartup("FileBad", "Files"));  // nothing was defined
     EXPECT_TRUE(audit.Balanced());                 // nothing was made
   }
+}
+
+// Every kind of refusal the JSON parser has reaches the caller as a ModelFileError at its line and
+// column, the place stated once and the parser's own exception text left out.
+TEST_F(ModelFilesTest, EveryRefusalOfTheParserIsAModelFileErrorAtItsPlace) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line, column;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"syntax", "{\"format\": \"qor-model\",\n  \"version\": 1,,}", 2, 16, "not JSON"},
+      {"a number beyond a double", R"({"format":"qor-model","version":1e309})", 1, 33, "1e309 is beyond the range"},
+      {"a negative number beyond a double", "{\"format\": \"qor-model\",\n\"version\": -2e400}", 2, 12,
+       "-2e400 is beyond the range"},
+      {"bad UTF-8 in a string", "{\"format\": \"qor-\xff\"}", 1, 17, "UTF-8"},
+      {"a control character in a string", std::string("{\"format\": \"q\0\"}", 16), 1, 14, "not JSON"},
+      {"empty", "", 1, 1, "not JSON"},
+      {"cut short", "{\"format\": \"qor-model\", \"features\": [", 1, 38, "not JSON"},
+      {"two documents", "{} {}", 1, 4, "not JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qor::test::ReferenceAudit audit;
+    try {
+      ReadModelText(c.text, "bad.json");
+      ADD_FAILURE() << "the bad text loaded";
+    } catch (const ModelFileError& error) {
+      EXPECT_EQ(error.File(), "bad.json");
+      EXPECT_EQ(error.Line(), c.line);
+      EXPECT_EQ(error.Column(), c.column);
+      EXPECT_EQ(error.Pointer(), "");
+      EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.Reason();
+      const std::string what = error.what();
+      EXPECT_EQ(what, "bad.json: line " + std::to_string(c.line) + ", column " + std::to_string(c.column) + ": " +
+                          error.Reason());
+      EXPECT_EQ(what.find("json.exception"), std::string::npos) << what;
+      EXPECT_EQ(what.find("line", what.find("line") + 1), std::string::npos) << "the place is given twice: " << what;
+    }
+    EXPECT_TRUE(audit.Balanced());
+  }
+}
+
+TEST_F(ModelFilesTest, AFolderOrAMissingFileIsRefusedInWords) {
+  const std::string folder = Path("folder");
+  std::filesystem::create_directories(folder);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{folder, "is a folder"}, {Path("absent.json"), "cannot be read: No such file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      LoadDocument(c.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const ModelFileError& error) {
+      EXPECT_EQ(error.File(), c.path);
+      EXPECT_EQ(error.Location(), "");
+      EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
+    }
+  }
+}
+
+// The reader takes the members of every object in any order, as JSON allows: the same file with
+// every object's members reversed but the type and catalog (features before start-ups, values
+// before the attributes they add) makes the same model.
+TEST_F(ModelFilesTest, MembersInAnyOrderMakeTheSameModel) {
+  std::string text;
+  {
+    Document original = MakeEveryKindModel();
+    text = WriteModelText(original);
+  }
+  nlohmann::ordered_json reversed = nlohmann::ordered_json::parse(text);
+  std::vector<nlohmann::ordered_json*> work{&reversed};
+  while (!work.empty()) {
+    nlohmann::ordered_json* value = work.back();
+    work.pop_back();
+    if (value->is_object()) {
+      nlohmann::ordered_json flipped = nlohmann::ordered_json::object();
+      std::vector<std::pair<std::string, nlohmann::ordered_json>> members;
+      for (auto& [name, member] : value->items()) members.emplace_back(name, member);
+      // The type and the catalog stay first, so that the values meet a known type before the
+      // attributes they add.
+      for (const char* first : {"type", "catalog"}) {
+        if (value->contains(first)) flipped[first] = (*value)[first];
+      }
+      for (auto it = members.rbegin(); it != members.rend(); ++it) flipped[it->first] = std::move(it->second);
+      *value = std::move(flipped);
+    }
+    if (value->is_structured()) {
+      for (auto& element : *value) work.push_back(&element);
+    }
+  }
+  const std::string shuffled = reversed.dump(1);
+  ASSERT_LT(shuffled.find("\"features\""), shuffled.find("\"startups\""));
+  qor::test::ReferenceAudit audit;
+  {
+    Document loaded = ReadModelText(shuffled);
+    EXPECT_EQ(CheckConsistency(loaded), std::vector<std::string>());
+    EXPECT_EQ(WriteModelText(loaded), text);
+    // A value of an attribute that the feature adds further on in its object.
+    Document added = ReadModelText(R"({"format": "qor-model", "version": 1, "part": null,
+      "startups": [{"type": "FileOrder", "catalog": "Files"}],
+      "features": [{"type": "FileOrder", "catalog": "Files", "name": "A", "attributes": {"Extra": 3},
+                    "added": [{"name": "Extra", "type": "long"}]}]})");
+    int extra = 0;
+    EXPECT_EQ(QORUtSpecAccess::GetInt(FeatureNamed(added, "A"), "Extra", &extra), S_OK);
+    EXPECT_EQ(extra, 3);
+  }
+  EXPECT_TRUE(audit.Balanced());
 }
 
 TEST_F(ModelFilesTest, ATypeRedefinedWithItsSchemaIsWrittenOnce) {
@@ -377,16 +542,6 @@ TEST_F(ModelFilesTest, AStartUpTheCatalogHoldsDifferentlyIsNotRedefined) {
   Document document = CreateDocument();
   ZYMISpecObject_var held = CreateFeature(document, "FileHeld", "", "Files");
   EXPECT_EQ(QORUtSpecAccess::GetAttributeType(held, "Length"), tk_double);
-}
-
-TEST_F(ModelFilesTest, AMissingFileIsAnErrorNamingIt) {
-  try {
-    LoadDocument(Path("absent.json"));
-    FAIL();
-  } catch (const ModelFileError& error) {
-    EXPECT_EQ(error.File(), Path("absent.json"));
-    EXPECT_NE(error.Reason().find("cannot be read"), std::string::npos);
-  }
 }
 
 TEST_F(ModelFilesTest, ADeepOwnershipChainLoadsWithoutRecursion) {

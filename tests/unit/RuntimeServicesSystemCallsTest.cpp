@@ -1,5 +1,7 @@
 // The platform's calls to the operating system: an interrupted call is retried, any other failure
 // reaches the caller with its reason, and a test can make any one of them fail.
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "QORAppUtilities.h"
 #include "QOREmbeddedFaults.h"
+#include "QORSystemCalls.h"
 #include "TemporaryFolder.h"
 #include "TestSupport.h"
 #include "ZYMRuntimeServices.h"
@@ -30,6 +33,11 @@ class SystemCallsTest : public ::testing::Test {
   static void Fail(SystemCall call, int error, int times = 1, int skip = 0) {
     qor::embedded::InjectSystemCallFailure({.call = call, .error = error, .skip = skip, .times = times});
   }
+  // The next `times` calls of kind call move at most shortTo bytes each.
+  static void Shorten(SystemCall call, int shortTo, int times, int skip = 0) {
+    qor::embedded::InjectSystemCallFailure({.call = call, .skip = skip, .times = times, .shortTo = shortTo});
+  }
+  static long long Attempts(SystemCall call) { return qor::embedded::SystemCallsAttempted(call); }
 
   qor::test::TemporaryFolder folder_{"qor-syscalls"};
   qor::test::ReferenceAudit audit_;
@@ -125,6 +133,83 @@ TEST_F(SystemCallsTest, AnEnvironmentReadThatFailsIsAnUnsetVariable) {
   EXPECT_EQ(ZYMGetEnv("QOR_SYSCALLS_TEST"), "");
   EXPECT_EQ(ZYMGetEnv("QOR_SYSCALLS_TEST"), "value");
   unsetenv("QOR_SYSCALLS_TEST");
+}
+
+// A write that moves fewer bytes than asked is continued from where it stopped, until every byte
+// is written; one that moves nothing fails with EIO and the file keeps what it had.
+TEST_F(SystemCallsTest, ShortWritesAreContinuedAndAWriteWithoutProgressFails) {
+  namespace os = qor::embedded::os;
+  struct Case {
+    const char* name;
+    int shortTo;
+    int times;
+    bool written;
+    long long attempts;  // write() calls the seam sees
+    const char* contents;
+  };
+  const std::string text = "0123456789";
+  const Case cases[] = {
+      {"one byte at a time", 1, 100, true, 10, "0123456789"},
+      {"three short, then the rest", 3, 3, true, 4, "0123456789"},
+      {"short by one", 9, 1, true, 2, "0123456789"},
+      {"no progress", 0, 1, false, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("short.bin");
+    const int descriptor = os::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(descriptor, 0);
+    const long long before = Attempts(SystemCall::kWrite);
+    Shorten(SystemCall::kWrite, c.shortTo, c.times);
+    errno = 0;
+    EXPECT_EQ(os::WriteAll(descriptor, text), c.written);
+    if (!c.written) {
+      EXPECT_EQ(errno, EIO);
+    }
+    EXPECT_EQ(Attempts(SystemCall::kWrite) - before, c.attempts);
+    qor::embedded::ClearSystemCallFailures();
+    os::Close(descriptor);
+    EXPECT_EQ(Contents(path), c.contents);
+  }
+}
+
+// A text file's line reaches the file whole through short writes, and a write that stops making
+// progress is reported with its reason.
+TEST_F(SystemCallsTest, TextFileLinesSurviveShortWrites) {
+  const std::string path = PathOf("short.log");
+  QORUtTextFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), "ab"));
+  Shorten(SystemCall::kWrite, 2, 4);
+  EXPECT_TRUE(file.WriteLine("a longer line"));
+  Shorten(SystemCall::kWrite, 0, 1);
+  EXPECT_FALSE(file.WriteLine("lost"));
+  EXPECT_EQ(file.GetLastError(), std::strerror(EIO));
+  file.Close();
+  EXPECT_EQ(Contents(path), "a longer line\n");
+}
+
+// A short read answers fewer bytes, and a read bounded to nothing answers the end of the file.
+TEST_F(SystemCallsTest, ShortReadsAnswerWhatTheyMoved) {
+  namespace os = qor::embedded::os;
+  const std::string path = PathOf("read.bin");
+  std::ofstream(path, std::ios::binary) << "abcdefgh";
+  const int descriptor = os::Open(path.c_str(), O_RDONLY);
+  ASSERT_GE(descriptor, 0);
+  char buffer[16] = {};
+  Shorten(SystemCall::kRead, 3, 1, 1);  // the first read goes through whole
+  EXPECT_EQ(os::Read(descriptor, buffer, 2), 2);
+  EXPECT_EQ(os::Read(descriptor, buffer + 2, sizeof buffer - 2), 3);
+  Shorten(SystemCall::kRead, 0, 1);
+  EXPECT_EQ(os::Read(descriptor, buffer + 5, sizeof buffer - 5), 0);
+  EXPECT_EQ(os::Read(descriptor, buffer + 5, sizeof buffer - 5), 3);  // disarmed: the rest
+  EXPECT_EQ(std::string(buffer), "abcdefgh");
+  os::Close(descriptor);
+  // A failure and a short call armed for the same kind: the newer one holds.
+  Fail(SystemCall::kRead, EIO);
+  Shorten(SystemCall::kRead, 1, 1);
+  const int again = os::Open(path.c_str(), O_RDONLY);
+  EXPECT_EQ(os::Read(again, buffer, sizeof buffer), 1);
+  os::Close(again);
 }
 
 TEST_F(SystemCallsTest, ClearingDisarmsEveryFailure) {

@@ -1,13 +1,14 @@
-// Saving and loading model files: the file-system side. A save writes a new file beside the
-// target and renames it over the target, so the previous file stays whole until the new one is.
+// Saving and loading model files: the file-system side and the error that both raise. A save
+// goes through WriteOutputFile (a regular file replaced whole, see OutputFile.cpp); a load reads
+// the file through the platform's seam to the system.
+#include <fcntl.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "ModelFileFormat.h"
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QOREmbeddedModelFiles.h"
 
 namespace qor::embedded {
@@ -19,15 +20,64 @@ std::string Joined(const std::string& file, const std::string& location, const s
   return text + ": " + reason;
 }
 
-std::string SystemReason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string TextPlace(int line, int column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+[[noreturn]] void FailToRead(const std::string& path, int error) {
+  throw ModelFileError(path, "", std::string("cannot be read: ") + os::ErrorText(error));
+}
+
+// The bytes of the file at path: a regular file, a FIFO or a device; a folder is refused.
+std::string ReadWholeFile(const std::string& path) {
+  const int descriptor = os::Open(path.c_str(), O_RDONLY | O_NOCTTY);
+  if (descriptor < 0) FailToRead(path, errno);
+  std::string text;
+  const std::optional<os::FileKind> kind = os::KindOf(descriptor);
+  if (!kind || *kind == os::FileKind::kFolder) {
+    const int error = errno;
+    os::Close(descriptor);
+    if (kind) throw ModelFileError(path, "", "is a folder, not a model file");
+    FailToRead(path, error);
+  }
+  constexpr std::size_t kChunk = 1 << 16;
+  for (;;) {
+    const std::size_t size = text.size();
+    text.resize(size + kChunk);
+    const long count = os::Read(descriptor, text.data() + size, kChunk);
+    if (count < 0) {
+      const int error = errno;
+      os::Close(descriptor);
+      FailToRead(path, error);
+    }
+    text.resize(size + static_cast<std::size_t>(count));
+    if (count == 0) break;
+  }
+  os::Close(descriptor);
+  return text;
+}
 
 }  // namespace
 
-ModelFileError::ModelFileError(std::string file, std::string location, std::string reason)
-    : std::runtime_error(Joined(file, location, reason)),
+ModelFileError::ModelFileError(std::string file, std::string pointer, std::string reason)
+    : std::runtime_error(Joined(file, pointer, reason)),
       file_(std::move(file)),
-      location_(std::move(location)),
+      pointer_(std::move(pointer)),
       reason_(std::move(reason)) {}
+
+ModelFileError::ModelFileError(std::string file, int line, int column, std::string reason)
+    : std::runtime_error(Joined(file, TextPlace(line, column), reason)),
+      file_(std::move(file)),
+      line_(line),
+      column_(column),
+      reason_(std::move(reason)) {}
+
+ModelFileError ModelFileError::InFile(std::string file) const {
+  return line_ > 0 ? ModelFileError(std::move(file), line_, column_, reason_)
+                   : ModelFileError(std::move(file), pointer_, reason_);
+}
+
+std::string ModelFileError::Location() const { return line_ > 0 ? TextPlace(line_, column_) : pointer_; }
 
 std::string WriteModelText(const Document& document) { return detail::ModelFileAccess::Write(document); }
 
@@ -36,25 +86,9 @@ void SaveDocument(const Document& document, const std::string& path) {
   try {
     text = WriteModelText(document);
   } catch (const ModelFileError& error) {
-    throw ModelFileError(path, error.Location(), error.Reason());
+    throw error.InFile(path);
   }
-  const std::string partial = path + ".saving";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) throw ModelFileError(path, "", SystemReason("cannot be written"));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      const std::string reason = SystemReason("cannot be written");
-      std::remove(partial.c_str());
-      throw ModelFileError(path, "", reason);
-    }
-  }
-  if (std::rename(partial.c_str(), path.c_str()) != 0) {
-    const std::string reason = SystemReason("cannot be replaced");
-    std::remove(partial.c_str());
-    throw ModelFileError(path, "", reason);
-  }
+  WriteOutputFile(path, text);
 }
 
 Document ReadModelText(const std::string& text, const std::string& fileName) {
@@ -62,17 +96,10 @@ Document ReadModelText(const std::string& text, const std::string& fileName) {
   try {
     return detail::ModelFileAccess::Build(plan);
   } catch (const ModelFileError& error) {
-    throw ModelFileError(fileName, error.Location(), error.Reason());
+    throw error.InFile(fileName);
   }
 }
 
-Document LoadDocument(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ModelFileError(path, "", SystemReason("cannot be read"));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ModelFileError(path, "", SystemReason("cannot be read"));
-  return ReadModelText(text.str(), path);
-}
+Document LoadDocument(const std::string& path) { return ReadModelText(ReadWholeFile(path), path); }
 
 }  // namespace qor::embedded

@@ -28,12 +28,23 @@ bool WriteAll(int descriptor, std::string_view bytes);
 // interrupted.
 void Close(int descriptor);
 
+// Writes the file's data (or a folder's entries) to disk: fsync(). False on failure.
+bool Sync(int descriptor);
+// Renames from over to, atomically: rename(). False on failure.
+bool Rename(const char* from, const char* to);
+// Removes a file: unlink(). False on failure.
+bool Remove(const char* path);
+// The text of the symbolic link at path (its target, as written, relative or not), or nothing.
+std::optional<std::string> ReadLink(const char* path);
+
 // What a path or a descriptor designates.
-enum class FileKind { kRegular, kFolder, kOther };
+enum class FileKind { kRegular, kFolder, kSymbolicLink, kFifo, kDevice, kOther };
 // The kind of file open at descriptor, or nothing (errno tells why).
 std::optional<FileKind> KindOf(int descriptor);
 // The kind of file at path, symbolic links followed, or nothing (errno tells why).
 std::optional<FileKind> KindOfPath(const char* path);
+// The kind of file at path itself, a symbolic link not followed (lstat()), or nothing.
+std::optional<FileKind> KindOfEntry(const char* path);
 
 // Creates the folder and its missing parents (std::filesystem::create_directories). No error
 // when the folder is there afterwards, whoever made it.
