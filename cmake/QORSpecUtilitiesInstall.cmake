@@ -148,7 +148,9 @@ install(EXPORT QORSpecUtilitiesTargets
 if(QOR_EMBEDDED_PLATFORM)
   string(CONCAT QOR_CONFIG_PLATFORM_DEPENDENCY
       "# The platform is the embedded reference platform, QOR::EmbeddedPlatform (its model-building\n"
-      "# header is QOREmbeddedModel.h), part of this package with its model files QOR::EmbeddedModelFiles.")
+      "# header is QOREmbeddedModel.h), part of this package with its model files QOR::EmbeddedModelFiles\n"
+      "# (save and load documents) and QOR::EmbeddedTesting (with GoogleTest: documents held against\n"
+      "# golden model files in tests).")
 else()
   string(CONCAT QOR_CONFIG_PLATFORM_DEPENDENCY "# The platform's own package.\n"
       "include(CMakeFindDependencyMacro)\nfind_dependency(${QOR_PLATFORM_PACKAGE})")

@@ -28,6 +28,8 @@ case "$library" in
       file=$("$cxx" -print-file-name="$runtime")
       [[ -e $file ]] && nm -D --defined-only "$file" | awk '{ sub(/@.*/, "", $NF); print $NF }'
     done | sort -u >>"$work/defined"
+    # Provided by the linker itself.
+    printf '%s\n' _GLOBAL_OFFSET_TABLE_ __dso_handle >>"$work/defined"
     sort -u -o "$work/defined" "$work/defined"
     nm --undefined-only "$library" | awk '$1 == "U" { print $2 }' | sort -u | comm -23 - "$work/defined" >"$work/raw"
     ;;

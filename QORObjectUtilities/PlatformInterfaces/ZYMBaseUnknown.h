@@ -27,8 +27,8 @@ class ZYMBaseUnknown {
   virtual ULONG AddRef() = 0;
   // Gives one reference back, destroying the object with the last; returns the count left.
   virtual ULONG Release() = 0;
-  // Automation entry point. The embedded platform offers no type information: E_NOTIMPL with
-  // *count 0.
+  // Automation entry point. The library never calls it; a platform without type information
+  // answers E_NOTIMPL with *count 0.
   virtual HRESULT GetTypeInfoCount(unsigned int* count);
   // Automation entry point: E_NOTIMPL with *typeInfo null, as no type information is offered.
   virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** typeInfo);
