@@ -54,7 +54,8 @@ long LiveObjects() { return g_liveObjects.load(std::memory_order_relaxed); }
 const ZYMMetaClass* ImplementationMeta(const char* className, const char* baseClassName) {
   Dictionary& dictionary = TheDictionary();
   std::lock_guard<std::recursive_mutex> lock(dictionary.lock);
-  static std::map<std::string, const ZYMMetaClass*, std::less<>> implementations;
+  // Kept for the process, as the meta classes are.
+  static auto& implementations = *new std::map<std::string, const ZYMMetaClass*, std::less<>>;
   auto found = implementations.find(className);
   if (found != implementations.end()) return found->second;
   const ZYMMetaClass* base = baseClassName ? ImplementationMeta(baseClassName) : ZYMBaseUnknown::MetaObject();
