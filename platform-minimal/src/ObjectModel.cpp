@@ -22,8 +22,11 @@ namespace {
 constexpr const char* kComponent = "QORMinimalPlatform";
 
 // The dictionary: meta classes by IID and by name, and the modules whose registrations are due.
+// It is guarded by the meta-class creation lock: registration functions create meta classes while
+// the dictionary runs them, and meta classes enter the dictionary as they are created, so one lock
+// for both keeps every thread taking them in one order.
 struct Dictionary {
-  std::recursive_mutex lock;
+  std::recursive_mutex& lock = ZYMMetaClassCreationLock();
   std::vector<std::pair<IID, const ZYMMetaClass*>> byIid;
   std::map<std::string, const ZYMMetaClass*, std::less<>> byName;
   std::vector<const ZYMOMModule*> pending;
