@@ -47,7 +47,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role : std::uint8_t { kFeature, kPart };
 
-  Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role);
+  // startup: a start-up of the catalog, which keeps it for the life of the process.
+  Feature(const Startup* startup, FeatureName name, Role role);
+  Feature(const std::shared_ptr<const Startup>& startup, FeatureName name, Role role)
+      : Feature(startup.get(), std::move(name), role) {}
   ~Feature() override;
 
   // The embedded feature behind object (any of its interfaces), or null.
@@ -259,7 +262,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   bool upToDate_ = false;
   bool keptByFather_ = false;  // this feature is in its father's kept notices
   // The position of the attribute of the last feature write by name: a guess, checked by name.
-  // One byte, in the room the flags leave (the first 256 attributes are guessed).
+  // One byte, in the room the flags leave: the first 256 attributes are guessed; a write to one
+  // past them looks its name up each time (the same result, one lookup more).
   std::uint8_t lastNamedWrite_ = 0;
 };
 
