@@ -27,7 +27,8 @@ counted. docs/REAL-MODELS.md gives every mapping.
 
 --expect FILE  also writes the expectation list for `qor-model check OUT.json --expect FILE`: every
                imported value as Document.xml writes it, links by the Name of their object, and
-               the number of features that nothing links to.
+               the number of fatherless features (those no link designates, the part
+               included when nothing designates it).
 
 IN may be "-" (standard input), OUT or EXPECTATIONS "-" (standard output). Every output is checked
 before any is written.

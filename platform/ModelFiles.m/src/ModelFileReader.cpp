@@ -612,7 +612,8 @@ class RepeatedMemberGuard : public nlohmann::detail::json_sax_dom_parser<Json> {
   std::string Location() const {
     std::string location;
     for (const Frame& frame : frames_) {
-      location += "/" + (frame.array ? std::to_string(frame.index) : PointerToken(frame.key));
+      location += '/';  // appended apart: GCC 12 misjudges `"/" + string` at -O3 (a false -Wrestrict)
+      location += frame.array ? std::to_string(frame.index) : PointerToken(frame.key);
     }
     return location;
   }
