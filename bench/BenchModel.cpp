@@ -29,14 +29,17 @@ std::vector<ZYMISpecObject_var> CreateBenchFeatures(const embedded::Document& do
   return features;
 }
 
+void DefineTripleType() {
+  if (embedded::HasStartup(kTripleType, kBenchCatalog)) return;
+  embedded::DefineStartup({.type = kTripleType,
+                           .catalog = kBenchCatalog,
+                           .attributes = {{.name = kIntegerAttribute, .type = tk_long},
+                                          {.name = kRealAttribute, .type = tk_double},
+                                          {.name = kFeatureAttribute, .type = tk_specobject}}});
+}
+
 void CreateTripleFeatures(const embedded::Document& document, int count) {
-  if (!embedded::HasStartup(kTripleType, kBenchCatalog)) {
-    embedded::DefineStartup({.type = kTripleType,
-                             .catalog = kBenchCatalog,
-                             .attributes = {{.name = kIntegerAttribute, .type = tk_long},
-                                            {.name = kRealAttribute, .type = tk_double},
-                                            {.name = kFeatureAttribute, .type = tk_specobject}}});
-  }
+  DefineTripleType();
   ZYMISpecObject_var previous;
   for (int i = 0; i < count; ++i) {
     const ZYMISpecObject_var feature = embedded::CreateFeature(document, kTripleType, "", kBenchCatalog);

@@ -29,6 +29,8 @@ void DefineBenchType();
 // A type with an integer, a real and a feature reference: what the creation benchmarks make.
 inline constexpr const char* kTripleType = "BenchTriple";
 inline constexpr const char* kRealAttribute = "Depth";
+// Defines the triple type in the start-up catalog (the first call does; later calls do nothing).
+void DefineTripleType();
 
 // count new features of the type in document, in creation order.
 std::vector<ZYMISpecObject_var> CreateBenchFeatures(const embedded::Document& document, int count);

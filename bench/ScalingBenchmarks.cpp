@@ -2,6 +2,7 @@
 // two sizes ten times apart, and should cost about ten times more at the larger.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,20 +189,48 @@ void ExternalObjectListRewrite(benchmark::State& state) {
   });
 }
 
-// n features written into a list, then taken out one by one with RemoveFeature, in list order.
-void RemoveFeatureLoop(benchmark::State& state) {
+// n features written into a list, then taken out one by one with RemoveFeature, in list order
+// or from the last element to the first.
+void RemoveFeatureLoop(benchmark::State& state, bool reverse) {
   const embedded::Document document = embedded::CreateDocument("BenchPart");
   const ZYMISpecObject_var owner = CreateBenchFeatures(document, 1)[0];
-  const std::vector<ZYMISpecObject_var> features = CreateBenchFeatures(document, static_cast<int>(state.range(0)));
-  const ZYMListValZYMBaseUnknown_var list = ListOf(features);
+  const ZYMListValZYMBaseUnknown_var list = ListOf(CreateBenchFeatures(document, static_cast<int>(state.range(0))));
+  const ZYMListValZYMBaseUnknown_var removals = reverse ? Reversed(list) : list;
   const ZYMUnicodeString name(kFeatureListAttribute);
   const AllocationsPerIteration allocations;
   for (auto _ : state) {
     HRESULT result = QORUtSpecAccess::SetFeatureArr(owner, name, list);
-    for (const ZYMBaseUnknown_var& feature : list) result |= QORUtSpecAccess::RemoveFeature(owner, name, feature);
+    for (const ZYMBaseUnknown_var& feature : removals) result |= QORUtSpecAccess::RemoveFeature(owner, name, feature);
     benchmark::DoNotOptimize(result);
   }
   allocations.Report(state);
+}
+void RemoveFeatureLoopForward(benchmark::State& state) { RemoveFeatureLoop(state, false); }
+void RemoveFeatureLoopReverse(benchmark::State& state) { RemoveFeatureLoop(state, true); }
+
+// DeleteFeature of each of n features of the part's feature set, in the order they were made or
+// in reverse. The features are made and appended outside the timing.
+void DeleteFeatureSetMembers(benchmark::State& state, bool reverse) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto document = std::make_unique<embedded::Document>(embedded::CreateDocument("BenchPart"));
+    std::vector<ZYMISpecObject_var> features = CreateBenchFeatures(*document, count);
+    const ZYMISpecAttrAccess_var featureSet = ZYMISpecAttrAccess_var(
+        ZYMISpecObject_var::Adopt(ZYMISpecAttrAccess_var(document->part.get())->GetSpecObject("FeatureSets", 1)).get());
+    for (const ZYMISpecObject_var& feature : features) featureSet->SetSpecObject("Features", feature, 0, false);
+    if (reverse) std::reverse(features.begin(), features.end());
+    state.ResumeTiming();
+    HRESULT result = S_OK;
+    for (const ZYMISpecObject_var& feature : features) result |= QORUtSpecManagement::DeleteFeature(feature);
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    std::unique_ptr<ZYMListValZYMBaseUnknown_var> left(featureSet->GetListSpecObject("Features", 0));
+    if (left && left->Size() != 0) state.SkipWithError("DeleteFeature leaves features in the feature set");
+    features.clear();
+    document.reset();
+    state.ResumeTiming();
+  }
 }
 
 BENCHMARK(ComponentListRewrite)->Name("ComponentListRewrite")->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
@@ -215,7 +244,35 @@ BENCHMARK(ExternalObjectListRewrite)
     ->Arg(2000)
     ->Arg(16000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(RemoveFeatureLoop)->Name("RemoveFeatureLoop")->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RemoveFeatureLoopForward)->Name("RemoveFeatureLoop")->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RemoveFeatureLoopReverse)
+    ->Name("RemoveFeatureLoopReverse")
+    ->Arg(2000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMicrosecond);
+// A fixed number of iterations: each also makes its n features outside the timing.
+void DeleteFeatureSetForward(benchmark::State& state) { DeleteFeatureSetMembers(state, false); }
+void DeleteFeatureSetReverse(benchmark::State& state) { DeleteFeatureSetMembers(state, true); }
+BENCHMARK(DeleteFeatureSetForward)
+    ->Name("DeleteFeatureSet/Forward")
+    ->Arg(10000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeleteFeatureSetForward)
+    ->Name("DeleteFeatureSet/Forward")
+    ->Arg(100000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeleteFeatureSetReverse)
+    ->Name("DeleteFeatureSet/Reverse")
+    ->Arg(10000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeleteFeatureSetReverse)
+    ->Name("DeleteFeatureSet/Reverse")
+    ->Arg(100000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMicrosecond);
 
 // --- Reference lists and deep ownership chains --------------------------------------------------
 

@@ -1,14 +1,21 @@
-# Install rules and the CMake package of the library and the embedded platform.
+# Install rules and the CMake package of the library, with the embedded platform and its model
+# files when the library is built for the embedded platform.
 #
 # Layout under the install prefix:
-#   lib/libQORSpecUtilities.so*, lib/libQOREmbeddedPlatform.so*   the two shared libraries
+#   lib/libQORSpecUtilities.so*      the library; for the embedded platform also
+#                                    libQOREmbeddedPlatform.so* and libQOREmbeddedModelFiles.so*
 #   include/QORSpecUtilities/        the library's headers, the platform contract's headers, the
-#                                    embedded platform's user headers and the generated version
-#                                    header, side by side: they include each other by bare name,
-#                                    as in the source tree
+#                                    generated version header and, for the embedded platform, its
+#                                    user headers, side by side: they include each other by bare
+#                                    name, as in the source tree
 #   lib/cmake/QORSpecUtilities/      QORSpecUtilitiesConfig.cmake, its version file and the
-#                                    exported targets QOR::SpecUtilities and QOR::EmbeddedPlatform
+#                                    exported targets (QOR::SpecUtilities; QOR::EmbeddedPlatform and
+#                                    QOR::EmbeddedModelFiles for the embedded platform)
 #   lib/pkgconfig/QORSpecUtilities.pc  the same for pkg-config
+#
+# Built for a host's platform (QOR_PLATFORM_PACKAGE), nothing installed names the embedded
+# platform: the package finds the host's package again (find_dependency) and the pkg-config file
+# requires the host's pkg-config module (QOR_PLATFORM_PKGCONFIG).
 #
 # (lib is CMAKE_INSTALL_LIBDIR and include CMAKE_INSTALL_INCLUDEDIR.) The build-tree include
 # directories of the targets stay as their own folders declare them; the installed targets use the
@@ -19,36 +26,62 @@ include(CMakePackageConfigHelpers)
 set(QOR_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/QORSpecUtilities)
 set(QOR_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/QORSpecUtilities)
 
-# Exported as QOR::SpecUtilities and QOR::EmbeddedPlatform, the names the build tree's aliases
-# give them. The library finds the platform beside itself ($ORIGIN), so neither a consumer nor a
-# host launcher needs LD_LIBRARY_PATH; consumers' executables get the prefix's library folder
-# from CMake's imported targets.
-set_target_properties(QORSpecUtilities PROPERTIES EXPORT_NAME SpecUtilities INSTALL_RPATH "$ORIGIN")
-set_target_properties(QOREmbeddedPlatform PROPERTIES EXPORT_NAME EmbeddedPlatform)
+if(NOT QOR_EMBEDDED_PLATFORM AND QOR_PLATFORM_PACKAGE STREQUAL "")
+  message(FATAL_ERROR "The installed package must find the platform ${QOR_PLATFORM_TARGET} again: name its "
+                      "package in QOR_PLATFORM_PACKAGE, or configure with -DQOR_INSTALL=OFF")
+endif()
+set(QOR_PLATFORM_PKGCONFIG "${QOR_PLATFORM_PACKAGE}" CACHE STRING
+    "pkg-config module of the host's platform, required by QORSpecUtilities.pc (default: QOR_PLATFORM_PACKAGE)")
 
-install(TARGETS QORSpecUtilities QOREmbeddedPlatform
+# Exported as QOR::SpecUtilities (and QOR::EmbeddedPlatform, QOR::EmbeddedModelFiles), the names
+# the build tree's aliases give them. The library finds the embedded platform beside itself
+# ($ORIGIN), so neither a consumer nor a host launcher needs LD_LIBRARY_PATH; a host's platform is
+# found where the library was linked against it. Consumers' executables get the prefix's library
+# folder from CMake's imported targets.
+set_target_properties(QORSpecUtilities PROPERTIES EXPORT_NAME SpecUtilities INSTALL_RPATH "$ORIGIN")
+set(qor_installed_targets QORSpecUtilities)
+if(QOR_EMBEDDED_PLATFORM)
+  set_target_properties(QOREmbeddedPlatform PROPERTIES EXPORT_NAME EmbeddedPlatform)
+  list(APPEND qor_installed_targets QOREmbeddedPlatform)
+  # The model files (built when nlohmann-json3-dev is there) beside the platform; qor-model
+  # installs itself into bin/ (apps/qor-model).
+  if(TARGET QOREmbeddedModelFiles)
+    set_target_properties(QOREmbeddedModelFiles PROPERTIES EXPORT_NAME EmbeddedModelFiles INSTALL_RPATH "$ORIGIN")
+    list(APPEND qor_installed_targets QOREmbeddedModelFiles)
+  endif()
+else()
+  set_target_properties(QORSpecUtilities PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
+endif()
+
+install(TARGETS ${qor_installed_targets}
   EXPORT QORSpecUtilitiesTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
   INCLUDES DESTINATION ${QOR_INSTALL_INCLUDEDIR})
 
-# The model files (built when nlohmann-json3-dev is there) beside the platform, exported as
-# QOR::EmbeddedModelFiles; qor-model installs itself into bin/ (apps/qor-model).
-if(TARGET QOREmbeddedModelFiles)
-  set_target_properties(QOREmbeddedModelFiles PROPERTIES EXPORT_NAME EmbeddedModelFiles INSTALL_RPATH "$ORIGIN")
-  install(TARGETS QOREmbeddedModelFiles
-    EXPORT QORSpecUtilitiesTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+# The golden-model matcher (built when GoogleTest is there) in an export set of its own, so that
+# the package needs GoogleTest only for users of QOR::EmbeddedTesting.
+if(TARGET QOREmbeddedTesting)
+  set_target_properties(QOREmbeddedTesting PROPERTIES EXPORT_NAME EmbeddedTesting INSTALL_RPATH "$ORIGIN")
+  install(TARGETS QOREmbeddedTesting
+    EXPORT QORSpecUtilitiesTestingTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     INCLUDES DESTINATION ${QOR_INSTALL_INCLUDEDIR})
+  install(EXPORT QORSpecUtilitiesTestingTargets
+    NAMESPACE QOR::
+    FILE QORSpecUtilitiesTestingTargets.cmake
+    DESTINATION ${QOR_INSTALL_CMAKEDIR}
+    COMPONENT Development)
 endif()
 
 # The headers are picked up when installing, so a header added later needs no change here.
-foreach(header_dir
-    QORObjectUtilities/PublicInterfaces
-    QORObjectUtilities/PlatformInterfaces
-    platform/include
-    platform/ObjectModel.m/include)
+set(qor_header_dirs QORObjectUtilities/PublicInterfaces QORObjectUtilities/PlatformInterfaces)
+if(QOR_EMBEDDED_PLATFORM)
+  list(APPEND qor_header_dirs platform/include platform/ObjectModel.m/include)
+endif()
+foreach(header_dir IN LISTS qor_header_dirs)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${header_dir}/
     DESTINATION ${QOR_INSTALL_INCLUDEDIR}
     COMPONENT Development
@@ -60,18 +93,33 @@ install(FILES ${QOR_GENERATED_INCLUDE_DIR}/QORSpecUtilitiesVersion.h
 
 # The pkg-config file. Its prefix is relative to its own folder, so the prefix can move. Shared
 # libraries get the library folder as RUNPATH, so the consumer runs without LD_LIBRARY_PATH; a
-# static library brings the system libraries the platform links.
+# static library brings the system libraries the platform links. A host's platform comes from its
+# own pkg-config module.
 file(RELATIVE_PATH QOR_PC_PREFIX_FROM_PCFILEDIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" QOR_PC_PREFIX_FROM_PCFILEDIR "${QOR_PC_PREFIX_FROM_PCFILEDIR}")
 set(QOR_PC_LIBS "-L\${libdir}")
 if(QOR_LIBRARY_TYPE STREQUAL "SHARED")
-  string(APPEND QOR_PC_LIBS " -Wl,-rpath,\${libdir} -lQORSpecUtilities -lQOREmbeddedPlatform")
+  string(APPEND QOR_PC_LIBS " -Wl,-rpath,\${libdir}")
+endif()
+# In link order: the model files use the embedded platform.
+string(APPEND QOR_PC_LIBS " -lQORSpecUtilities")
+set(QOR_PC_REQUIRES "")
+if(QOR_EMBEDDED_PLATFORM)
+  set(QOR_PC_DESCRIPTION ", with its embedded reference platform")
+  if(TARGET QOREmbeddedModelFiles)
+    string(APPEND QOR_PC_DESCRIPTION " and its model files")
+    string(APPEND QOR_PC_LIBS " -lQOREmbeddedModelFiles")
+  endif()
+  string(APPEND QOR_PC_LIBS " -lQOREmbeddedPlatform")
+  if(QOR_LIBRARY_TYPE STREQUAL "STATIC")
+    foreach(system_library IN LISTS CMAKE_DL_LIBS)
+      string(APPEND QOR_PC_LIBS " -l${system_library}")
+    endforeach()
+  endif()
 else()
-  string(APPEND QOR_PC_LIBS " -lQORSpecUtilities -lQOREmbeddedPlatform")
-  foreach(system_library IN LISTS CMAKE_DL_LIBS)
-    string(APPEND QOR_PC_LIBS " -l${system_library}")
-  endforeach()
+  set(QOR_PC_DESCRIPTION ", built for the platform ${QOR_PLATFORM_PACKAGE}")
+  set(QOR_PC_REQUIRES "Requires: ${QOR_PLATFORM_PKGCONFIG}")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/QORSpecUtilities.pc.in ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc
@@ -84,6 +132,15 @@ install(EXPORT QORSpecUtilitiesTargets
   DESTINATION ${QOR_INSTALL_CMAKEDIR}
   COMPONENT Development)
 
+# The package config finds a host's platform package before it reads the targets that link it.
+if(QOR_EMBEDDED_PLATFORM)
+  string(CONCAT QOR_CONFIG_PLATFORM_DEPENDENCY
+      "# The platform is the embedded reference platform, QOR::EmbeddedPlatform (its model-building\n"
+      "# header is QOREmbeddedModel.h), part of this package with its model files QOR::EmbeddedModelFiles.")
+else()
+  string(CONCAT QOR_CONFIG_PLATFORM_DEPENDENCY "# The platform's own package.\n"
+      "include(CMakeFindDependencyMacro)\nfind_dependency(${QOR_PLATFORM_PACKAGE})")
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QORSpecUtilitiesConfig.cmake.in
   ${PROJECT_BINARY_DIR}/QORSpecUtilitiesConfig.cmake
   INSTALL_DESTINATION ${QOR_INSTALL_CMAKEDIR})

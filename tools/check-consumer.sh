@@ -7,8 +7,10 @@
 #      must carry a SONAME.
 #   2. The README's complete consumer, extracted from the README as it stands, built in the same
 #      consumer project and run.
+#      The README's module test too (GoogleTest and QOR::EmbeddedTesting): it writes its golden
+#      model, matches it, and fails with the difference on a changed one.
 #   3. The pkg-config line: c++ -std=c++20 main.cpp $(pkg-config --cflags --libs QORSpecUtilities),
-#      for both consumers, run without LD_LIBRARY_PATH.
+#      for both consumers and a user of the model files, run without LD_LIBRARY_PATH.
 #   4. (Not with --from-build.) A parent project that adds the source tree with add_subdirectory,
 #      with static libraries, and with GoogleTest, Google Benchmark, the JSON package and Doxygen
 #      all out of reach: it must build the two libraries and nothing that needs them.
@@ -53,6 +55,9 @@ trap 'rm -rf "$work"' EXIT
 # The README's consumer: the cpp block right after the marker line, exactly as the README shows it.
 readme_consumer=$work/readme_consumer.cpp
 "$root/tools/extract-readme-consumer.sh" "$root/README.md" >"$readme_consumer"
+# The README's module test, with its golden model.
+readme_module_test=$work/readme_module_test.cpp
+"$root/tools/extract-readme-consumer.sh" "$root/README.md" "complete module test" >"$readme_module_test"
 
 generator=()
 if command -v ninja >/dev/null; then generator=(-G Ninja); fi
@@ -63,7 +68,7 @@ mv "$work/staged" "$work/prefix"
 prefix=$work/prefix
 "$cmake_bin" -S "$root/tests/consumer" -B "$work/build" "${generator[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
-  -DQOR_README_CONSUMER="$readme_consumer"
+  -DQOR_README_CONSUMER="$readme_consumer" -DQOR_README_MODULE_TEST="$readme_module_test"
 # The package must come from this prefix, not from one installed elsewhere on the machine.
 found=$(sed -n 's/^QORSpecUtilities_DIR:PATH=//p' "$work/build/CMakeCache.txt")
 if [[ $found != "$prefix"/* ]]; then
@@ -77,6 +82,21 @@ fi
 env -u LD_LIBRARY_PATH "$work/build/qor_consumer"
 env -u LD_LIBRARY_PATH "$work/app/bin/qor_consumer"
 env -u LD_LIBRARY_PATH "$work/build/qor_readme_consumer"
+# The module test: the first run writes its golden file, the second holds the model against it, and
+# a golden file changed by hand must make it fail.
+if [[ -x $work/build/qor_readme_module_test ]]; then
+  (cd "$work" && QOR_UPDATE_GOLDEN=1 env -u LD_LIBRARY_PATH "$work/build/qor_readme_module_test" >/dev/null)
+  (cd "$work" && env -u LD_LIBRARY_PATH "$work/build/qor_readme_module_test" >/dev/null)
+  golden=$(find "$work/golden" -name '*.json' | head -n 1)
+  sed -i 's/"Length": 20.0/"Length": 21.0/' "$golden"
+  if (cd "$work" && env -u LD_LIBRARY_PATH "$work/build/qor_readme_module_test" >"$work/module.out"); then
+    echo "check-consumer: the README's module test passed against a changed golden file" >&2
+    exit 1
+  fi
+  grep -q 'Length: value: 21.0 -> 20.0' "$work/module.out" || {
+    echo "check-consumer: the README's module test did not print the difference" >&2; cat "$work/module.out" >&2; exit 1; }
+  echo "check-consumer: the README's module test writes, matches and explains its golden model"
+fi
 
 pc_file=$(find "$prefix" -name QORSpecUtilities.pc -path '*/pkgconfig/*' | head -n 1)
 [[ -n $pc_file ]] || { echo "check-consumer: no QORSpecUtilities.pc under $prefix" >&2; exit 1; }
@@ -90,8 +110,13 @@ for library in QORSpecUtilities QOREmbeddedPlatform; do
   fi
 done
 
-# 3: the pkg-config line, for both consumers.
-for source in "$root/tests/consumer/main.cpp" "$readme_consumer"; do
+# 3: the pkg-config line, for both consumers, and for a user of the model files when the prefix
+# holds them.
+pkg_config_consumers=("$root/tests/consumer/main.cpp" "$readme_consumer")
+if compgen -G "$libdir/libQOREmbeddedModelFiles.*" >/dev/null; then
+  pkg_config_consumers+=("$root/tests/consumer/model_files.cpp")
+fi
+for source in "${pkg_config_consumers[@]}"; do
   flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs QORSpecUtilities)
   # shellcheck disable=SC2086  # the flags are words
   "$cxx" -std=c++20 "$source" $flags -o "$work/pkg-config-consumer"

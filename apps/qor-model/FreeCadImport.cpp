@@ -1,11 +1,16 @@
 // import: a FreeCAD document (.FCStd) as a model file, through the platform's FreeCAD import
 // (QOREmbeddedFreeCadImport.h), and beside it the expectation list for `check --expect`.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "Commands.h"
+#include "ModelJson.h"
 #include "QOREmbeddedModelFiles.h"
 #if QOR_MODEL_FREECAD_IMPORT
 #include "QOREmbeddedFreeCadImport.h"
@@ -45,46 +50,60 @@ int Import(const Arguments&) {
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  if (!out) throw qor::embedded::ModelFileError(path, "", "cannot be written");
-}
+// Standard input as a file the archive reader can open, removed when this goes.
+class StandardInputCopy {
+ public:
+  StandardInputCopy() {
+    std::string folder = std::filesystem::temp_directory_path().string();
+    path_ = folder + "/qor-model-import.XXXXXX";
+    const int descriptor = ::mkstemp(path_.data());
+    if (descriptor < 0) throw std::runtime_error("<stdin>: cannot be copied to a temporary file");
+    ::close(descriptor);
+    WriteOutput(path_, ReadInput("-"));
+  }
+  ~StandardInputCopy() { std::remove(path_.c_str()); }
+  StandardInputCopy(const StandardInputCopy&) = delete;
+  StandardInputCopy& operator=(const StandardInputCopy&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
 int Import(const Arguments& arguments) {
-  std::string input, output, expectations;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "-o" && i + 1 < arguments.size()) {
-      output = arguments[++i];
-    } else if (arguments[i] == "--expect" && i + 1 < arguments.size()) {
-      expectations = arguments[++i];
-    } else if (input.empty() && !arguments[i].empty() && arguments[i][0] != '-') {
-      input = arguments[i];
-    } else {
-      std::cerr << "qor-model import: unexpected argument \"" << arguments[i] << "\" (qor-model import --help)\n";
-      return 2;
-    }
+  const CommandLine line = ParseCommandLine(arguments, "import", {}, {"-o", "--expect"}, 1, 1);
+  if (!line.ok) return kUsageStatus;
+  const std::string& input = line.operands[0];
+  const std::string output = line.Value("-o");
+  const std::string expectations = line.Value("--expect");
+  if (output.empty() || (output == "-" && expectations == "-")) {
+    std::cerr << "qor-model import: expected IN.FCStd -o OUT.json, at most one of them \"-\" (qor-model import "
+                 "--help)\n";
+    return kUsageStatus;
   }
-  if (input.empty() || output.empty()) {
-    std::cerr << "qor-model import: expected IN.FCStd -o OUT.json (qor-model import --help)\n";
-    return 2;
-  }
+  // Every output is checked before any is written, so a bad one leaves nothing half made.
+  CheckOutput(output);
+  if (!expectations.empty()) CheckOutput(expectations);
+  std::unique_ptr<StandardInputCopy> copy;
+  if (input == "-") copy = std::make_unique<StandardInputCopy>();
   qor::embedded::FreeCadImportReport report;
   const qor::embedded::Document document =
-      qor::embedded::ImportFreeCad(input, &report, {.expectations = !expectations.empty()});
-  // The expectation list first: when the model file then cannot be saved, it goes again, so a
+      qor::embedded::ImportFreeCad(copy ? copy->Path() : input, &report, {.expectations = !expectations.empty()});
+  const std::string text = qor::embedded::WriteModelText(document);
+  // The expectation list first: when the model file then cannot be written, it goes again, so a
   // failed import leaves neither.
-  if (!expectations.empty()) WriteText(expectations, report.expectations);
+  if (!expectations.empty()) WriteOutput(expectations, report.expectations);
   try {
-    qor::embedded::SaveDocument(document, output);
+    WriteOutput(output, text);
   } catch (...) {
-    if (!expectations.empty()) std::remove(expectations.c_str());
+    if (!expectations.empty() && expectations != "-") std::remove(expectations.c_str());
     throw;
   }
-  std::cout << qor::embedded::DescribeImport(input, report) << "\n";
+  // The summary goes to standard error when the model file goes to standard output.
+  (output == "-" || expectations == "-" ? std::cerr : std::cout)
+      << qor::embedded::DescribeImport(input, report) << "\n";
   return 0;
 }
 

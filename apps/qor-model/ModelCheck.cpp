@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ModelJson.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
@@ -37,24 +38,25 @@ file. Every reference the reads take must be given back (the reference audit).
 --round-trip           also writes the loaded document again and requires the very bytes of
                        FILE (true of every file that SaveDocument or `import` wrote).
 
+FILE "-" reads the model file from standard input, --expect "-" the expectations.
+
+--json                 the summary as one JSON object: {"file", "features", "attributes",
+                       "values", "links", "mismatches", "inconsistencies": [TEXT],
+                       "referencesBalanced", "sound"}
+
 Prints mismatches to standard error and one summary line to standard output:
   checked FILE: features F, attributes A, values V, links L, mismatches M
+F counts the features checked, A their attributes, V the values held against the file, L the
+links of the model (the features its feature links, link-list elements, component elements and
+attribute references designate, one per value), M the reads that differ from the file.
 The exit status is 0 only when the model is consistent, every read matches and the audit balances.
 )";
 
 namespace {
 
 using namespace qor::embedded;
-using Json = nlohmann::json;
 using A = QORUtSpecAccess;
 using M = QORUtSpecManagement;
-
-// A member of a JSON object, or an empty array when the object lacks it (the value stays the
-// object's, so pointers into it stay good).
-const Json& ListMember(const Json& object, const char* name) {
-  static const Json kEmpty = Json::array();
-  return object.contains(name) ? object.at(name) : kEmpty;
-}
 
 // The platform's type code of a model file's type name.
 int TypeCode(const std::string& name) {
@@ -162,8 +164,7 @@ class Checker {
     return Text(value.get<double>());
   }
   // How a link target reads: its alias, or "(none)".
-  std::string AliasOf(const ZYMBaseUnknown_var& feature) {
-    ++tally_.links;
+  static std::string AliasOf(const ZYMBaseUnknown_var& feature) {
     return feature ? M::GetAlias(feature).Str() : "(none)";
   }
   static std::string FileLink(const Json& value) { return value.is_null() ? "(none)" : value.get<std::string>(); }
@@ -366,7 +367,6 @@ class Checker {
     } else if (kind == "link") {
       ZYMBaseUnknown_var read;
       A::GetFeature(feature, name, read);
-      ++tally_.links;
       Compare(where, xml.get<std::string>(), read ? M::GetDisplayName(read).Str() : "");
     } else if (kind == "links") {
       ZYMListValZYMBaseUnknown_var whole;
@@ -375,7 +375,6 @@ class Checker {
       for (int i = 0; i < static_cast<int>(xml.size()) && i < whole.Size(); ++i) {
         ZYMBaseUnknown_var element;
         A::GetFeatureArr(feature, name, i, element);
-        ++tally_.links;
         const std::string expected = xml[i].get<std::string>();
         Compare(where + "/" + std::to_string(i), expected, whole[i + 1] ? M::GetDisplayName(whole[i + 1]).Str() : "");
         Compare(where + "/" + std::to_string(i) + " (by index)", expected,
@@ -392,47 +391,29 @@ class Checker {
   std::map<std::string, ZYMBaseUnknown_var> byName_;
 };
 
-Json ReadJson(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot be read");
-  try {
-    return Json::parse(in);
-  } catch (const Json::exception& error) {
-    throw std::runtime_error(path + ": " + error.what());
-  }
-}
-
 }  // namespace
 
 int Check(const Arguments& arguments) {
-  std::string file, expectations;
-  bool roundTrip = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--round-trip") {
-      roundTrip = true;
-    } else if (arguments[i] == "--expect" && i + 1 < arguments.size()) {
-      expectations = arguments[++i];
-    } else if (file.empty() && !arguments[i].empty() && arguments[i][0] != '-') {
-      file = arguments[i];
-    } else {
-      std::cerr << "qor-model check: unexpected argument \"" << arguments[i] << "\" (qor-model check --help)\n";
-      return 2;
-    }
-  }
-  if (file.empty()) {
-    std::cerr << "qor-model check: expected a FILE (qor-model check --help)\n";
-    return 2;
+  const CommandLine line = ParseCommandLine(arguments, "check", {"--round-trip", "--json"}, {"--expect"}, 1, 1);
+  if (!line.ok) return kUsageStatus;
+  const std::string& file = line.operands[0];
+  const std::string expectations = line.Value("--expect");
+  if (file == "-" && expectations == "-") {
+    std::cerr << "qor-model check: standard input can be only one of FILE and --expect\n";
+    return kUsageStatus;
   }
   Tally tally;
-  bool sound = true;
+  std::vector<std::string> inconsistent;
+  bool balanced = true;
   {
-    Document document = LoadDocument(file);
-    for (const std::string& broken : CheckConsistency(document)) {
-      std::cerr << "inconsistent: " << broken << "\n";
-      sound = false;
-    }
-    const Json model = ReadJson(file);
-    const Json expected = expectations.empty() ? Json() : ReadJson(expectations);
+    const std::string text = ReadInput(file);
+    Document document = ReadModelText(text, InputName(file));
+    inconsistent = CheckConsistency(document);
+    for (const std::string& broken : inconsistent) std::cerr << "inconsistent: " << broken << "\n";
+    const Json model = ParseModelJson(text);
+    const Json expected =
+        expectations.empty() ? Json() : ParseJsonText(ReadInput(expectations), InputName(expectations));
+    tally.links = CountLinks(model);
     const ZYMRuntimeCounts before = ZYMGetRuntimeCounts();
     {
       Checker checker(document, tally);
@@ -440,25 +421,32 @@ int Check(const Arguments& arguments) {
       if (!expected.is_null()) checker.CheckExpectations(expected);
     }
     const ZYMRuntimeCounts after = ZYMGetRuntimeCounts();
-    if (roundTrip) {
-      std::ifstream in(file, std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
+    if (line.Has("--round-trip")) {
       ++tally.values;
-      if (WriteModelText(document) != bytes.str()) {
-        std::cerr << "round trip: the document written again differs from " << file << "\n";
+      if (WriteModelText(document) != text) {
+        std::cerr << "round trip: the document written again differs from " << InputName(file) << "\n";
         ++tally.mismatches;
       }
     }
     if (!(before == after)) {
       std::cerr << "reference audit: live objects " << before.liveObjects << " -> " << after.liveObjects
                 << ", references " << before.references << " -> " << after.references << "\n";
-      sound = false;
+      balanced = false;
     }
   }
-  std::cout << "checked " << file << ": features " << tally.features << ", attributes " << tally.attributes
-            << ", values " << tally.values << ", links " << tally.links << ", mismatches " << tally.mismatches << "\n";
-  return sound && tally.mismatches == 0 ? 0 : 1;
+  const bool sound = inconsistent.empty() && balanced && tally.mismatches == 0;
+  if (line.Has("--json")) {
+    const Json json = {
+        {"file", InputName(file)},         {"features", tally.features},     {"attributes", tally.attributes},
+        {"values", tally.values},          {"links", tally.links},           {"mismatches", tally.mismatches},
+        {"inconsistencies", inconsistent}, {"referencesBalanced", balanced}, {"sound", sound}};
+    WriteOutput("-", json.dump(2) + "\n");
+  } else {
+    WriteOutput("-", "checked " + InputName(file) + ": features " + std::to_string(tally.features) + ", attributes " +
+                         std::to_string(tally.attributes) + ", values " + std::to_string(tally.values) + ", links " +
+                         std::to_string(tally.links) + ", mismatches " + std::to_string(tally.mismatches) + "\n");
+  }
+  return sound ? 0 : 1;
 }
 
 }  // namespace qor::model_tool

@@ -5,6 +5,8 @@
 //   OCAF/Reference/Get                       GetFeature/library
 //   OCAF/ReferenceList/Rewrite/n             SetFeatureArr/n
 //   OCAF/Create/100000                       Create/100000 (and the bytes per label and per feature)
+//   OCAF/Parallel/Create/T                   Parallel/Create/T: one TDF_Data per thread
+//   OCAF/Parallel/ReadWrite/T                Parallel/ReadWrite/T: one TDF_Data per thread
 //
 // Each OCAF operation starts, as ours does, from the object and a name built beforehand: it finds
 // the attribute on the label (FindAttribute, where ours casts) and then reads or writes. The data
@@ -26,6 +28,7 @@
 #include "BenchModel.h"
 #include "MemoryProbe.h"
 #include "OcafLabels.h"
+#include "ParallelRun.h"
 
 namespace qor::bench {
 namespace {
@@ -130,6 +133,48 @@ void Create(benchmark::State& state) {
   allocations.Report(state);
   ReportBytesPerObject(state, "OCAF/Create/100000");
 }
+
+// One TDF_Data per thread, made and released outside the timing, as ours makes one document per
+// thread: each thread makes the labels of Create, or reads and writes as the scalar rows do.
+constexpr int kLabelsPerThread = 100000;
+constexpr int kCallsPerThread = 3 * 200000;
+
+class CreateJob {
+ public:
+  void Run() { MakeLabels(data_->Root(), kLabelsPerThread); }
+
+ private:
+  Handle(TDF_Data) data_ = new TDF_Data();
+};
+
+class ReadWriteJob {
+ public:
+  ReadWriteJob() { TDF_Reference::Set(named_.label, named_.data->Root().NewChild()); }
+  void Run() {
+    int value = 0;
+    for (int i = 0; i < kCallsPerThread / 3; ++i) {
+      Handle(TDataStd_NamedData) named;
+      named_.label.FindAttribute(TDataStd_NamedData::GetID(), named);
+      value = named->GetInteger(named_.key);
+      named_.label.FindAttribute(TDataStd_NamedData::GetID(), named);
+      named->SetInteger(named_.key, value + 1);
+      Handle(TDF_Reference) reference;
+      named_.label.FindAttribute(TDF_Reference::GetID(), reference);
+      TDF_Label target = reference->Get();
+      benchmark::DoNotOptimize(target);
+    }
+    benchmark::DoNotOptimize(value);
+  }
+
+ private:
+  NamedModel named_;
+};
+
+void ParallelCreate(benchmark::State& state) { RunJobsInParallel<CreateJob>(state, kLabelsPerThread); }
+void ParallelReadWrite(benchmark::State& state) { RunJobsInParallel<ReadWriteJob>(state, kCallsPerThread); }
+
+BENCHMARK(ParallelCreate)->Name("OCAF/Parallel/Create")->Apply(ParallelThreadCounts);
+BENCHMARK(ParallelReadWrite)->Name("OCAF/Parallel/ReadWrite")->Apply(ParallelThreadCounts);
 
 BENCHMARK(NamedGetInteger)->Name("OCAF/NamedData/GetInteger");
 BENCHMARK(NamedSetInteger)->Name("OCAF/NamedData/SetInteger");

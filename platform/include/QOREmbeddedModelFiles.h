@@ -25,9 +25,11 @@
 // other documents (SaveDocument refuses a document that has them, naming the feature).
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "QOREmbeddedModel.h"
 
@@ -92,5 +94,58 @@ Document ReadModelText(const std::string& text, const std::string& fileName = "<
 // A new document made from the file at path (a regular file, a FIFO or a device; not a folder).
 // Raises ModelFileError.
 Document LoadDocument(const std::string& path);
+
+// One difference between two models, as CompareDocuments finds it. Features are matched by alias,
+// then (those left) by UUID; a UUID is identity, never a difference by itself.
+struct ModelDifference {
+  enum class Kind : std::uint8_t {
+    kFeature,        // a feature only in one model; the side that has it holds its type
+    kType,           // the feature's type (and catalog, as "catalog:type" when not the default)
+    kName,           // its display name
+    kAlias,          // its alias (a feature matched by UUID)
+    kFather,         // the alias of its father, or null
+    kUpToDate,       // its update state
+    kPointedBy,      // the features whose pointing records name it
+    kAttribute,      // an attribute only in one (added at run time, or another start-up); its type
+    kAttributeType,  // an attribute of both, of another type
+    kValue,          // a value changed, or assigned in one only
+    kLink,           // the feature a link (or an attribute reference) designates
+    kElement,        // an element of a list, by position (also one only in the longer list)
+    kPart,           // the document's part
+  };
+  Kind kind = Kind::kValue;
+  std::string feature;    // the feature's alias: in the first model, or in the second when only there
+  std::string attribute;  // the attribute's name; empty for the feature itself
+  int element = -1;       // the 0-based position of a kElement, else -1
+  std::string first;      // what the first model holds there, as JSON text; empty when nothing
+  std::string second;     // the same for the second model
+
+  // One line: "Pad.1/Length: value: 20 -> 30", "Pad.2: feature: \"Pad\" -> (none)",
+  // "Pad.1/Inputs/2: element: \"Sketch.1\" -> (none)".
+  std::string Text() const;
+  friend bool operator==(const ModelDifference&, const ModelDifference&) = default;
+};
+
+// The name of a kind in Text() and in qor-model diff --json: "feature", "type", "value", ...
+const char* DifferenceKindName(ModelDifference::Kind kind);
+
+// Every difference between the two documents, as their model files hold them: the first's
+// features in their order (each feature's own differences, then its attributes in schema order,
+// then the attributes only the second has), then the features only in the second, in its order.
+// Empty when the documents are the same model. Linear in the size of both. Raises ModelFileError
+// when a document cannot be written as a model file (see WriteModelText).
+std::vector<ModelDifference> CompareDocuments(const Document& first, const Document& second);
+
+// The same for the texts of two model files, without loading them (two files may define one
+// start-up differently). Members the format leaves out take their defaults (an alias is the name,
+// a father follows from the component values). Raises ModelFileError, naming firstName or
+// secondName, for text that is not JSON or not shaped as a model file.
+std::vector<ModelDifference> CompareModelTexts(const std::string& first, const std::string& second,
+                                               const std::string& firstName = "<first>",
+                                               const std::string& secondName = "<second>");
+
+// The document as a model file without UUIDs (the format makes fresh ones on load): what a golden
+// file holds, the same in every run that builds the same model.
+std::string WriteComparableModelText(const Document& document);
 
 }  // namespace qor::embedded

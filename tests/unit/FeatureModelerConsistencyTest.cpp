@@ -1,5 +1,5 @@
-// The consistency check of an embedded document: a rich model passes, and each kind of damage the
-// test hooks can make is found.
+// The consistency check of an embedded document: a rich model passes, and each rule it holds is
+// shown to report its damage.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,20 +71,22 @@ class FeatureModelerConsistencyTest : public ::testing::Test {
     root->KeepElement(kept);
     LifeCycleObject_var(gone)->remove(0);
     rootHeld_ = root;
+    middleHeld_ = middle;
     keptHeld_ = kept;
     leafHeld_ = leaf;
+    strangerHeld_ = stranger;
+    lonerHeld_ = Body(other_);
   }
 
   void ReleaseHeld() {
-    rootHeld_.Reset();
-    keptHeld_.Reset();
-    leafHeld_.Reset();
+    for (ZYMISpecObject_var* held : {&rootHeld_, &middleHeld_, &keptHeld_, &leafHeld_, &strangerHeld_, &lonerHeld_})
+      held->Reset();
   }
 
   qor::test::ReferenceAudit audit_;
   Document doc_;
   Document other_;
-  ZYMISpecObject_var rootHeld_, keptHeld_, leafHeld_;
+  ZYMISpecObject_var rootHeld_, middleHeld_, keptHeld_, leafHeld_, strangerHeld_, lonerHeld_;
 };
 
 TEST_F(FeatureModelerConsistencyTest, ARichModelAndItsEditsPass) {
@@ -107,31 +109,108 @@ TEST_F(FeatureModelerConsistencyTest, AHandleWithoutADocumentIsReported) {
   EXPECT_EQ(CheckConsistency(Document{}).size(), 1u);
 }
 
-// Each damage is found, and named in the line that reports it.
+// Every rule of the check is shown to be reported: each damage breaks one rule, the line of that
+// rule names it, and the model is whole again once the damage is undone.
 TEST_F(FeatureModelerConsistencyTest, EachDamageIsFound) {
+  using hooks::Damage;
+  enum Role { kNone, kRoot, kMiddle, kLeaf, kKept, kStranger, kLoner, kPart };
   struct Case {
-    hooks::Damage damage;
-    bool onKept;  // damage the kept element (else the root), with the leaf as the other feature
+    Damage damage;
+    Role target;
+    Role other;
+    const char* attribute;
     const char* reported;
   };
+  // root "CheckBody.1", middle ".2", leaf ".3", kept ".4"; stranger and loner are in the other document.
   const Case cases[] = {
-      {hooks::Damage::kExtraReverseCount, true, "reverse index of \"CheckBody.4\" counts"},
-      {hooks::Damage::kWrongMemberIndex, true, "believes it sits at place"},
-      {hooks::Damage::kStaleKeptNotice, false, "which it does not own"},
-      {hooks::Damage::kExtraOwnedSlot, true, "owned slots"},
-      {hooks::Damage::kFatherCycle, false, "cycle"},
+      {Damage::kMemberTwice, kLeaf, kNone, nullptr, "is a member of the document twice"},
+      {Damage::kForeignDocument, kLeaf, kStranger, nullptr, "member \"CheckBody.3\" names another document"},
+      {Damage::kForeignDocument, kLeaf, kNone, nullptr, "links to \"CheckBody.3\", which is in no document"},
+      {Damage::kWrongMemberIndex, kKept, kNone, nullptr,
+       "member \"CheckBody.4\" believes it sits at place 6 of the document, not 5"},
+      {Damage::kRepeatedUuid, kLeaf, kRoot, nullptr, "repeats another member's UUID"},
+      {Damage::kWrongMemberCount, kLeaf, kNone, nullptr, "the document counts 7 members but holds 6"},
+      {Damage::kPartNotMember, kLeaf, kStranger, nullptr, "is not one of its members"},
+      {Damage::kWrongFather, kPart, kRoot, nullptr, "the part \"Part1\" has a father"},
+      {Damage::kWrongAttributeOwner, kRoot, kMiddle, "Length", "attribute \"CheckBody.2.Length\" names another owner"},
+      {Damage::kDuplicateName, kLeaf, kNone, "Extra", "\"CheckBody.3\" has two attributes named \"Parts\""},
+      {Damage::kUnindexedName, kRoot, kNone, "Length", "finds another attribute"},
+      {Damage::kWrongShape, kRoot, kNone, "Length", "\"CheckBody.1.Length\" is not stored in the shape of its kind"},
+      {Damage::kEmptyExternal, kRoot, kNone, "Links", "\"CheckBody.1.Links\" holds an empty external object"},
+      {Damage::kFlipAssigned, kRoot, kNone, "Base", "\"CheckBody.1.Base\" holds a value but is not marked assigned"},
+      {Damage::kFlipAssigned, kRoot, kNone, "Core", "\"CheckBody.1.Core\" is marked assigned but holds nothing"},
+      {Damage::kDanglingAttributeReference, kRoot, kNone, "Driver", "\"CheckBody.3\" does not have"},
+      {Damage::kEmptyReverseEntry, kRoot, kNone, nullptr, "the reverse index of \"CheckBody.1\" holds an empty entry"},
+      {Damage::kReverseEntryTwice, kLeaf, kNone, nullptr, "the reverse index of \"CheckBody.3\" lists"},
+      {Damage::kReverseEntryNotALink, kRoot, kNone, "Length", "\"CheckBody.1.Length\", which holds no links"},
+      {Damage::kExtraReverseCount, kKept, kLeaf, nullptr, "counts 1 links from \"CheckBody.3.Parts\", which holds 0"},
+      {Damage::kDropReverseEntry, kLeaf, kNone, nullptr, "times, but its reverse index does not know the attribute"},
+      {Damage::kDropReverseEntry, kStranger, kNone, nullptr, "1 times, but its reverse index counts 0"},
+      {Damage::kExtraReverseCount, kLeaf, kRoot, nullptr, "\"CheckBody.3\" is owned by 2 features"},
+      {Damage::kExtraReverseCount, kRoot, kMiddle, nullptr, "is held by a component attribute but has no father"},
+      {Damage::kExtraOwnedSlot, kRoot, kNone, nullptr, "\"CheckBody.1\" has no father but counts owned slots"},
+      {Damage::kFlipKept, kRoot, kNone, nullptr, "\"CheckBody.1\" has no father but is marked kept"},
+      {Damage::kWrongFather, kLeaf, kRoot, nullptr, "as its father, but \"CheckBody.2\" holds it"},
+      {Damage::kWrongFather, kRoot, kStranger, nullptr, "its reverse index lists no component attribute of it"},
+      {Damage::kExtraOwnedSlot, kKept, kNone, nullptr, "\"CheckBody.4\" counts 2 owned slots, but is held 1 times"},
+      {Damage::kFatherCycle, kRoot, kLeaf, nullptr, "ownership forms a cycle"},
+      {Damage::kStaleKeptNotice, kRoot, kLoner, nullptr, "keeps a notice of a feature that is in no attribute"},
+      {Damage::kStaleKeptNotice, kRoot, kKept, nullptr, "the kept notice of \"CheckBody.4\" is repeated"},
+      {Damage::kStaleKeptNotice, kRoot, kLeaf, nullptr, "a notice of \"CheckBody.3\", which it does not own"},
+      {Damage::kFlipKept, kKept, kNone, nullptr, "a notice of \"CheckBody.4\", which is not marked kept"},
+      {Damage::kWrongKeptPlace, kKept, kNone, nullptr,
+       "the kept notice of \"CheckBody.4\" believes it sits at place 1"},
+      {Damage::kFlipKept, kLeaf, kNone, nullptr, "\"CheckBody.3\" is marked kept but no notice names it"},
+      {Damage::kOneSidedPointing, kLeaf, kRoot, nullptr, "holds fewer pointing records naming \"CheckBody.3\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reported);
     doc_ = CreateDocument();
     ASSERT_NO_FATAL_FAILURE(BuildRichModel());
     ASSERT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
-    ZYMBaseUnknown* target = c.onKept ? keptHeld_.get() : rootHeld_.get();
-    ASSERT_EQ(hooks::DamageModel(target, c.damage, leafHeld_), S_OK);
-    const std::string report = qor::test::JoinLines(CheckConsistency(doc_));
-    EXPECT_NE(report.find(c.reported), std::string::npos) << report;
+    auto feature = [this](Role role) -> ZYMBaseUnknown* {
+      switch (role) {
+        case kNone:
+          break;
+        case kRoot:
+          return rootHeld_;
+        case kMiddle:
+          return middleHeld_;
+        case kLeaf:
+          return leafHeld_;
+        case kKept:
+          return keptHeld_;
+        case kStranger:
+          return strangerHeld_;
+        case kLoner:
+          return lonerHeld_;
+        case kPart:
+          return doc_.part;
+      }
+      return nullptr;
+    };
+    {
+      hooks::DamageDone damage = hooks::DamageModel(feature(c.target), c.damage, feature(c.other), c.attribute);
+      ASSERT_EQ(damage.Result(), S_OK);
+      const std::string report = qor::test::JoinLines(CheckConsistency(doc_));
+      EXPECT_NE(report.find(c.reported), std::string::npos) << report;
+    }
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+    EXPECT_EQ(qor::test::JoinLines(CheckConsistency(other_)), "");
     ReleaseHeld();
   }
+}
+
+// A damage that does not fit the feature is refused and changes nothing.
+TEST_F(FeatureModelerConsistencyTest, ADamageThatDoesNotFitIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(BuildRichModel());
+  EXPECT_EQ(hooks::DamageModel(nullptr, hooks::Damage::kFlipKept).Result(), E_INVALIDARG);
+  EXPECT_EQ(hooks::DamageModel(rootHeld_, hooks::Damage::kWrongShape, nullptr, "Links").Result(), E_INVALIDARG);
+  EXPECT_EQ(hooks::DamageModel(rootHeld_, hooks::Damage::kReverseEntryNotALink, nullptr, "Refs").Result(),
+            E_INVALIDARG);
+  EXPECT_EQ(hooks::DamageModel(rootHeld_, hooks::Damage::kRepeatedUuid).Result(), E_INVALIDARG);
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+  ReleaseHeld();
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "QOREmbeddedConsistency.h"
@@ -146,6 +150,38 @@ TEST_F(FeatureModelerLinkTest, WritesByNameLandInTheAttributeTheirTextNames) {
   EXPECT_EQ(Read(owner, "Target"), Ids({a}));
   EXPECT_EQ(Read(owner, "Extra"), Ids({a, b}));
   EXPECT_EQ(access->GetInteger("Count", 0), 0);
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+}
+
+// The write by name remembers the attribute it wrote last, as a guess for the next one: the guess
+// is checked on a type without attributes (where there is nothing to guess) and on attributes
+// past the 256 it can remember, alternating so that it is stale at every write.
+TEST_F(FeatureModelerLinkTest, WritesByNameHoldWithoutAttributesAndPastTheGuessableOnes) {
+  DefineStartup({.type = "BareNode"});
+  ZYMISpecObject_var bare = CreateFeature(doc_, "BareNode");
+  ZYMISpecObject_var a = Node();
+  ZYMISpecObject_var b = Node();
+  EXPECT_EQ(Access(bare)->SetSpecObject("Targets", a, 0, false), E_INVALIDARG);
+  ASSERT_EQ(AddAttribute(bare, {"Late", tk_list, tk_specobject}), S_OK);
+  EXPECT_EQ(Access(bare)->SetSpecObject("Late", a, 0, false), S_OK);
+  EXPECT_EQ(Access(bare)->SetSpecObject("Targets", a, 0, false), E_INVALIDARG);
+  EXPECT_EQ(Read(bare, "Late"), Ids({a}));
+
+  StartupSchema wide{.type = "WideNode"};
+  for (int i = 0; i < 300; ++i) wide.attributes.push_back({"L" + std::to_string(i), tk_list, tk_specobject});
+  DefineStartup(wide);
+  ZYMISpecObject_var owner = CreateFeature(doc_, "WideNode");
+  ZYMISpecAttrAccess_var access = Access(owner);
+  const char* written[] = {"L255", "L256", "L255", "L299", "L0", "L256", "L299", "L256"};
+  for (const char* name : written) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(access->SetSpecObject(name, std::string_view(name) == "L256" ? b : a, 0, false), S_OK);
+  }
+  EXPECT_EQ(Read(owner, "L0"), Ids({a}));
+  EXPECT_EQ(Read(owner, "L255"), Ids({a, a}));
+  EXPECT_EQ(Read(owner, "L256"), Ids({b, b, b}));
+  EXPECT_EQ(Read(owner, "L299"), Ids({a, a}));
+  EXPECT_TRUE(Read(owner, "L254").empty());
   EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
 }
 
@@ -322,6 +358,57 @@ TEST_F(FeatureModelerLinkTest, ReverseIndexStaysExactForManyReferrers) {
   EXPECT_EQ(Referrers(target), Ids({referrers[1]}));
 }
 
+// Entries of a large index move when others are removed: removing referrers in any order, one
+// link at a time, keeps every count exact through the table's making and its dropping.
+TEST_F(FeatureModelerLinkTest, ReverseIndexStaysExactWhateverTheOrderOfRemoval) {
+  constexpr std::size_t kReferrers = 40;  // past the size at which the index keeps a table
+  std::vector<std::size_t> front(kReferrers);
+  for (std::size_t i = 0; i < kReferrers; ++i) front[i] = i;
+  std::vector<std::size_t> back(front.rbegin(), front.rend());
+  std::vector<std::size_t> inwards;  // first, last, second, second to last, ...
+  for (std::size_t i = 0; i < kReferrers / 2; ++i) {
+    inwards.push_back(i);
+    inwards.push_back(kReferrers - 1 - i);
+  }
+  std::vector<std::size_t> strided;  // every third, then the rest
+  for (std::size_t start = 0; start < 3; ++start) {
+    for (std::size_t i = start; i < kReferrers; i += 3) strided.push_back(i);
+  }
+  std::vector<std::size_t> shuffled = front;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(28));
+  const std::pair<const char*, std::vector<std::size_t>> orders[] = {
+      {"front", front}, {"back", back}, {"inwards", inwards}, {"strided", strided}, {"shuffled", shuffled}};
+
+  for (const auto& [name, order] : orders) {
+    SCOPED_TRACE(name);
+    ZYMISpecObject_var target = Node();
+    std::vector<ZYMISpecObject_var> referrers;
+    for (std::size_t i = 0; i < kReferrers; ++i) {
+      referrers.push_back(Node());
+      // Two links each, so that a count the index mixes up shows.
+      Access(referrers.back())->SetSpecObject("Targets", target, 0, false);
+      Access(referrers.back())->SetSpecObject("Targets", target, 0, false);
+    }
+    std::vector<ZYMBaseUnknown*> expected;
+    for (const ZYMISpecObject_var& referrer : referrers) expected.push_back(Id(referrer));
+    for (const std::size_t next : order) {
+      ZYMISpecAttrAccess_var access = Access(referrers[next]);
+      ASSERT_EQ(access->RemoveListElement("Targets", 1), S_OK);  // one link of two
+      ASSERT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "") << "after one link of " << next;
+      ASSERT_EQ(access->RemoveListElement("Targets", 1), S_OK);
+      ASSERT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "") << "after both links of " << next;
+      expected.erase(std::find(expected.begin(), expected.end(), Id(referrers[next])));
+      std::vector<ZYMBaseUnknown*> listed = Referrers(target);
+      std::sort(listed.begin(), listed.end());
+      std::vector<ZYMBaseUnknown*> sorted = expected;
+      std::sort(sorted.begin(), sorted.end());
+      ASSERT_EQ(listed, sorted) << "after " << next;
+    }
+    for (ZYMISpecObject_var& referrer : referrers) LifeCycleObject_var(referrer)->remove(0);
+    LifeCycleObject_var(target)->remove(0);
+  }
+}
+
 TEST_F(FeatureModelerLinkTest, RemovedFeatureLeavesNoLinkBehind) {
   ZYMISpecObject_var doomed = Node();
   ZYMISpecObject_var single = Node();
@@ -480,6 +567,68 @@ TEST_F(FeatureModelerLinkTest, PointingRecordsNameThePointingFeatureUntilItGoes)
   ZYMListPtrZYMSpecPointing after(0);
   pointed->GetPointing(after);
   EXPECT_EQ(after.Size(), 0);
+}
+
+// Removal by value takes out the first occurrence, and a feature that goes takes out all of its
+// occurrences, wherever they stand: lists with duplicates, nulls and values near either end are
+// taken apart from the front and from the back, and after each step the list is what a plain
+// vector would hold, the reverse index counts what the list holds, and the model is consistent.
+TEST_F(FeatureModelerLinkTest, RemovalsFromEitherEndTakeTheRightOccurrences) {
+  // Each case: the list as indices into four features (-1 a null value), and the values removed
+  // in turn; a removal of "~i" removes feature i from the model instead of from the list.
+  struct Case {
+    const char* what;
+    std::vector<int> list;
+    std::vector<const char*> removals;
+  };
+  const Case cases[] = {
+      {"distinct, front to back", {0, 1, 2, 3}, {"0", "1", "2", "3"}},
+      {"distinct, back to front", {0, 1, 2, 3}, {"3", "2", "1", "0"}},
+      {"a duplicate near the back", {0, 1, 2, 3, 2}, {"2", "2", "2"}},
+      {"duplicates at both ends", {1, 0, 2, 3, 0, 1}, {"1", "0", "1", "0", "0"}},
+      {"a null before the value", {-1, 3, 2, -1, 1}, {"1", "null", "2", "null", "null"}},
+      {"thrice, removed from the model", {2, 0, 2, 1, 2}, {"~2", "0", "~1"}},
+      {"once, removed from the model, back to front", {0, 1, 2, 3}, {"~3", "~2", "~1", "~0"}},
+      {"once, removed from the model, front to back", {0, 1, 2, 3}, {"~0", "~1", "~2", "~3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc = CreateDocument();
+    ZYMISpecObject_var owner = Node(doc);
+    std::vector<ZYMISpecObject_var> features;
+    for (int i = 0; i < 4; ++i) features.push_back(Node(doc));
+    std::vector<ZYMBaseUnknown*> expected;
+    for (int index : c.list) {
+      ZYMISpecObject_var value = index < 0 ? ZYMISpecObject_var() : features[static_cast<std::size_t>(index)];
+      ASSERT_EQ(Access(owner)->SetSpecObject("Targets", value, 0, false), S_OK);
+      expected.push_back(Id(value));
+    }
+    ZYMIGSMAttributes_var gsm(owner);
+    ZYMISpecAttrKey_var targets = Key(owner, "Targets");
+    for (const char* removal : c.removals) {
+      SCOPED_TRACE(removal);
+      const bool fromModel = removal[0] == '~';
+      const std::string value = fromModel ? removal + 1 : removal;
+      ZYMISpecObject_var removed = value == "null" ? ZYMISpecObject_var() : features[std::stoul(value)];
+      if (fromModel) {
+        LifeCycleObject_var(removed)->remove(0);
+        std::erase(expected, Id(removed));
+      } else {
+        const auto first = std::find(expected.begin(), expected.end(), Id(removed));
+        EXPECT_EQ(gsm->RemoveFeature(targets, removed), first == expected.end() ? E_FAIL : S_OK);
+        if (first != expected.end()) expected.erase(first);
+      }
+      EXPECT_EQ(Read(owner, "Targets"), expected);
+      EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc)), "");
+    }
+    // What is left of a feature in the list, and what is not there, answer as a vector would.
+    for (const ZYMISpecObject_var& feature : features) {
+      const bool held = std::find(expected.begin(), expected.end(), Id(feature)) != expected.end();
+      if (!held) {
+        EXPECT_EQ(gsm->RemoveFeature(targets, feature), E_FAIL);
+      }
+    }
+  }
 }
 
 }  // namespace

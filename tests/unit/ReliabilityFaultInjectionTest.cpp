@@ -254,8 +254,9 @@ TEST_F(DataCheckOfOneRun, ABrokenReverseIndexIsReportedWithTheReferrerItInvents)
   ServiceModel model;
   EXPECT_EQ(model.Broken(model.State()), "");
   // The loose feature's reverse index now counts a link from the pad that the pad does not hold.
-  ASSERT_EQ(qor::embedded::hooks::DamageModel(model.loose, qor::embedded::hooks::Damage::kExtraReverseCount, model.pad),
-            S_OK);
+  const qor::embedded::hooks::DamageDone damage =
+      qor::embedded::hooks::DamageModel(model.loose, qor::embedded::hooks::Damage::kExtraReverseCount, model.pad);
+  ASSERT_EQ(damage.Result(), S_OK);
   const std::string broken = model.Broken(model.State());
   EXPECT_NE(broken.find("RelPart/Loose referred to by: RelPart/Pad"), std::string::npos) << broken;
 }

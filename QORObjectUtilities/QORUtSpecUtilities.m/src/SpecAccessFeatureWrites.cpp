@@ -1,5 +1,6 @@
 // Feature-valued attributes: writes of the single value and of one element. The whole list is in
 // SpecAccessFeatureListWrites.cpp.
+#include "AttributeKey.h"
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -19,7 +20,7 @@ HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
 std::optional<TCKind> ElementTypeOf(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return std::nullopt;
-  const auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  const auto key = KeyOf(attributes, name);
   if (!key) return std::nullopt;
   return key->GetListType();
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "AttributeKey.h"
 #include "QORIUtSpecAccessCheck.h"
 #include "ZYMBaseUnknown.h"
 #include "ZYMISpecAttrAccess.h"
@@ -35,7 +36,7 @@ void ReadGuardBeyondClosedGate(ZYMBaseUnknown* feature, const ZYMUnicodeString& 
 inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access) {
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = KeyOf(attributes, name);
   if (!key) return;
   const int kind = attributes->GetAttrKind(key);
   QORIUtSpecAccessCheck_var check(feature);

@@ -19,6 +19,7 @@
 namespace qor::embedded::detail {
 
 class Feature;
+class ConsistencyCheck;
 
 // A value of an attribute-reference attribute: a feature and the name of one of its attributes.
 struct AttributeReference {
@@ -205,6 +206,8 @@ class Attribute final : public ZYMISpecAttrKey {
 
   // The model files read an attribute's schema without counting an operation.
   friend class ModelFileAccess;
+  // The consistency check's test hooks break a block's head and an attribute's shape.
+  friend class ConsistencyCheck;
 
  private:
   // Out of line and cold, so that the reads that find a value stay small enough to inline.

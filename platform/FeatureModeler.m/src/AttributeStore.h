@@ -59,6 +59,9 @@ class AttributeStore {
   Iterator<const AttributeStore, const Attribute> begin() const noexcept { return {this, 0}; }
   Iterator<const AttributeStore, const Attribute> end() const noexcept { return {this, size()}; }
 
+  // The consistency check's test hooks read which block an attribute is in.
+  friend class ConsistencyCheck;
+
  private:
   // A block of count attributes of owner described by specs[0..count); its first attribute.
   static Attribute* MakeBlock(Feature* owner, const AttributeSchema* specs, std::size_t count);

@@ -87,7 +87,7 @@ class ConsistencyCheck {
     return std::move(broken_);
   }
 
-  static HRESULT Damage(Feature* feature, hooks::Damage damage, Feature* other);
+  static hooks::DamageDone Damage(Feature* feature, hooks::Damage damage, Feature* other, const char* attribute);
 
  private:
   using LinkKey = std::pair<const Attribute*, const Feature*>;
@@ -377,6 +377,9 @@ class ConsistencyCheck {
     }
   }
 
+  static hooks::DamageDone RestoringReverseIndex(Feature* feature);
+  static hooks::DamageDone Renamed(Feature* feature, Attribute* attribute, std::string name);
+
   Document* document_;
   std::vector<std::string> broken_;
   std::vector<Feature*> members_;                 // live members, in document order
@@ -386,35 +389,171 @@ class ConsistencyCheck {
   std::unordered_map<LinkKey, int, PairHash<const Attribute*, const Feature*>> links_;  // link counts
 };
 
-HRESULT ConsistencyCheck::Damage(Feature* feature, hooks::Damage damage, Feature* other) {
-  if (!feature) return E_INVALIDARG;
-  switch (damage) {
-    case hooks::Damage::kExtraReverseCount: {
-      if (!other) return E_INVALIDARG;
-      for (Attribute& attribute : other->attributes_) {
-        if (!attribute.Links()) continue;
-        feature->referrers_.Add(&attribute);
-        return S_OK;
-      }
-      return E_INVALIDARG;
+namespace {
+
+// A damage that could not be done: nothing to undo.
+hooks::DamageDone Refused() { return hooks::DamageDone(E_INVALIDARG, nullptr); }
+hooks::DamageDone Done(std::function<void()> undo) { return hooks::DamageDone(S_OK, std::move(undo)); }
+
+// Puts value in place and gives the undo that puts the old value back.
+template <class T>
+hooks::DamageDone Replaced(T& place, T value) {
+  T old = std::exchange(place, std::move(value));
+  return Done([&place, old = std::move(old)]() mutable { place = std::move(old); });
+}
+
+}  // namespace
+
+// The reverse index's entries, to put back after a damage: the index is emptied and refilled link by
+// link, which makes the same entries in the same order.
+hooks::DamageDone ConsistencyCheck::RestoringReverseIndex(Feature* feature) {
+  std::vector<ReferrerIndex::Entry> entries(feature->referrers_.Entries().begin(), feature->referrers_.Entries().end());
+  return Done([feature, entries = std::move(entries)] {
+    ReferrerIndex& index = feature->referrers_;
+    index.Clear();
+    for (const ReferrerIndex::Entry& entry : entries) {
+      for (int i = 0; i < entry.count; ++i) index.Add(entry.attribute);
     }
-    case hooks::Damage::kWrongMemberIndex:
-      feature->memberIndex_ += 1;
-      return S_OK;
-    case hooks::Damage::kStaleKeptNotice:
-      if (!other) return E_INVALIDARG;
-      feature->MutableKeptNotices().push_back(other);
-      return S_OK;
-    case hooks::Damage::kExtraOwnedSlot:
-      ++feature->ownedSlots_;
-      return S_OK;
-    case hooks::Damage::kFatherCycle:
-      if (!other) return E_INVALIDARG;
-      feature->father_ = other;
-      other->father_ = feature;
-      return S_OK;
+  });
+}
+
+// Points the block of attribute at a copy of its descriptions in which attribute's is renamed.
+hooks::DamageDone ConsistencyCheck::Renamed(Feature* feature, Attribute* attribute, std::string name) {
+  AttributeStore& store = feature->attributes_;
+  const bool inSchema = attribute >= store.schema_ && attribute < store.schema_ + store.schemaCount_;
+  const std::size_t count = inSchema ? store.schemaCount_ : 1;
+  const std::size_t place = inSchema ? static_cast<std::size_t>(attribute - store.schema_) : 0;
+  auto& head = const_cast<AttributeBlockHead&>(attribute->Head());
+  auto copy = std::make_shared<std::vector<AttributeSchema>>(head.specs, head.specs + count);
+  (*copy)[place].name = std::move(name);
+  const AttributeSchema* old = std::exchange(head.specs, copy->data());
+  return Done([&head, old, copy] { head.specs = old; });
+}
+
+hooks::DamageDone ConsistencyCheck::Damage(Feature* feature, hooks::Damage damage, Feature* other,
+                                           const char* attributeName) {
+  using hooks::Damage;
+  if (!feature) return Refused();
+  Attribute* attribute = attributeName ? feature->Find(std::string_view(attributeName)) : nullptr;
+  Document* document = feature->document_;
+  switch (damage) {
+    case Damage::kMemberTwice:
+      if (!document) return Refused();
+      document->members_.push_back(Feature::Retain(feature));
+      ++document->liveMembers_;
+      return Done([document] {
+        document->members_.pop_back();
+        --document->liveMembers_;
+      });
+    case Damage::kForeignDocument:
+      return Replaced(feature->document_, other ? other->document_ : nullptr);
+    case Damage::kWrongMemberIndex:
+      return Replaced(feature->memberIndex_, feature->memberIndex_ + 1);
+    case Damage::kRepeatedUuid:
+      if (!other) return Refused();
+      return Replaced(feature->uuid_, other->uuid_);
+    case Damage::kWrongMemberCount:
+      if (!document) return Refused();
+      return Replaced(document->liveMembers_, document->liveMembers_ + 1);
+    case Damage::kPartNotMember:
+      if (!document || !other || other->document_ == document) return Refused();
+      return Replaced(document->part_, other);
+    case Damage::kWrongAttributeOwner:
+      if (!attribute || !other) return Refused();
+      return Replaced(const_cast<AttributeBlockHead&>(attribute->Head()).owner, other);
+    case Damage::kDuplicateName: {
+      const std::string first = feature->attributes_.size() > 0 ? feature->attributes_[0].Name() : std::string();
+      if (!attribute || attribute == &feature->attributes_[0]) return Refused();
+      return Renamed(feature, attribute, first);
+    }
+    case Damage::kUnindexedName:
+      if (!attribute) return Refused();
+      return Renamed(feature, attribute, attribute->Name() + " (unindexed)");
+    case Damage::kWrongShape:
+      if (!attribute || (!attribute->Holds<int>() && !attribute->Holds<double>())) return Refused();
+      // Both live in the slot and need no destruction, so either may stand for the other.
+      return Replaced(attribute->stored_, attribute->Holds<int>() ? StoredAs::kReal : StoredAs::kInteger);
+    case Damage::kEmptyExternal: {
+      if (!attribute || !attribute->Holds<std::vector<ZYMILinkableObject_var>>()) return Refused();
+      auto& objects = attribute->Value<std::vector<ZYMILinkableObject_var>>();
+      objects.emplace_back();
+      return Done([&objects] { objects.pop_back(); });
+    }
+    case Damage::kFlipAssigned:
+      if (!attribute) return Refused();
+      return Replaced(attribute->assigned, !attribute->assigned);
+    case Damage::kDanglingAttributeReference:
+      if (!attribute || !attribute->Holds<AttributeReference>()) return Refused();
+      return Replaced(attribute->Value<AttributeReference>().name, std::string("(no such attribute)"));
+    case Damage::kEmptyReverseEntry:
+    case Damage::kReverseEntryTwice: {
+      ReferrerIndex& index = feature->referrers_;
+      if (index.Empty()) return Refused();
+      hooks::DamageDone undo = RestoringReverseIndex(feature);
+      // Entries that Add never makes go straight into the list of many entries.
+      if (!index.HasMany()) {
+        if (!index.many_) index.many_ = std::make_unique<ReferrerIndex::Many>();
+        index.many_->entries.push_back(std::exchange(index.single_, {nullptr, 0}));
+      }
+      std::vector<ReferrerIndex::Entry>& entries = index.many_->entries;
+      entries.push_back(damage == Damage::kEmptyReverseEntry ? ReferrerIndex::Entry{nullptr, 1} : entries.front());
+      index.many_->positions.reset();
+      return undo;
+    }
+    case Damage::kReverseEntryNotALink: {
+      if (!attribute || attribute->Links()) return Refused();
+      hooks::DamageDone undo = RestoringReverseIndex(feature);
+      feature->referrers_.Add(attribute);
+      return undo;
+    }
+    case Damage::kExtraReverseCount: {
+      if (!other) return Refused();
+      for (Attribute& linking : other->attributes_) {
+        if (!linking.Links()) continue;
+        hooks::DamageDone undo = RestoringReverseIndex(feature);
+        feature->referrers_.Add(&linking);
+        return undo;
+      }
+      return Refused();
+    }
+    case Damage::kDropReverseEntry: {
+      if (feature->referrers_.Empty()) return Refused();
+      hooks::DamageDone undo = RestoringReverseIndex(feature);
+      feature->referrers_.Erase(feature->referrers_.Entries().front().attribute);
+      return undo;
+    }
+    case Damage::kWrongFather:
+      return Replaced(feature->father_, other);
+    case Damage::kExtraOwnedSlot:
+      return Replaced(feature->ownedSlots_, feature->ownedSlots_ + 1);
+    case Damage::kFatherCycle: {
+      if (!other) return Refused();
+      Feature* const fatherOfFeature = std::exchange(feature->father_, other);
+      Feature* const fatherOfOther = std::exchange(other->father_, feature);
+      return Done([=] {
+        feature->father_ = fatherOfFeature;
+        other->father_ = fatherOfOther;
+      });
+    }
+    case Damage::kStaleKeptNotice: {
+      if (!other) return Refused();
+      std::vector<Feature*>& notices = feature->MutableKeptNotices();
+      notices.push_back(other);
+      return Done([&notices] { notices.pop_back(); });
+    }
+    case Damage::kFlipKept:
+      return Replaced(feature->keptByFather_, !feature->keptByFather_);
+    case Damage::kWrongKeptPlace:
+      if (!feature->keptByFather_) return Refused();
+      return Replaced(feature->keptPlace_, feature->keptPlace_ + 1);
+    case Damage::kOneSidedPointing: {
+      if (!other) return Refused();
+      std::vector<Feature*>& pointsAt = feature->MutablePointsAt();
+      pointsAt.push_back(other);
+      return Done([&pointsAt] { pointsAt.pop_back(); });
+    }
   }
-  return E_INVALIDARG;
+  return Refused();
 }
 
 }  // namespace qor::embedded::detail
@@ -425,8 +564,10 @@ std::vector<std::string> CheckConsistency(const Document& document) {
   return detail::ConsistencyCheck(detail::Document::From(document.container.get())).Run();
 }
 
-HRESULT hooks::DamageModel(ZYMBaseUnknown* feature, Damage damage, ZYMBaseUnknown* other) {
-  return detail::ConsistencyCheck::Damage(detail::Feature::From(feature), damage, detail::Feature::From(other));
+hooks::DamageDone hooks::DamageModel(ZYMBaseUnknown* feature, Damage damage, ZYMBaseUnknown* other,
+                                     const char* attribute) {
+  return detail::ConsistencyCheck::Damage(detail::Feature::From(feature), damage, detail::Feature::From(other),
+                                          attribute);
 }
 
 }  // namespace qor::embedded

@@ -45,6 +45,8 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
 
   // The model files read and rebuild the members and the name counters.
   friend class ModelFileAccess;
+  // The consistency check's test hooks break the members and their count.
+  friend class ConsistencyCheck;
 
  private:
   void Compact();

@@ -51,6 +51,8 @@ const std::vector<Feature*>& Feature::PointsAt() const noexcept { return rare_ ?
 
 std::vector<Feature*>& Feature::MutableKeptNotices() { return MakeRare().kept; }
 
+std::vector<Feature*>& Feature::MutablePointsAt() { return MakeRare().pointsAt; }
+
 std::string_view Feature::AliasText() const noexcept {
   return rare_ && rare_->alias ? std::string_view(*rare_->alias) : name_.View();
 }
@@ -74,9 +76,9 @@ ZYMUuid RandomUuid() {
 
 }  // namespace
 
-Feature::Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role)
+Feature::Feature(const Startup* startup, FeatureName name, Role role)
     : ZYMImplementation(startup->meta),
-      startup_(startup.get()),
+      startup_(startup),
       name_(std::move(name)),
       uuid_(RandomUuid()),
       attributes_(this, startup_->spec.attributes),

@@ -47,7 +47,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role : std::uint8_t { kFeature, kPart };
 
-  Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role);
+  // startup: a start-up of the catalog, which keeps it for the life of the process.
+  Feature(const Startup* startup, FeatureName name, Role role);
+  Feature(const std::shared_ptr<const Startup>& startup, FeatureName name, Role role)
+      : Feature(startup.get(), std::move(name), role) {}
   ~Feature() override;
 
   // The embedded feature behind object (any of its interfaces), or null.
@@ -198,8 +201,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   const std::vector<Feature*>& KeptNotices() const noexcept;
   const std::vector<std::unique_ptr<PointingRecord>>& PointingRecords() const noexcept;
   const std::vector<Feature*>& PointsAt() const noexcept;
-  // The kept notices to change (the block is made if need be).
+  // The kept notices, and the features this one points at, to change (the block is made if need be).
   std::vector<Feature*>& MutableKeptNotices();
+  std::vector<Feature*>& MutablePointsAt();
   // The feature that a pointing record names.
   static Feature* PointingOf(const PointingRecord& record) noexcept;
 
@@ -223,9 +227,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);
   void Unlink(Attribute* attribute, Feature* target);
-  // Removes every value of attribute that is target (the target is going away); no bookkeeping
-  // on the target's side.
-  static void DropValuesOf(Attribute* attribute, Feature* target);
+  // Removes every value of attribute that is target (the target is going away; count is how many
+  // there are, from its reverse index); no bookkeeping on the target's side.
+  static void DropValuesOf(Attribute* attribute, Feature* target, int count);
   // Drops every outgoing link of one attribute and empties it; the distinct targets go to
   // `distinct` when it is given.
   void EmptyLinks(Attribute* attribute, std::vector<Feature*>* distinct = nullptr);
@@ -258,7 +262,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   bool upToDate_ = false;
   bool keptByFather_ = false;  // this feature is in its father's kept notices
   // The position of the attribute of the last feature write by name: a guess, checked by name.
-  // One byte, in the room the flags leave (the first 256 attributes are guessed).
+  // One byte, in the room the flags leave: the first 256 attributes are guessed; a write to one
+  // past them looks its name up each time (the same result, one lookup more).
   std::uint8_t lastNamedWrite_ = 0;
 };
 

@@ -29,6 +29,32 @@ bool HoldsFeatures(const Attribute& attribute) {
 
 ZYMISpecObject* AsSpecObject(Feature* feature) { return feature; }
 
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+// The position of the first value of a linking list that is target, which the list holds count
+// times (target's count in its reverse index), or kNotFound. The list is searched from both ends
+// in turn, one value each: the search from the front stops at the first occurrence it meets, the
+// search from the back once it has met all count of them, the last it met being the first. So
+// finding a value costs about twice its distance to the nearer end of the list, which is what
+// removing it costs too: taking a list apart from either end stays linear. A count that is too
+// large only makes the search go on; the answer is the first occurrence all the same.
+template <class List>
+std::size_t FirstPositionOf(const List& stored, const Feature* target, int count) {
+  std::size_t front = 0;
+  std::size_t back = stored.size();
+  std::size_t firstMetFromBack = kNotFound;
+  int metFromBack = 0;
+  while (front < back) {
+    if (TargetOf(stored[front]) == target) return front;
+    if (++front == back) break;
+    if (TargetOf(stored[--back]) == target) {
+      firstMetFromBack = back;
+      if (++metFromBack == count) break;
+    }
+  }
+  return firstMetFromBack;
+}
+
 }  // namespace
 
 // --- Bookkeeping -------------------------------------------------------------------------------
@@ -120,12 +146,19 @@ bool Feature::OwnsOrIs(const Feature* ancestor, const Feature* descendant) {
   }
 }
 
-void Feature::DropValuesOf(Attribute* attribute, Feature* target) {
+void Feature::DropValuesOf(Attribute* attribute, Feature* target, int count) {
   Feature* owner = attribute->Owner();
   if (attribute->IsComponent()) owner->ForgetKept(target);
   VisitLinkStorage(*attribute, [&](auto& stored) {
     if constexpr (IsList<std::decay_t<decltype(stored)>>::value) {
-      stored.EraseIf([target](const auto& item) { return TargetOf(item) == target; });
+      if (count == 1) {
+        // The usual case: one value to find, from whichever end of the list it is nearer.
+        const std::size_t position = FirstPositionOf(stored, target, 1);
+        if (position != kNotFound) stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(position));
+      } else {
+        // The list holds the feature several times: one pass takes them all out.
+        stored.EraseIf([target](const auto& item) { return TargetOf(item) == target; });
+      }
     } else {
       attribute->ResetStorage();
     }
@@ -162,7 +195,7 @@ void Feature::DropIncomingLinks() {
   const std::span<const ReferrerIndex::Entry> listed = referrers_.Entries();
   const std::vector<ReferrerIndex::Entry> entries(listed.begin(), listed.end());
   referrers_.Clear();
-  for (const ReferrerIndex::Entry& entry : entries) DropValuesOf(entry.attribute, this);
+  for (const ReferrerIndex::Entry& entry : entries) DropValuesOf(entry.attribute, this, entry.count);
   father_ = nullptr;
   ownedSlots_ = 0;
 }
@@ -235,14 +268,24 @@ HRESULT Feature::InsertFeature(Attribute* attribute, Feature* value, int positio
 }
 
 // A single value is unassigned exactly when it names no feature, so the test below also refuses
-// a null value where nothing is stored.
+// a null value where nothing is stored. A feature's reverse index tells how many of the
+// attribute's values it is, so a feature the attribute does not hold is refused without a search.
 HRESULT Feature::RemoveFirst(Attribute* attribute, Feature* value) {
+  const int count = value ? value->referrers_.Count(attribute) : 0;
+  if (value && count == 0) return E_FAIL;
   const bool removed = VisitLinkStorage(*attribute, [&](auto& stored) {
     if constexpr (IsList<std::decay_t<decltype(stored)>>::value) {
-      const auto found =
-          std::find_if(stored.begin(), stored.end(), [value](const auto& item) { return TargetOf(item) == value; });
-      if (found == stored.end()) return false;
-      stored.erase(found);
+      std::size_t position = kNotFound;
+      if (value) {
+        position = FirstPositionOf(stored, value, count);
+      } else {
+        // Null values are not indexed: the first one is searched from the front.
+        const auto found =
+            std::find_if(stored.begin(), stored.end(), [](const auto& item) { return TargetOf(item) == nullptr; });
+        if (found != stored.end()) position = static_cast<std::size_t>(found - stored.begin());
+      }
+      if (position == kNotFound) return false;
+      stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(position));
     } else {
       if (!attribute->assigned || TargetOf(stored) != value) return false;
       attribute->ResetStorage();

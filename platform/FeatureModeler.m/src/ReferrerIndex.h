@@ -14,6 +14,7 @@
 namespace qor::embedded::detail {
 
 class Attribute;
+class ConsistencyCheck;
 
 class ReferrerIndex {
  public:
@@ -50,6 +51,9 @@ class ReferrerIndex {
   }
   bool Empty() const noexcept { return !single_.attribute && !HasMany(); }
   void Clear() noexcept;
+
+  // The consistency check's test hooks put entries in that Add would never make.
+  friend class ConsistencyCheck;
 
  private:
   static constexpr std::size_t kTableThreshold = 16;

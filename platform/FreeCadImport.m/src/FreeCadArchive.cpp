@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <filesystem>
+
 #include "QOREmbeddedModelFiles.h"
 
 namespace qor::embedded::detail {
@@ -43,6 +45,8 @@ FreeCadArchive::~FreeCadArchive() = default;
 FreeCadArchive FreeCadArchive::OpenFile(const std::string& path) {
   auto handle = std::make_unique<Handle>();
   handle->fileName = path;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) throw ModelFileError(path, "", "a folder, not a FreeCAD document");
   int code = 0;
   handle->archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!handle->archive) {

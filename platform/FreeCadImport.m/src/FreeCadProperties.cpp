@@ -60,20 +60,58 @@ ImportedAttribute Strings(const std::string& name) {
   return attribute;
 }
 
-// FreeCAD 0.20 reads these properties of older files under their new names.
-const char* RenamedProperty(const std::string& type, const std::string& name, const char* element) {
-  if (name == "Member" && std::strcmp(element, "LinkList") == 0 && type.rfind("Fem::FemAnalysis", 0) == 0) {
-    return "Group";
+// What FreeCAD 0.20 does with a property of an older file as it reads it (measured on the
+// documents of Debian's freecad-common; docs/REAL-MODELS.md lists each).
+struct Migration {
+  const char* type;     // the object's type; a trailing '*' matches every type with that prefix
+  const char* name;     // the property's name in the file
+  const char* element;  // the value's element in the file
+  const char* renamed;  // its name in FreeCAD 0.20, or null: FreeCAD drops it
+};
+
+constexpr Migration kMigrations[] = {
+    {"Fem::FemAnalysis*", "Member", "LinkList", "Group"},
+    {"*", "superPlacement", "PropertyPlacement", "AttachmentOffset"},
+    {"Fem::FemResultObjectPython", "StressValues", "FloatList", "vonMises"},
+    {"Fem::FemResultObject", "DisplacementLengths", "*", nullptr},
+    {"Fem::FemResultObject", "DisplacementVectors", "*", nullptr},
+    {"Fem::FemResultObject", "StressValues", "*", nullptr},
+    {"Fem::FemResultObject", "Eigenmode", "*", nullptr},
+    {"Fem::FemResultObject", "EigenmodeFrequency", "*", nullptr},
+    {"Fem::FemSolverObjectPython", "ExtensionProxy", "*", nullptr},
+    {"PartDesign::LinearPattern", "Overlap", "*", nullptr},
+    {"PartDesign::PolarPattern", "Overlap", "*", nullptr},
+};
+
+bool Matches(const char* pattern, const std::string& text) {
+  const std::size_t length = std::strlen(pattern);
+  if (length > 0 && pattern[length - 1] == '*') return text.compare(0, length - 1, pattern, length - 1) == 0;
+  return text == pattern;
+}
+
+const Migration* MigrationOf(const std::string& type, const std::string& name, const char* element) {
+  for (const Migration& migration : kMigrations) {
+    if (name == migration.name && Matches(migration.type, type) && Matches(migration.element, element)) {
+      return &migration;
+    }
   }
-  if (name == "superPlacement" && std::strcmp(element, "PropertyPlacement") == 0) return "AttachmentOffset";
   return nullptr;
 }
+
+// The Job of a Path document holds its parts through links named after them.
+constexpr const char* kPathJobClass = "PathScripts.PathJob.ObjectJob";
+constexpr const char* kPathJobParts[] = {"Model", "Stock", "Operations", "Tools", "SetupSheet"};
 
 // The properties through which FreeCAD shows an object's children in its tree.
 bool IsOwningProperty(const std::string& type, const std::string& name) {
   if (name == "Group") return true;
   if (name == "Origin") return type == "PartDesign::Body" || type == "App::Part";
   if (name == "OriginFeatures") return type == "App::Origin";
+  if (type == "Path::FeaturePython") {  // a Job's parts, when its proxy says it is a Job (see Convert)
+    for (const char* part : kPathJobParts) {
+      if (name == part) return true;
+    }
+  }
   return false;
 }
 
@@ -107,6 +145,13 @@ bool PropertyConverter::Target(const char* name, int& index) const {
 void PropertyConverter::Convert(ImportedObject& object, pugi::xml_node list) {
   std::unordered_set<std::string> names;
   std::vector<ImportedAttribute> made;
+  std::vector<std::string> yieldPoints;  // an older nonlinear material's YieldPoint1..3
+  auto keep = [&](ImportedAttribute& attribute) {
+    if (!names.insert(attribute.schema.name).second) {
+      throw ModelFileError(fileName_, Where(object, attribute.schema.name), "the property is given twice");
+    }
+    object.attributes.push_back(std::move(attribute));
+  };
   for (pugi::xml_node property : list.children("Property")) {
     ++properties;
     std::string name = property.attribute("name").value();
@@ -114,15 +159,40 @@ void PropertyConverter::Convert(ImportedObject& object, pugi::xml_node list) {
     const pugi::xml_node value = property.first_child();
     RequireUtf8(object, name, name.c_str());
     if (name.empty()) throw ModelFileError(fileName_, Where(object, ""), "a property has no name");
-    if (const char* renamed = RenamedProperty(object.type, name, value.name())) name = renamed;
+    if (const Migration* migration = MigrationOf(object.type, name, value.name())) {
+      if (!migration->renamed) {
+        Skip("dropped by FreeCAD 0.20 as it reads the file");
+        continue;
+      }
+      name = migration->renamed;
+    }
+    // FreeCAD 0.20 gathers the yield points that are given into one list.
+    if (object.type == "Fem::FeaturePython" && name.size() == 11 && name.compare(0, 10, "YieldPoint") == 0 &&
+        name[10] >= '1' && name[10] <= '3' && !std::strcmp(value.name(), "String")) {
+      const char* text = value.attribute("value").value();
+      RequireUtf8(object, name, text);
+      if (*text) yieldPoints.emplace_back(text);
+      continue;
+    }
     made.clear();
     if (!ConvertOne(object, name, type, value, made)) continue;
-    for (ImportedAttribute& attribute : made) {
-      if (!names.insert(attribute.schema.name).second) {
-        throw ModelFileError(fileName_, Where(object, attribute.schema.name), "the property is given twice");
-      }
-      object.attributes.push_back(std::move(attribute));
-    }
+    for (ImportedAttribute& attribute : made) keep(attribute);
+  }
+  if (!yieldPoints.empty()) {
+    ImportedAttribute points = Strings("YieldPoints");
+    points.value.strings = yieldPoints;
+    points.xml = yieldPoints;
+    keep(points);
+  }
+  // A Path object owns its Model, Stock, ... only when it is a Job.
+  bool job = false;
+  for (const ImportedAttribute& attribute : object.attributes) {
+    job = job || (attribute.schema.name == "Proxy" && !attribute.value.strings.empty() &&
+                  attribute.value.strings[0] == kPathJobClass);
+  }
+  if (object.type == "Path::FeaturePython" && !job) {
+    for (ImportedAttribute& attribute : object.attributes)
+      attribute.owning = attribute.owning && attribute.schema.name == "Group";
   }
 }
 
@@ -143,23 +213,23 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
   } else if (!std::strcmp(element, "Bool")) {
     const bool isTrue = !std::strcmp(text.value(), "true");
     if (!isTrue && std::strcmp(text.value(), "false") != 0) return Skip("Bool of another spelling");
+    if (name == "HighOrderOptimize" && object.type == "Fem::FemMeshObjectPython") {
+      // FreeCAD 0.20 reads an older mesh's switch as its enumeration: false is "None" (0), true
+      // "Optimization" (1).
+      made.push_back(Made(name, tk_long, tk_null, PlannedKind::kInteger, "long"));
+      made.back().assigned = true;
+      made.back().xml.emplace_back(isTrue ? "1" : "0");
+      made.back().value.integers.push_back(isTrue ? 1 : 0);
+      return Enumeration(object, name, isTrue ? 1 : 0, {}, KnownEnumerationNames(object.type, name), made);
+    }
     single(tk_boolean, PlannedKind::kBoolean, "boolean").value.integers.push_back(isTrue ? 1 : 0);
   } else if (!std::strcmp(element, "Integer")) {
     int parsed = 0;
     if (!ParseInteger(text.value(), parsed)) return Skip("Integer beyond 32 bits");
     single(tk_long, PlannedKind::kInteger, "long").value.integers.push_back(parsed);
-    // An enumeration that keeps its names in the file: the name at the index beside it.
-    if (const pugi::xml_node names = value.next_sibling("CustomEnumList")) {
-      int at = 0;
-      for (pugi::xml_node entry : names.children("Enum")) {
-        if (at++ != parsed) continue;
-        RequireUtf8(object, name, entry.attribute("value").value());
-        ImportedAttribute named = Made(name + ".Name", tk_string, tk_null, PlannedKind::kString, "string");
-        named.assigned = true;
-        named.value.strings.emplace_back(entry.attribute("value").value());
-        named.xml.emplace_back(entry.attribute("value").value());
-        made.push_back(std::move(named));
-      }
+    if (type == "App::PropertyEnumeration") {
+      return Enumeration(object, name, parsed, value.next_sibling("CustomEnumList"),
+                         KnownEnumerationNames(object.type, name), made);
     }
   } else if (!std::strcmp(element, "Float")) {
     double parsed = 0;
@@ -304,6 +374,31 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
   } else {
     return Skip(type.empty() ? std::string(element) : type);
   }
+  return true;
+}
+
+// An enumeration's name beside its index, in "<name>.Name": from the names the file keeps, else
+// from FreeCAD's own; without a name at the index (unknown, or index -1) it has no value.
+bool PropertyConverter::Enumeration(const ImportedObject& object, const std::string& name, int index,
+                                    pugi::xml_node fileNames, Names knownNames,
+                                    std::vector<ImportedAttribute>& made) const {
+  ImportedAttribute named = Made(name + ".Name", tk_string, tk_null, PlannedKind::kString, "string");
+  const char* found = nullptr;
+  if (fileNames) {
+    int at = 0;
+    for (pugi::xml_node entry : fileNames.children("Enum")) {
+      if (at++ == index) found = entry.attribute("value").value();
+    }
+  } else if (index >= 0 && static_cast<std::size_t>(index) < knownNames.size()) {
+    found = knownNames[static_cast<std::size_t>(index)];
+  }
+  if (found) {
+    RequireUtf8(object, name, found);
+    named.assigned = true;
+    named.value.strings.emplace_back(found);
+  }
+  named.xml.emplace_back(found ? found : "");
+  made.push_back(std::move(named));
   return true;
 }
 

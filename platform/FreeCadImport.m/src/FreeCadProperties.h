@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "FreeCadArchive.h"
+#include "FreeCadEnumerations.h"
 #include "FreeCadObjects.h"
 
 namespace qor::embedded::detail {
@@ -33,6 +34,8 @@ class PropertyConverter {
   bool Skip(const std::string& why);
   std::string Where(const ImportedObject& object, const std::string& property) const;
   void RequireUtf8(const ImportedObject& object, const std::string& property, const char* text) const;
+  bool Enumeration(const ImportedObject& object, const std::string& name, int index, pugi::xml_node fileNames,
+                   Names knownNames, std::vector<ImportedAttribute>& made) const;
   // Entries of two texts each (a map's key and value, an expression's path and text): the first
   // texts in the attribute name, the second in name + secondSuffix.
   void Pairs(const ImportedObject& object, const std::string& name,
