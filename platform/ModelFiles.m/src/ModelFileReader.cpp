@@ -195,7 +195,8 @@ class PlanReader {
   Kind Want(Kind kind, const Place& place, const char* what) {
     const Kind found = cursor_.Peek();
     if (found != kind && !(kind == Kind::kNumber && found == Kind::kInteger)) {
-      if (found == Kind::kNumber) cursor_.ReadReal();  // a number beyond a double is told as such
+      // Text that is not JSON (a misspelt literal, a number beyond a double) is told as such first.
+      cursor_.Skip();
       Fail(place, std::string("expected ") + what + ", found " + JsonCursor::KindName(found));
     }
     return found;
