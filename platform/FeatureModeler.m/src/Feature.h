@@ -141,9 +141,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   Document* DocumentOf() const noexcept { return document_; }
   Feature* Father() const noexcept { return father_; }
   std::size_t MemberIndex() const noexcept { return memberIndex_; }
-  void SetMembership(Document* document, std::size_t memberIndex) noexcept {
+  // memberIndex comes from CheckedNarrow where the document grows (Document::AddMember).
+  void SetMembership(Document* document, std::uint32_t memberIndex) noexcept {
     document_ = document;
-    memberIndex_ = static_cast<std::uint32_t>(memberIndex);  // a document holds fewer than 2^32 members
+    memberIndex_ = memberIndex;
   }
 
   Attribute* Find(std::string_view name) {
