@@ -77,9 +77,9 @@ ZYMUuid RandomUuid() {
 
 }  // namespace
 
-Feature::Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role)
-    : ZYMImplementation(startup->meta),
-      startup_(startup.get()),
+Feature::Feature(const Startup& startup, FeatureName name, Role role)
+    : ZYMImplementation(startup.meta),
+      startup_(&startup),
       name_(std::move(name)),
       uuid_(RandomUuid()),
       attributes_(this, startup_->spec.attributes),

@@ -47,7 +47,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role : std::uint8_t { kFeature, kPart };
 
-  Feature(std::shared_ptr<const Startup> startup, FeatureName name, Role role);
+  // The catalog keeps every start-up for the life of the process (StartupCatalog.h), so the
+  // feature refers to its start-up without owning it.
+  Feature(const Startup& startup, FeatureName name, Role role);
   ~Feature() override;
 
   // The embedded feature behind object (any of its interfaces), or null.
@@ -247,7 +249,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   std::uint32_t memberIndex_ = 0;
   int ownedSlots_ = 0;  // how many of the father's component values are this feature
 
-  const Startup* startup_;  // the catalog keeps it for the life of the process
+  const Startup* startup_;  // never null: the catalog keeps it for the life of the process
   FeatureName name_;
   ZYMUuid uuid_;
   AttributeStore attributes_;  // schema attributes first, then those added at run time
