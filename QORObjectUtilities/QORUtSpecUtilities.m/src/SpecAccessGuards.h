@@ -64,12 +64,8 @@ inline void ReadGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
     ReadGuardBeyondClosedGate(feature, name);
 }
 
-// Runs on every write.
-inline void WriteGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
-  CheckAccess(feature, name, Access::kSetting);
-}
-// The write guard of a service that has cast the feature to its attribute access already: the
-// guard asks the same interface, so it need not cast (and take a reference) a second time.
+// Runs on every write, on the feature's attribute access as the service has cast it (the service
+// casts once, before its guard, and the guard asks the same interface).
 inline void WriteGuard(ZYMBaseUnknown* feature, const ZYMISpecAttrAccess_var& attributes,
                        const ZYMUnicodeString& name) {
   CheckAccess(feature, attributes, name, Access::kSetting);
