@@ -79,6 +79,9 @@ TEST_F(ObjectModel, IsAAndIsAKindOfNameTheClassAndItsBases) {
   const ZYMMetaClass* meta = implementation->GetMetaObject();
   ASSERT_NE(meta, nullptr);
   EXPECT_STREQ(meta->GetClassName(), className);
+  for (const ZYMMetaClass* base = meta->GetBaseMetaClass(); base; base = base->GetBaseMetaClass()) {
+    EXPECT_TRUE(implementation->IsAKindOf(base->GetClassName())) << base->GetClassName();
+  }
 }
 
 // Handles: the cast takes one reference and the handle's end gives it back; copies add one;

@@ -125,7 +125,8 @@ class ZYMObjectCore {
   void Delist() noexcept;
 
   std::atomic<ULONG> refs_{1};
-  std::uint32_t place_ = 0;  // in the list of live objects; written under its lock
+  // In the list of live objects: written under its shard's lock, read before it to find the shard.
+  std::atomic<std::uint32_t> place_{0};
   const ZYMMetaClass* meta_;
   std::atomic<Extensions*> extensions_{nullptr};
 };
