@@ -129,7 +129,7 @@ extern const IID IID_KitRegistered;
 const IID IID_KitRegistered = {0x6a1f09c4, 0x51d3, 0x4f0e, {0x9b, 0x21, 0x3c, 0x44, 0x07, 0x8e, 0x12, 0xa5}};
 const ZYMMetaClass* KitMeta() {
   static const ZYMMetaClass* meta = [] {
-    std::lock_guard<std::recursive_mutex> lock(ZYMMetaClassCreationLock());
+    const ZYMMetaClassCreationGuard lock;
     auto* created =
         new ZYMMetaClass("KitRegistered", "ConformanceKit", &IID_KitRegistered, ZYMBaseUnknown::MetaObject());
     created->Complete("ConformanceKit", IID_KitRegistered);

@@ -12,6 +12,7 @@
 
 #include "Object.h"
 #include "QORMinimalPlatform.h"
+#include "ZYMExtension.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMModelInterfaces.h"
 #include "ZYMNavigationInterfaces.h"
@@ -70,7 +71,7 @@ const ZYMMetaClass* ImplementationMeta(const char* className, const char* baseCl
 
 // An interface's meta class, completed and entered in the dictionary on first use.
 const ZYMMetaClass* InterfaceMeta(const char* name, const IID& iid) {
-  std::lock_guard<std::recursive_mutex> lock(ZYMMetaClassCreationLock());
+  const ZYMMetaClassCreationGuard lock;
   auto* meta = new ZYMMetaClass(name, kComponent, &iid,
                                 std::strcmp(name, "ZYMBaseUnknown") ? ZYMBaseUnknown::MetaObject() : nullptr);
   meta->Complete(kComponent, iid);
@@ -185,10 +186,17 @@ void ZYMMetaClass::Complete(const char* componentName, const IID& iid) {
   dictionary.byName[className_] = this;
 }
 
-std::recursive_mutex& ZYMMetaClassCreationLock() {
+namespace {
+
+std::recursive_mutex& MetaClassCreationLock() {
   static std::recursive_mutex* lock = new std::recursive_mutex;
   return *lock;
 }
+
+}  // namespace
+
+void ZYMLockMetaClassCreation() { MetaClassCreationLock().lock(); }
+void ZYMUnlockMetaClassCreation() { MetaClassCreationLock().unlock(); }
 
 const ZYMMetaClass* QueryMetaObject(const char* interfaceName) {
   Dictionary& dictionary = TheDictionary();
@@ -303,3 +311,11 @@ void DropExtensions(ZYMBaseUnknown* implementation) {
 }
 
 }  // namespace qor::minimal
+
+// The contract's registration of extensions, for applications.
+void ZYMRegisterExtension(const char* implementationClassName, const IID& iid, ZYMExtensionFactory factory) {
+  qor::minimal::RegisterExtension(implementationClassName, iid, factory);
+}
+void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid) {
+  qor::minimal::RegisterExtension(implementationClassName, iid, nullptr);
+}
