@@ -19,6 +19,7 @@
 #include "QORUtNavigationServices.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
+#include "ZYMExtension.h"
 
 namespace {
 
@@ -32,24 +33,11 @@ ULONG ReferenceCount(ZYMBaseUnknown* object) {
   return object->Release();
 }
 
-// An access check that refuses every write of a kind-1 attribute. It is an extension of the
-// feature: it shares the feature's reference count and answers GetImpl with it.
-class SealedCheck final : public QORIUtSpecAccessCheck {
+// An access check that refuses every write of a kind-1 attribute, given to a feature type as an
+// extension.
+class SealedCheck final : public ZYMExtension<QORIUtSpecAccessCheck> {
  public:
-  explicit SealedCheck(ZYMBaseUnknown* feature) : feature_(feature) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (iid != IID_QORIUtSpecAccessCheck) return feature_->QueryInterface(iid, out);
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  HRESULT QueryInterface(const char* name, void** out) override { return feature_->QueryInterface(name, out); }
-  ULONG AddRef() override { return feature_->AddRef(); }
-  ULONG Release() override { return feature_->Release(); }
-  const ZYMMetaClass* GetMetaObject() const override { return QORIUtSpecAccessCheck::MetaObject(); }
-  const char* IsA() const override { return "SealedCheck"; }
-  int IsAKindOf(const char* name) const override { return std::strcmp(name, "SealedCheck") == 0; }
-  ZYMBaseUnknown* GetImpl(int) const override { return feature_; }
+  explicit SealedCheck(ZYMBaseUnknown* feature) : ZYMExtension(feature, Meta()) {}
   void Reserved1() override {}
   bool CheckSetting1() override { return false; }
   void Reserved3() override {}
@@ -60,7 +48,11 @@ class SealedCheck final : public QORIUtSpecAccessCheck {
   bool CheckGetting2() override { return true; }
 
  private:
-  ZYMBaseUnknown* feature_;
+  static const ZYMMetaClass* Meta() {
+    static const ZYMMetaClass* meta =
+        new ZYMMetaClass("SealedCheck", "Services", nullptr, QORIUtSpecAccessCheck::MetaObject());
+    return meta;
+  }
 };
 
 class Services : public ::testing::Test {
@@ -73,8 +65,9 @@ class Services : public ::testing::Test {
                                            {"Profile", tk_specobject},
                                            {"Children", tk_list, tk_component}}});
     minimal::DefineStartup({.type = "Gauge", .catalog = kCatalog, .attributes = {{"Sealed", tk_long, tk_null, 1}}});
-    minimal::RegisterExtension("Gauge", IID_QORIUtSpecAccessCheck,
-                               [](ZYMBaseUnknown* feature) -> ZYMBaseUnknown* { return new SealedCheck(feature); });
+    ZYMRegisterExtension("Gauge", IID_QORIUtSpecAccessCheck, [](ZYMBaseUnknown* feature) -> ZYMBaseUnknown* {
+      return static_cast<QORIUtSpecAccessCheck*>(new SealedCheck(feature));
+    });
   }
   void SetUp() override {
     liveBefore_ = minimal::LiveObjects();
