@@ -5,16 +5,20 @@
 # the reference audit, every expected value and link, the fatherless count, and the round trip
 # of save and load to the same bytes), and show and draw it. Any mismatch or failure fails.
 #
-#   tools/check-real-models.sh BUILD_DIR [--write-doc]
+#   tools/check-real-models.sh BUILD_DIR [--write-doc | --tamper]
 #
 # BUILD_DIR holds a build with qor-model (for example build/dev). --write-doc puts the table into
-# docs/REAL-MODELS.md. Installs freecad-common when it is missing (the build needs Debian's
+# docs/REAL-MODELS.md. --tamper changes the first expected value of the first document before it
+# is checked, and stops after it: the script must then fail with that mismatch (the ctest
+# qor_model.real_models_catch_a_wrong_value holds it). Installs freecad-common when it is missing (the build needs Debian's
 # nlohmann-json3-dev, libzip-dev and libpugixml-dev for qor-model and its import).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:?usage: tools/check-real-models.sh BUILD_DIR [--write-doc]}
+build=${1:?usage: tools/check-real-models.sh BUILD_DIR [--write-doc | --tamper]}
 write_doc=${2:-}
+tamper=no
+[[ $write_doc == --tamper ]] && tamper=yes
 qor=$build/apps/qor-model/qor-model
 corpus=/usr/share/freecad
 
@@ -48,7 +52,7 @@ elif [[ -s $work/bad.out ]] || ! grep -q "bad.json: /features/0/type: unknown ty
   fail "the refusal of a bad model file does not name its place: $(cat "$work/bad.err")"
 fi
 # Every command tells its use, and one without its file says so and fails.
-for command in show dot stats check import; do
+for command in show dot stats check diff import; do
   "$qor" "$command" --help | grep -q "usage: qor-model $command" || fail "qor-model $command --help"
   if "$qor" "$command" >/dev/null 2>&1; then fail "qor-model $command without arguments succeeded"; fi
 done
@@ -59,6 +63,29 @@ if "$qor" import "$work/bad.FCStd" -o "$work/bad.json" 2>"$work/bad.err"; then
   fail "a file that is not a zip archive was imported"
 elif ! grep -q "bad.FCStd: not a zip archive" "$work/bad.err"; then
   fail "the refusal of a file that is not a zip archive does not say why: $(cat "$work/bad.err")"
+fi
+
+# A damaged archive is refused in words, naming the file: a CRC-32 field of the central directory
+# changed, and a byte of Document.xml's compressed data changed.
+box=$corpus/Mod/Fem/femtest/data/calculix/box.FCStd
+if [[ -r $box ]] && command -v python3 >/dev/null; then
+  python3 - "$box" "$work" <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+central = data.find(b"PK\x01\x02")
+crc = bytearray(data); crc[central + 16] ^= 1
+open(sys.argv[2] + "/crc.FCStd", "wb").write(crc)
+name = data.find(b"Document.xml")  # the first local header's name; its data follows
+body = bytearray(data); body[name + len("Document.xml") + 40] ^= 0x55
+open(sys.argv[2] + "/body.FCStd", "wb").write(body)
+PYTHON
+  for damaged in crc body; do
+    if "$qor" import "$work/$damaged.FCStd" -o "$work/$damaged.json" 2>"$work/damaged.err"; then
+      fail "a damaged archive ($damaged) was imported"
+    elif ! grep -q "$damaged.FCStd: .*\(disagrees\|CRC-32 mismatch\|damaged\)" "$work/damaged.err"; then
+      fail "the refusal of a damaged archive ($damaged) does not say what is wrong: $(cat "$work/damaged.err")"
+    fi
+  done
 fi
 
 table="| File | Objects | Attributes | Links | Values checked | Mismatches | Skipped |
@@ -80,7 +107,12 @@ while IFS= read -r -d '' source; do
     fail "$name: the import failed"
     continue
   fi
+  if [[ $tamper == yes ]]; then
+    # The first expected number of the document, a 9 put before it.
+    sed -i '0,/"xml": "\(-\?\)\([0-9]\)/s//"xml": "\19\2/' "$expect"
+  fi
   checked=$("$qor" check "$model" --expect "$expect" --round-trip 2>"$work/check.err") || fail "$name: $(head -5 "$work/check.err")"
+  [[ $tamper == yes ]] && break
   "$qor" show "$model" >"$work/show.txt" || fail "$name: show failed"
   "$qor" dot "$model" >"$work/model.dot" || fail "$name: dot failed"
   "$qor" stats "$model" >/dev/null || fail "$name: stats failed"

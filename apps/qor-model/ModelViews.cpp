@@ -17,13 +17,14 @@
 
 namespace qor::model_tool {
 
-const char* const kShowHelp = R"(usage: qor-model show FILE
+const char* const kShowHelp = R"help(usage: qor-model show FILE
 
 Loads the model file (FILE "-": standard input) and prints its navigation tree, every node
 expanded: one tree for the part and one for each feature that no feature owns, one line per
-feature, four spaces per level, "[-] " before a feature that owns others. The time it takes grows
-with the size of the model alone, however deep its ownership goes.
-)";
+feature, four spaces per level, "[-] " before a feature that owns others. Below level 32 the
+indentation stays that of level 32 and the line ends with its level: "    L40 (level 40)" then. The
+time it takes grows with the size of the model alone, however deep its ownership goes.
+)help";
 
 const char* const kDotHelp = R"(usage: qor-model dot FILE [--focus FEATURE] [--depth N] [--rankdir DIR] [--no-clusters]
 
@@ -61,6 +62,9 @@ ZYMListValZYMBaseUnknown_var Features(const Document& document) {
   return features;
 }
 
+// The deepest level that show indents.
+constexpr std::size_t kDeepestIndent = 32;
+
 // The tree below root as the navigation tree shows it with every node expanded, written with a
 // stack of its own (no recursion on depth) and one listing of children per feature.
 void PrintTree(const ZYMBaseUnknown_var& root, std::string& out) {
@@ -73,9 +77,12 @@ void PrintTree(const ZYMBaseUnknown_var& root, std::string& out) {
     Pending next = std::move(stack.back());
     stack.pop_back();
     ZYMListValZYMBaseUnknown_var children = GetComponentChildren(next.feature.get());
-    out.append(4 * next.depth, ' ');
+    // Past kDeepestIndent levels the indentation stops growing (a chain 10^6 deep would otherwise
+    // print 2 * 10^12 spaces) and the line ends with its level instead.
+    out.append(4 * std::min(next.depth, kDeepestIndent), ' ');
     out += children.Size() > 0 ? "[-] " : "    ";
     out += QORUtSpecManagement::GetDisplayName(next.feature).Str();
+    if (next.depth > kDeepestIndent) out += " (level " + std::to_string(next.depth) + ")";
     out += '\n';
     for (int i = children.Size(); i >= 1; --i) stack.push_back({children[i], next.depth + 1});
   }
@@ -121,8 +128,9 @@ class Picture {
     for (const Edge& edge : edges_) {
       if (!shown_[edge.from] || (edge.to != kNone && !shown_[edge.to])) continue;
       if (edge.style == "owns" && options_.clusters) continue;
-      dot += "  f" + std::to_string(edge.from) + " -> ";
-      dot += edge.to == kNone ? "x" + std::to_string(edge.external) : "f" + std::to_string(edge.to);
+      // Appended piece by piece: GCC 12 misjudges `"text" + string` at -O3 (a false -Wrestrict).
+      dot.append("  f").append(std::to_string(edge.from)).append(" -> ");
+      dot.append(edge.to == kNone ? "x" : "f").append(std::to_string(edge.to == kNone ? edge.external : edge.to));
       if (edge.style == "owns") {
         dot += " [style=bold, label=" + Quoted("owns (" + edge.label + ")") + "];\n";
       } else if (edge.style.empty()) {
@@ -227,8 +235,8 @@ class Picture {
   std::string NodeLine(std::size_t i, std::size_t indent) const {
     const Json& feature = model_.at("features")[i];
     std::string line(indent, ' ');
-    line += "f" + std::to_string(i) +
-            " [label=" + Quoted(feature.at("name").get<std::string>() + "\n" + feature.at("type").get<std::string>());
+    line.append("f").append(std::to_string(i)).append(" [label=");
+    line += Quoted(feature.at("name").get<std::string>() + "\n" + feature.at("type").get<std::string>());
     if (i == focus_) line += ", style=bold, penwidth=2";
     return line + "];\n";
   }

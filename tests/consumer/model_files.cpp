@@ -10,7 +10,8 @@
 
 int main() {
   using namespace qor::embedded;
-  DefineStartup({.type = "ModelFilesPad", .catalog = "Consumer", .attributes = {{.name = "Length", .type = tk_double}}});
+  DefineStartup(
+      {.type = "ModelFilesPad", .catalog = "Consumer", .attributes = {{.name = "Length", .type = tk_double}}});
   Document part = CreateDocument("ModelFilesPart");
   ZYMISpecObject_var pad = CreateFeature(part, "ModelFilesPad", "Pad", "Consumer");
   if (QORUtSpecAccess::SetDouble(pad, "Length", 12.5) != S_OK) return 1;
