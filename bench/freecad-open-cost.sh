@@ -64,7 +64,7 @@ QOR_CG_DUMP="$work/libdump.so" QOR_FC_LIST="$work/copies.txt" PYTHONHASHSEED=0 \
 # Each dump names its open ("warm PATH") and holds its count.
 for file in "$work"/freecad/open.*; do
   reason=$(sed -n 's/^desc: Trigger: Client Request: //p' "$file")
-  [[ $reason == warm\ * ]] && printf '%s\t%s\n' "${reason#warm }" "$(sed -n 's/^summary: //p' "$file")"
+  if [[ $reason == warm\ * ]]; then printf '%s\t%s\n' "${reason#warm }" "$(sed -n 's/^summary: //p' "$file")"; fi
 done | sort >"$work/freecad.txt"
 
 mkdir -p "$work/import"
