@@ -137,6 +137,10 @@ expect 0 "$qor" show deep.json
 [[ $(sed -n 33p out) == "$(printf '%*s' $((4 * 32)) '')[-] L32" ]] || fail "the line of level 32 is wrong: $(sed -n 33p out)"
 expect 0 "$qor" stats deep.json
 has out "links: 99999"
+expect 0 "$qor" dot deep.json
+# Linear: a few hundred bytes a feature (indenting every level would write 10^10).
+[[ $(wc -c <out) -lt 30000000 ]] || fail "dot of the deep chain wrote $(wc -c <out) bytes"
+has out "subgraph cluster_99998"
 
 # import, when built with it and Debian's freecad-common is there: outputs are checked before any
 # is written, and "-o -" is standard output.
