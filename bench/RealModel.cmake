@@ -28,3 +28,12 @@ if(QOR_MODEL_HAS_IMPORT AND EXISTS ${QOR_REAL_MODEL_SOURCE})
   add_custom_target(qor_real_model DEPENDS ${QOR_REAL_MODEL_FILE})
   add_dependencies(qor_real_model_reads qor_real_model)
 endif()
+
+# The FreeCAD import of every real document: a row each in qor_bench, and a program for counting
+# its instructions under callgrind (docs/PERFORMANCE.md gives the command).
+if(TARGET QOREmbeddedFreeCadImport)
+  target_sources(qor_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/FreeCadImportBenchmark.cpp)
+  target_link_libraries(qor_bench PRIVATE QOR::EmbeddedFreeCadImport)
+  add_executable(qor_freecad_import_cost ${CMAKE_CURRENT_LIST_DIR}/FreeCadImportCost.cpp)
+  target_link_libraries(qor_freecad_import_cost PRIVATE QOR::EmbeddedFreeCadImport qor_build_options)
+endif()

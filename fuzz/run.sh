@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Builds the service fuzzer with the "fuzz" preset (clang 14, libFuzzer, address and
-# undefined-behaviour sanitizers) and runs it for the given number of seconds (default 60),
-# starting from the seed corpus: the first half with the read guard's gate closed, the second
-# half with it open (the application in test mode), as the gate is fixed once per process. New
-# inputs go to build/fuzz/corpus, so the seed corpus in the source tree stays as it is. A crash, a
-# leak, a reference not given back or a wrong model stops the run with a non-zero status and
-# leaves the input that did it in build/fuzz/artifacts/.
+# Builds the fuzzers with the "fuzz" preset (clang 14, libFuzzer, address and undefined-behaviour
+# sanitizers) and runs each for the given number of seconds (default 60):
+#
+#   service     the library's services with the oracle (fuzz/ServiceFuzzer.cpp): the first half
+#               with the read guard's gate closed, the second half with it open (the application
+#               in test mode), as the gate is fixed once per process;
+#   model-file  the model-file reader (fuzz/ModelFileFuzzer.cpp);
+#   import      the FreeCAD import (fuzz/FreeCadImportFuzzer.cpp), from copies of freecad-common's
+#               documents when it is installed.
+#
+# New inputs go to build/fuzz/corpus-<target>, so the seed corpora in the source tree stay as they
+# are. A crash, a leak, a reference not given back, a wrong model or a wrong error stops the run
+# with a non-zero status and leaves the input that did it in build/fuzz/artifacts/.
 #
 #   fuzz/run.sh [seconds] [extra libFuzzer options, e.g. -jobs=4 -workers=4]
+#   QOR_FUZZ_TARGETS="service model-file" fuzz/run.sh 1800 -jobs=4 -workers=4
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 shift || true
+targets="${QOR_FUZZ_TARGETS:-service model-file import}"
 
 # clang++-14 and its libFuzzer runtime (Debian's clang-14 and libclang-rt-14-dev), when missing.
 if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed'; then
@@ -24,20 +32,87 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${QOR_FUZZ_BUILD_JOBS:-4}"
 
 # libFuzzer writes the logs of parallel jobs (-jobs=N: fuzz-<job>.log) to the current folder, so the
-# run takes place in the build folder.
+# runs take place in the build folder.
 source=$(pwd)
 work="$source/build/fuzz"
-mkdir -p "$work/corpus" "$work/artifacts"
-half=$(((seconds + 1) / 2))
+mkdir -p "$work/artifacts"
 cd "$work"
-for testMode in 0 1; do
-  echo "[fuzz/run.sh] ${half} s with the read guard's gate $([ "$testMode" = 1 ] && echo open || echo closed)"
-  QOR_TEST_MODE="$testMode" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
-  UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-    "$work/fuzz/qor_service_fuzzer" -max_total_time="$half" -print_final_stats=1 -max_len=4096 -len_control=0 \
-      -timeout=10 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$source/fuzz/corpus"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+keep_logs() {
   if ls fuzz-*.log >/dev/null 2>&1; then
-    mkdir -p "logs-gate-$testMode" && mv fuzz-*.log "logs-gate-$testMode/"
+    mkdir -p "logs-$1" && mv fuzz-*.log "logs-$1/"
   fi
+}
+
+# Seeds of the model-file reader: the committed ones and the complete example of the format's
+# description.
+seed_model_files() {
+  mkdir -p "$work/seed-model-file"
+  sed -n '/^## A complete example/,$p' "$source/docs/MODEL-FORMAT.md" | sed -n '/^```json$/,/^```$/p' | sed '1d;$d' \
+    >"$work/seed-model-file/format-example.json"
+}
+
+# Seeds of the import: each document of freecad-common as a zip holding only its Document.xml
+# (the archive's structure) and as the text of its Document.xml (which the harness wraps).
+seed_import() {
+  mkdir -p "$work/seed-import"
+  [[ -d /usr/share/freecad ]] || return 0
+  python3 - /usr/share/freecad "$work/seed-import" <<'PY'
+import os, sys, zipfile
+corpus, target = sys.argv[1], sys.argv[2]
+number = 0
+for folder, _, names in sorted(os.walk(corpus)):
+    for name in sorted(names):
+        path = os.path.join(folder, name)
+        if not name.lower().endswith(".fcstd") or open(path, "rb").read(4) != b"PK\x03\x04":
+            continue
+        with zipfile.ZipFile(path) as source:
+            text = source.read("Document.xml")
+        number += 1
+        with zipfile.ZipFile(os.path.join(target, "%02d.FCStd" % number), "w", zipfile.ZIP_DEFLATED) as archive:
+            archive.writestr("Document.xml", text)
+        open(os.path.join(target, "%02d.xml" % number), "wb").write(text)
+PY
+}
+
+run() {  # target, binary, seconds, options...
+  local target=$1 binary=$2 time=$3
+  shift 3
+  mkdir -p "$work/corpus-$target"
+  "$work/fuzz/$binary" -max_total_time="$time" -print_final_stats=1 -timeout=10 -artifact_prefix="$work/artifacts/" \
+    "$@"
+}
+
+for target in $targets; do
+  case $target in
+    service)
+      half=$(((seconds + 1) / 2))
+      for testMode in 0 1; do
+        echo "[fuzz/run.sh] service: ${half} s with the read guard's gate $([ "$testMode" = 1 ] && echo open || echo closed)"
+        QOR_TEST_MODE="$testMode" run service qor_service_fuzzer "$half" -max_len=4096 -len_control=0 "$@" \
+          "$work/corpus-service" "$source/fuzz/corpus"
+        keep_logs "service-gate-$testMode"
+      done
+      ;;
+    model-file)
+      seed_model_files
+      echo "[fuzz/run.sh] model-file: ${seconds} s"
+      run model-file qor_model_file_fuzzer "$seconds" -max_len=16384 -dict="$source/fuzz/model-file.dict" "$@" \
+        "$work/corpus-model-file" "$source/fuzz/corpus-model-file" "$work/seed-model-file"
+      keep_logs model-file
+      ;;
+    import)
+      seed_import
+      echo "[fuzz/run.sh] import: ${seconds} s"
+      run import qor_freecad_import_fuzzer "$seconds" -max_len=65536 -dict="$source/fuzz/freecad-document.dict" "$@" \
+        "$work/corpus-import" "$work/seed-import"
+      keep_logs import
+      ;;
+    *)
+      echo "fuzz/run.sh: unknown target \"$target\" (service, model-file, import)" >&2
+      exit 2
+      ;;
+  esac
 done

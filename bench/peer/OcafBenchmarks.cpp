@@ -27,6 +27,7 @@
 #include "AllocationCounter.h"
 #include "BenchModel.h"
 #include "MemoryProbe.h"
+#include "OcafLabels.h"
 #include "ParallelRun.h"
 
 namespace qor::bench {
@@ -109,19 +110,6 @@ void ReferenceListRewrite(benchmark::State& state) {
     next = 1 - next;
   }
   allocations.Report(state);
-}
-
-// count labels under the root, each with an integer, a real and a reference to the label made
-// before it (the first to itself).
-void MakeLabels(const TDF_Label& root, int count) {
-  TDF_Label previous;
-  for (int i = 0; i < count; ++i) {
-    const TDF_Label label = root.NewChild();
-    TDataStd_Integer::Set(label, i);
-    TDataStd_Real::Set(label, 0.5 * i);
-    TDF_Reference::Set(label, previous.IsNull() ? label : previous);
-    previous = label;
-  }
 }
 
 constexpr int kLabels = 100000;

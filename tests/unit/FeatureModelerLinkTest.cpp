@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "QOREmbeddedConsistency.h"
@@ -147,6 +150,38 @@ TEST_F(FeatureModelerLinkTest, WritesByNameLandInTheAttributeTheirTextNames) {
   EXPECT_EQ(Read(owner, "Target"), Ids({a}));
   EXPECT_EQ(Read(owner, "Extra"), Ids({a, b}));
   EXPECT_EQ(access->GetInteger("Count", 0), 0);
+  EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
+}
+
+// The write by name remembers the attribute it wrote last, as a guess for the next one: the guess
+// is checked on a type without attributes (where there is nothing to guess) and on attributes
+// past the 256 it can remember, alternating so that it is stale at every write.
+TEST_F(FeatureModelerLinkTest, WritesByNameHoldWithoutAttributesAndPastTheGuessableOnes) {
+  DefineStartup({.type = "BareNode"});
+  ZYMISpecObject_var bare = CreateFeature(doc_, "BareNode");
+  ZYMISpecObject_var a = Node();
+  ZYMISpecObject_var b = Node();
+  EXPECT_EQ(Access(bare)->SetSpecObject("Targets", a, 0, false), E_INVALIDARG);
+  ASSERT_EQ(AddAttribute(bare, {"Late", tk_list, tk_specobject}), S_OK);
+  EXPECT_EQ(Access(bare)->SetSpecObject("Late", a, 0, false), S_OK);
+  EXPECT_EQ(Access(bare)->SetSpecObject("Targets", a, 0, false), E_INVALIDARG);
+  EXPECT_EQ(Read(bare, "Late"), Ids({a}));
+
+  StartupSchema wide{.type = "WideNode"};
+  for (int i = 0; i < 300; ++i) wide.attributes.push_back({"L" + std::to_string(i), tk_list, tk_specobject});
+  DefineStartup(wide);
+  ZYMISpecObject_var owner = CreateFeature(doc_, "WideNode");
+  ZYMISpecAttrAccess_var access = Access(owner);
+  const char* written[] = {"L255", "L256", "L255", "L299", "L0", "L256", "L299", "L256"};
+  for (const char* name : written) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(access->SetSpecObject(name, std::string_view(name) == "L256" ? b : a, 0, false), S_OK);
+  }
+  EXPECT_EQ(Read(owner, "L0"), Ids({a}));
+  EXPECT_EQ(Read(owner, "L255"), Ids({a, a}));
+  EXPECT_EQ(Read(owner, "L256"), Ids({b, b, b}));
+  EXPECT_EQ(Read(owner, "L299"), Ids({a, a}));
+  EXPECT_TRUE(Read(owner, "L254").empty());
   EXPECT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "");
 }
 
@@ -321,6 +356,57 @@ TEST_F(FeatureModelerLinkTest, ReverseIndexStaysExactForManyReferrers) {
   EXPECT_TRUE(Referrers(target).empty());
   Access(referrers[1])->SetSpecObject("Targets", target, 0, false);
   EXPECT_EQ(Referrers(target), Ids({referrers[1]}));
+}
+
+// Entries of a large index move when others are removed: removing referrers in any order, one
+// link at a time, keeps every count exact through the table's making and its dropping.
+TEST_F(FeatureModelerLinkTest, ReverseIndexStaysExactWhateverTheOrderOfRemoval) {
+  constexpr std::size_t kReferrers = 40;  // past the size at which the index keeps a table
+  std::vector<std::size_t> front(kReferrers);
+  for (std::size_t i = 0; i < kReferrers; ++i) front[i] = i;
+  std::vector<std::size_t> back(front.rbegin(), front.rend());
+  std::vector<std::size_t> inwards;  // first, last, second, second to last, ...
+  for (std::size_t i = 0; i < kReferrers / 2; ++i) {
+    inwards.push_back(i);
+    inwards.push_back(kReferrers - 1 - i);
+  }
+  std::vector<std::size_t> strided;  // every third, then the rest
+  for (std::size_t start = 0; start < 3; ++start) {
+    for (std::size_t i = start; i < kReferrers; i += 3) strided.push_back(i);
+  }
+  std::vector<std::size_t> shuffled = front;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(28));
+  const std::pair<const char*, std::vector<std::size_t>> orders[] = {
+      {"front", front}, {"back", back}, {"inwards", inwards}, {"strided", strided}, {"shuffled", shuffled}};
+
+  for (const auto& [name, order] : orders) {
+    SCOPED_TRACE(name);
+    ZYMISpecObject_var target = Node();
+    std::vector<ZYMISpecObject_var> referrers;
+    for (std::size_t i = 0; i < kReferrers; ++i) {
+      referrers.push_back(Node());
+      // Two links each, so that a count the index mixes up shows.
+      Access(referrers.back())->SetSpecObject("Targets", target, 0, false);
+      Access(referrers.back())->SetSpecObject("Targets", target, 0, false);
+    }
+    std::vector<ZYMBaseUnknown*> expected;
+    for (const ZYMISpecObject_var& referrer : referrers) expected.push_back(Id(referrer));
+    for (const std::size_t next : order) {
+      ZYMISpecAttrAccess_var access = Access(referrers[next]);
+      ASSERT_EQ(access->RemoveListElement("Targets", 1), S_OK);  // one link of two
+      ASSERT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "") << "after one link of " << next;
+      ASSERT_EQ(access->RemoveListElement("Targets", 1), S_OK);
+      ASSERT_EQ(qor::test::JoinLines(CheckConsistency(doc_)), "") << "after both links of " << next;
+      expected.erase(std::find(expected.begin(), expected.end(), Id(referrers[next])));
+      std::vector<ZYMBaseUnknown*> listed = Referrers(target);
+      std::sort(listed.begin(), listed.end());
+      std::vector<ZYMBaseUnknown*> sorted = expected;
+      std::sort(sorted.begin(), sorted.end());
+      ASSERT_EQ(listed, sorted) << "after " << next;
+    }
+    for (ZYMISpecObject_var& referrer : referrers) LifeCycleObject_var(referrer)->remove(0);
+    LifeCycleObject_var(target)->remove(0);
+  }
 }
 
 TEST_F(FeatureModelerLinkTest, RemovedFeatureLeavesNoLinkBehind) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -349,6 +350,10 @@ TEST_F(ModelFilesTest, ABadFileLoadsNothingAndSaysWhereAndWhy) {
        "/features/0/attributes/N", "32 bits"},
       {"wrong father", GoodFile("FileBad", R"({"type": "FileBad", "catalog": "Files", "name": "A", "father": "A"})"),
        "/features/0/father", "does not match"},
+      {"nesting 10^5 deep",
+       R"({"format": "qor-model", "version": 1, "part": null, "features": )" + std::string(100000, '[') +
+           std::string(100000, ']') + "}",
+       "/features/0", "expected an object, found an array"},
       // What the document must be, each a rule of the consistency check that a file could break.
       {"the part is not a Part",
        R"({"format": "qor-model", "version": 1, "startups": [{"type": "FileBad", "attributes": []}],
@@ -428,6 +433,12 @@ TEST_F(ModelFilesTest, EveryRefusalOfTheParserIsAModelFileErrorAtItsPlace) {
        "-2e400 is beyond the range"},
       {"bad UTF-8 in a string", "{\"format\": \"qor-\xff\"}", 1, 17, "UTF-8"},
       {"a control character in a string", std::string("{\"format\": \"q\0\"}", 16), 1, 14, "not JSON"},
+      {"bad UTF-8 after a long run", "{\"format\": \"" + std::string(20, 'a') + "\xc3(\"}", 1, 33, "UTF-8"},
+      {"a control character after a long run", "{\"format\": \"" + std::string(20, 'a') + "\x01\"}", 1, 33,
+       "control character"},
+      {"a lone high surrogate", R"({"format": "\uD800"})", 1, 19, "high surrogate without its low"},
+      {"an unknown escape", R"({"format": "\q"})", 1, 14, "unknown escape"},
+      {"a misspelt literal", R"({"format": tru})", 1, 12, "not a literal"},
       {"empty", "", 1, 1, "not JSON"},
       {"cut short", "{\"format\": \"qor-model\", \"features\": [", 1, 38, "not JSON"},
       {"two documents", "{} {}", 1, 4, "not JSON"},
@@ -472,6 +483,59 @@ TEST_F(ModelFilesTest, AFolderOrAMissingFileIsRefusedInWords) {
       EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
     }
   }
+}
+
+// The reader takes the members of every object in any order, as JSON allows: the same file with
+// every object's members reversed but the type and catalog (features before start-ups, values
+// before the attributes they add) makes the same model.
+TEST_F(ModelFilesTest, MembersInAnyOrderMakeTheSameModel) {
+  std::string text;
+  {
+    Document original = MakeEveryKindModel();
+    text = WriteModelText(original);
+  }
+  nlohmann::ordered_json reversed = nlohmann::ordered_json::parse(text);
+  std::vector<nlohmann::ordered_json*> work{&reversed};
+  while (!work.empty()) {
+    nlohmann::ordered_json* value = work.back();
+    work.pop_back();
+    if (value->is_object()) {
+      nlohmann::ordered_json flipped = nlohmann::ordered_json::object();
+      std::vector<std::pair<std::string, nlohmann::ordered_json>> members;
+      for (auto& [name, member] : value->items()) members.emplace_back(name, member);
+      // The type and the catalog stay first, so that the values meet a known type before the
+      // attributes they add.
+      for (const char* first : {"type", "catalog"}) {
+        if (value->contains(first)) flipped[first] = (*value)[first];
+      }
+      for (auto it = members.rbegin(); it != members.rend(); ++it) flipped[it->first] = std::move(it->second);
+      *value = std::move(flipped);
+    }
+    if (value->is_structured()) {
+      for (auto& element : *value) work.push_back(&element);
+    }
+  }
+  const std::string shuffled = reversed.dump(1);
+  ASSERT_LT(shuffled.find("\"features\""), shuffled.find("\"startups\""));
+  qor::test::ReferenceAudit audit;
+  {
+    Document loaded = ReadModelText(shuffled);
+    EXPECT_EQ(CheckConsistency(loaded), std::vector<std::string>());
+    EXPECT_EQ(WriteModelText(loaded), text);
+    // A value of an attribute that the feature adds further on in its object, and a link whose
+    // name the text escapes.
+    Document added = ReadModelText(R"({"format": "qor-model", "version": 1, "part": null,
+      "startups": [{"type": "FileOrder", "catalog": "Files"}],
+      "features": [{"type": "FileOrder", "catalog": "Files", "name": "A", "attributes": {"Extra": 3, "Next": "\u0041"},
+                    "added": [{"name": "Extra", "type": "long"}, {"name": "Next", "type": "specobject"}]}]})");
+    int extra = 0;
+    ZYMBaseUnknown_var a = FeatureNamed(added, "A"), next;
+    EXPECT_EQ(QORUtSpecAccess::GetInt(a, "Extra", &extra), S_OK);
+    EXPECT_EQ(extra, 3);
+    EXPECT_EQ(QORUtSpecAccess::GetFeature(a, "Next", next), S_OK);
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(next.get(), a.get()));
+  }
+  EXPECT_TRUE(audit.Balanced());
 }
 
 TEST_F(ModelFilesTest, ATypeRedefinedWithItsSchemaIsWrittenOnce) {

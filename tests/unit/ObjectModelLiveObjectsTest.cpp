@@ -8,6 +8,7 @@
 #include <barrier>
 #include <cstddef>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -143,6 +144,52 @@ TEST(ObjectModelLiveObjects, CountsStayExactWhileThreadsReleaseWhatOtherThreadsM
   paused.arrive_and_wait();
   for (std::thread& worker : workers) worker.join();
   EXPECT_EQ(ZYMGetRuntimeCounts(), before) << "what the producers kept went when their threads ended";
+}
+
+// The list is kept per thread in blocks of slots: an object that leaves takes the place of its
+// shard's last one, which may sit in another block. Objects made on a thread that has ended, and
+// on the thread that took its share of the list over, are released from two other threads in a
+// random order, across many blocks; the counts are exact at checkpoints and at the end.
+TEST(ObjectModelLiveObjects, ObjectsOfEndedThreadsLeaveFromOtherThreadsAcrossManyBlocks) {
+  constexpr int kMany = 3 * 8192 + 77;  // more than one block of the list holds
+  constexpr int kLater = 500;
+  const ZYMRuntimeCounts before = ZYMGetRuntimeCounts();
+  std::vector<ZYMBaseUnknown_var> made;
+  std::thread([&made] {
+    for (int i = 0; i < kMany; ++i) made.push_back(MakeProbe(i));
+  }).join();
+  // Started after the first ended: it takes over the first one's share of the list.
+  std::thread([&made] {
+    for (int i = 0; i < kLater; ++i) made.push_back(MakeProbe(-i));
+  }).join();
+  ASSERT_EQ(ZYMGetRuntimeCounts(), Plus(before, kMany + kLater, kMany + kLater));
+
+  // Here, in a random order, with a checkpoint now and then: every object found in its place.
+  std::shuffle(made.begin(), made.end(), std::mt19937(5));
+  const std::size_t half = made.size() / 2;
+  for (std::size_t released = 0; made.size() > half; ++released) {
+    made.pop_back();
+    if (released % 997 == 0) {
+      ASSERT_EQ(ZYMGetRuntimeCounts(),
+                Plus(before, static_cast<long long>(made.size()), static_cast<long long>(made.size())));
+    }
+  }
+  // The rest from two threads at once, while a third makes and drops objects of its own.
+  std::vector<ZYMBaseUnknown_var> second(std::make_move_iterator(made.begin() + static_cast<std::ptrdiff_t>(half / 2)),
+                                         std::make_move_iterator(made.end()));
+  made.resize(half / 2);
+  std::atomic<bool> releasing{true};
+  std::thread churner([&releasing] {
+    while (releasing.load()) ZYMBaseUnknown_var own = MakeProbe(0);
+  });
+  std::thread first([&made] {
+    while (!made.empty()) made.pop_back();
+  });
+  while (!second.empty()) second.pop_back();
+  first.join();
+  releasing.store(false);
+  churner.join();
+  EXPECT_EQ(ZYMGetRuntimeCounts(), before);
 }
 
 }  // namespace

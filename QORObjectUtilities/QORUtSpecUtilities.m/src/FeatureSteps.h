@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "AttributeKey.h"
 #include "QORAppUtilities.h"
 #include "SpecAccessSteps.h"
 #include "ZYMBaseUnknown.h"
@@ -92,7 +93,7 @@ template <ShapeModelerOperation Operation>
 std::optional<HRESULT> ShapeModelerBranch(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Operation operation) {
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_FAIL;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = KeyOf(attributes, name);
   ZYMIGSMAttributes_var gsm(feature);
   if (!gsm) return std::nullopt;
   const HRESULT result = operation(gsm, key);

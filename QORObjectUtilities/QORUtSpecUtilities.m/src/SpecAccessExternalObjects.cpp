@@ -1,6 +1,7 @@
 // External-object attributes: links from a feature to linkable objects outside the model, one or
 // a list of them. Positions are the feature modeler's own (1 is the first object of a list; a
 // write at 0 appends), so these services pass the caller's position on unchanged.
+#include "AttributeKey.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
 #include "SpecAccessSteps.h"
@@ -15,8 +16,8 @@ namespace {
 HRESULT WriteExternalObjectAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& object,
                               int position) {
   if (position < 0 || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
-  qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  qor::spec::WriteGuard(feature, attributes, name);
   ZYMILinkableObject_var linkable(object);
   if (!attributes || !linkable) return E_INVALIDARG;
   return attributes->SetExternalObject(name.ConvertToChar(), linkable, position, false);
@@ -95,7 +96,7 @@ HRESULT QORUtSpecAccess::SetExternalObjectArr(ZYMBaseUnknown* feature, const ZYM
   if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_FAIL;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_FAIL;
 
   ZYMListValZYMBaseUnknown_var found;
@@ -126,7 +127,7 @@ HRESULT QORUtSpecAccess::GetExternalObject(ZYMBaseUnknown* feature, const ZYMUni
   if (position < 0 || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_INVALIDARG;
   ZYMBaseUnknown_var object;
   const HRESULT result = ReadExternalObjectAt(attributes, key, position, object);
@@ -142,7 +143,7 @@ HRESULT QORUtSpecAccess::GetExternalObjectArr(ZYMBaseUnknown* feature, const ZYM
   if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_FAIL;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_FAIL;
   const int count = attributes->GetListSize(key);
   for (int position = 1; position <= count; ++position) {
@@ -160,7 +161,7 @@ HRESULT QORUtSpecAccess::RemoveExternalObject(ZYMBaseUnknown* feature, const ZYM
   ZYMISpecAttrAccess_var attributes(feature);
   ZYMILinkableObject_var linkable(object);
   if (!attributes || !linkable) return E_INVALIDARG;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_INVALIDARG;
   const int count = attributes->GetListSize(key);
   for (int position = 1; position <= count; ++position) {
@@ -179,7 +180,7 @@ HRESULT QORUtSpecAccess::RemoveExternalObject(ZYMBaseUnknown* feature, const ZYM
   if (index <= 0 || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_INVALIDARG;
   if (index > attributes->GetListSize(key)) return E_INVALIDARG;
   return attributes->RemoveListElement(key, index);
@@ -190,7 +191,7 @@ HRESULT QORUtSpecAccess::UnsetExternalLink(ZYMBaseUnknown* feature, const ZYMUni
   if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_INVALIDARG;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_INVALIDARG;
   if (key->GetType() == tk_list) return E_INVALIDARG;
   return attributes->UnsetExternalLink(key, 0);

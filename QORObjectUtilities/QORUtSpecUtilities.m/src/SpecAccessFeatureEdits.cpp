@@ -1,4 +1,5 @@
 // Feature lists edited one feature at a time: append, remove, insert at a position, move.
+#include "AttributeKey.h"
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -14,8 +15,8 @@ HRESULT QORUtSpecAccess::AppendFeature(ZYMBaseUnknown* feature, const ZYMUnicode
     });
     if (written) return *written;
   }
-  qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  qor::spec::WriteGuard(feature, attributes, name);
   ZYMISpecObject_var appended(value);
   if (!attributes || !appended) return E_INVALIDARG;
   return attributes->SetSpecObject(name.ConvertToChar(), appended, 0, false);
@@ -30,8 +31,8 @@ HRESULT QORUtSpecAccess::RemoveFeature(ZYMBaseUnknown* feature, const ZYMUnicode
     });
     if (removed) return *removed;
   }
-  qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  qor::spec::WriteGuard(feature, attributes, name);
   ZYMISpecObject_var removedFeature(value);
   if (!attributes || !removedFeature) return E_INVALIDARG;
   return attributes->RemoveSpecObject(name.ConvertToChar(), removedFeature);
@@ -43,7 +44,7 @@ HRESULT QORUtSpecAccess::InsertAtPositionInArr(ZYMBaseUnknown* feature, const ZY
   ZYMISpecAttrAccess_var attributes(feature);
   ZYMISpecObject_var inserted(value);
   if (!attributes || !inserted) return E_INVALIDARG;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_INVALIDARG;
   return attributes->InsertSpecObject(key, inserted, position + 1);
 }
@@ -54,7 +55,7 @@ HRESULT QORUtSpecAccess::ChangePositionInArr(ZYMBaseUnknown* feature, const ZYMU
   ZYMISpecAttrAccess_var attributes(feature);
   ZYMISpecObject_var moved(value);
   if (!attributes || !moved) return E_INVALIDARG;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_INVALIDARG;
   return attributes->MoveSpecObject(key, moved, position + 1) != 0 ? S_OK : E_FAIL;
 }

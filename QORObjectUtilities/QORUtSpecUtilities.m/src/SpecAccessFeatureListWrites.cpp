@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -92,7 +93,7 @@ std::optional<HRESULT> RewriteThroughShapeModeler(ZYMBaseUnknown* feature, const
                                                   const FeatureList& accepted) {
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return E_FAIL;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = KeyOf(attributes, name);
   ZYMIGSMAttributes_var gsm(feature);
   if (!gsm) return std::nullopt;
   // One step, made whole or not at all by the shape modeler itself.
@@ -173,13 +174,13 @@ void RemoveFromModel(const FeatureList& dropped) {
 // when a step fails.
 HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const FeatureList& list,
                        const SpecObjects& elements, const FeatureList& found) {
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   ZYMISpecObject_var owner(attributes);
   if (!owner) return S_OK;
 
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = KeyOf(attributes, name);
   // The clearing below would take any value, so an attribute that holds no features is refused
   // before it: a refused write leaves the value that was there.
   const std::optional<TCKind> elementType = key ? std::optional(key->GetListType()) : std::nullopt;

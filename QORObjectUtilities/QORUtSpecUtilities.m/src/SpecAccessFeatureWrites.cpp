@@ -1,5 +1,6 @@
 // Feature-valued attributes: writes of the single value and of one element. The whole list is in
 // SpecAccessFeatureListWrites.cpp.
+#include "AttributeKey.h"
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -8,8 +9,8 @@ namespace qor::spec {
 
 HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value,
                      int position) {
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   // For a list attribute the reset concerns the attribute as a whole, not one element.
   if (!value) return attributes->Unset(name.ConvertToChar());
@@ -19,7 +20,7 @@ HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
 std::optional<TCKind> ElementTypeOf(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return std::nullopt;
-  const auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  const auto key = KeyOf(attributes, name);
   if (!key) return std::nullopt;
   return key->GetListType();
 }

@@ -2,6 +2,7 @@
 // element at a time, their length, the removal of one element or of all, and octet lists.
 #include <memory>
 
+#include "AttributeKey.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
 #include "SpecAccessSteps.h"
@@ -35,8 +36,8 @@ template <class List>
 HRESULT WriteWholeList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const List& values,
                        HRESULT (ZYMISpecAttrAccess::*writeList)(const char*, const List&)) {
   if (IsRefusedName(name)) return E_INVALIDARG;
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   return (attributes.get()->*writeList)(name.ConvertToChar(), values);
 }
@@ -153,7 +154,7 @@ HRESULT QORUtSpecAccess::GetListOctet(ZYMBaseUnknown* feature, const ZYMUnicodeS
   HRESULT result = E_FAIL;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return result;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return result;
   std::unique_ptr<_SEQUENCE_octet> read(attributes->GetListOctet(key));
   if (read) {
@@ -169,7 +170,7 @@ HRESULT QORUtSpecAccess::SetListOctet(ZYMBaseUnknown* feature, const ZYMUnicodeS
   HRESULT result = E_FAIL;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return result;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return result;
   result = attributes->SetListOctet(key, value);
   return result;

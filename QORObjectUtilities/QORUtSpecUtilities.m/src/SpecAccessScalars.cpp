@@ -1,5 +1,6 @@
 // Single-valued attributes: booleans, integers, reals, strings, and the type, existence and
 // assignment queries.
+#include "AttributeKey.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
 #include "SpecAccessSteps.h"
@@ -58,8 +59,8 @@ HRESULT QORUtSpecAccess::GetBool(ZYMBaseUnknown* feature, const ZYMUnicodeString
 // Booleans are written as the integers 1 and 0 and read back through the boolean read.
 HRESULT QORUtSpecAccess::SetBool(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, bool value) {
   if (IsRefusedName(name)) return E_INVALIDARG;
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   return attributes->SetInteger(name.ConvertToChar(), value ? 1 : 0, 0);
 }
@@ -68,7 +69,7 @@ TCKind QORUtSpecAccess::GetAttributeType(ZYMBaseUnknown* feature, const ZYMUnico
   if (IsRefusedName(name)) return tk_null;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return tk_null;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return tk_null;
   const TCKind type = key->GetType();
   // A list reports the type of its elements, never the list kind.
@@ -79,7 +80,7 @@ bool QORUtSpecAccess::HasAttribute(ZYMBaseUnknown* feature, const ZYMUnicodeStri
   if (IsRefusedName(name)) return false;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return false;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   return !!key;
 }
 
@@ -87,7 +88,7 @@ bool QORUtSpecAccess::HasValueAssigned(ZYMBaseUnknown* feature, const ZYMUnicode
   if (IsRefusedName(name)) return false;
   ZYMISpecAttrAccess_var attributes(feature);
   if (!attributes) return false;
-  auto key = ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
+  auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return false;
   return attributes->IsValueAssigned(key);
 }

@@ -1,7 +1,11 @@
 // The process-wide start-up catalog. Documents used from different threads instantiate start-ups
-// concurrently, so the catalog sits behind a reader-writer lock.
+// concurrently, so the catalog sits behind a reader-writer lock; instantiation looks in what its
+// thread remembers first, which only a change of the catalog makes stale.
 #include "StartupCatalog.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -38,6 +42,8 @@ struct Catalog {
   // The start-ups that a redefinition replaced: features made from them keep a plain pointer to
   // their start-up, so no start-up ever goes while the process lives.
   std::vector<std::shared_ptr<const Startup>> replaced;
+  // Changed (under the lock) by every definition; what threads remember is valid while it stays.
+  std::atomic<std::uint64_t> generation{1};
 };
 
 Catalog& TheCatalog();
@@ -87,6 +93,7 @@ void Define(Catalog& catalog, const StartupSchema& spec) {
   std::shared_ptr<const Startup>& slot = catalog.startups[spec.catalog][spec.type];
   if (slot) catalog.replaced.push_back(slot);  // a copy first: a failure here changes nothing
   slot = std::move(startup);
+  catalog.generation.fetch_add(1, std::memory_order_release);
 }
 
 Catalog& TheCatalog() {
@@ -120,6 +127,44 @@ std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_vi
   if (types == catalog.startups.end()) return nullptr;
   auto found = types->second.find(type);
   return found == types->second.end() ? nullptr : found->second;
+}
+
+namespace {
+
+// What a thread found in the catalog: a start-up by catalog and type, as of a generation (0:
+// nothing remembered).
+struct RememberedStartup {
+  std::uint64_t generation = 0;
+  std::string type;
+  std::string catalog;
+  const Startup* startup = nullptr;
+};
+
+// A few, taken in turn: a thread usually makes features of a few types at a time.
+struct RememberedStartups {
+  std::array<RememberedStartup, 4> entries;
+  std::size_t next = 0;
+};
+
+}  // namespace
+
+const Startup* FindStartupToInstantiate(std::string_view type, std::string_view catalogName) {
+  thread_local RememberedStartups remembered;
+  Catalog& catalog = TheCatalog();
+  // Read before the lookup: a definition made during it leaves the answer remembered as stale.
+  const std::uint64_t generation = catalog.generation.load(std::memory_order_acquire);
+  for (const RememberedStartup& entry : remembered.entries) {
+    if (entry.generation == generation && entry.type == type && entry.catalog == catalogName) return entry.startup;
+  }
+  const Startup* startup = FindStartup(type, catalogName).get();  // the catalog keeps it
+  if (!startup) return nullptr;
+  RememberedStartup& entry = remembered.entries[remembered.next];
+  remembered.next = (remembered.next + 1) % remembered.entries.size();
+  entry.type.assign(type);
+  entry.catalog.assign(catalogName);
+  entry.startup = startup;
+  entry.generation = generation;
+  return startup;
 }
 
 std::shared_ptr<const Startup> FindStartupOfType(std::string_view type) {

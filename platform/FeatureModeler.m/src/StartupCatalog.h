@@ -26,6 +26,10 @@ struct Startup {
 
 // The start-up of type in catalog, or null.
 std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_view catalog);
+// The same, for instantiation: the catalog keeps every start-up for the life of the process, so a
+// plain pointer serves, and each thread remembers the last start-ups it found until the catalog
+// changes, so that threads making features at once share no lock and no reference count.
+const Startup* FindStartupToInstantiate(std::string_view type, std::string_view catalog);
 // The start-up of type in whichever catalog holds it (the first by catalog name), or null: a
 // supertype is named by its type alone.
 std::shared_ptr<const Startup> FindStartupOfType(std::string_view type);

@@ -74,3 +74,9 @@ long long zym_detail::SumOfThreadOperations() noexcept {
   for (const ThreadRecord* record : registry.all) sum += record->operations.load(std::memory_order_acquire);
   return sum;
 }
+
+void zym_detail::ForEachThreadRecord(void (*visit)(ThreadRecord&, void*), void* context) noexcept {
+  RecordRegistry& registry = Records();
+  std::lock_guard<std::mutex> lock(registry.lock);
+  for (ThreadRecord* record : registry.all) visit(*record, context);
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ZYMLiveShard.h"
 #include "ZYMObjectImpl.h"
 
 namespace zym_detail {
@@ -26,6 +27,8 @@ struct alignas(64) ThreadRecord {
   std::atomic<long long> operations{0};
   static constexpr std::size_t kRememberedFactories = 16;
   RememberedFactory rememberedFactories[kRememberedFactories] = {};
+  // The live objects made on the thread.
+  LiveShard live;
 };
 
 // This thread's record; null until the thread needs one.
@@ -48,5 +51,8 @@ inline void Tally(std::atomic<long long>& count, long long delta) noexcept {
 
 // The operations counted by every thread record ever made.
 long long SumOfThreadOperations() noexcept;
+// Calls visit(record, context) for every thread record ever made, those of ended threads
+// included, under the lock of the list of records (which visit must not take again).
+void ForEachThreadRecord(void (*visit)(ThreadRecord& record, void* context), void* context) noexcept;
 
 }  // namespace zym_detail
