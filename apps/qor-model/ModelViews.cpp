@@ -241,6 +241,10 @@ class Picture {
     return line + "];\n";
   }
 
+  // Two spaces per level of nesting, up to eight levels, so that the text stays linear in the
+  // depth of ownership.
+  static std::string Indent(std::size_t depth) { return std::string(2 * std::min<std::size_t>(depth, 8), ' '); }
+
   // The nodes; with clusters, each shown owner of shown features is a box around them, written
   // owner by owner with a stack of its own (no recursion on the depth of ownership).
   void Nodes(std::string& dot) {
@@ -269,13 +273,12 @@ class Picture {
       stack.pop_back();
       if (step.close) {
         --depth;
-        dot += std::string(2 * depth, ' ') + "}\n";
+        dot += Indent(depth) + "}\n";
         continue;
       }
-      dot += NodeLine(step.feature, 2 * depth);
+      dot += NodeLine(step.feature, Indent(depth).size());
       if (owned[step.feature].empty()) continue;
-      dot += std::string(2 * depth, ' ') + "subgraph cluster_" + std::to_string(step.feature) + " {\n" +
-             std::string(2 * depth + 2, ' ') +
+      dot += Indent(depth) + "subgraph cluster_" + std::to_string(step.feature) + " {\n" + Indent(depth + 1) +
              "label=" + Quoted(model_.at("features")[step.feature].at("name").get<std::string>()) +
              "; style=rounded;\n";
       ++depth;
