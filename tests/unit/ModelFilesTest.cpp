@@ -16,6 +16,7 @@
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
+#include "QOREmbeddedTesting.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
 #include "TestSupport.h"
@@ -118,6 +119,15 @@ class ModelFilesTest : public ::testing::Test {
     return (std::filesystem::path(::testing::TempDir()) / ("ModelFilesTest." + name)).string();
   }
 };
+
+// The model of every kind, as its golden file holds it, and the same after a save and a load.
+TEST_F(ModelFilesTest, TheModelOfEveryKindIsItsGoldenModelAlsoAfterASaveAndALoad) {
+  const std::string golden = QOR_TEST_GOLDEN_DIR "/every-kind.json";
+  Document original = MakeEveryKindModel();
+  EXPECT_THAT(original, MatchesModelFile(golden));
+  Document loaded = ReadModelText(WriteModelText(original));
+  EXPECT_THAT(loaded, MatchesModelFile(golden));
+}
 
 TEST_F(ModelFilesTest, EveryValueKindComesBackThroughTheLibrary) {
   std::string text;
