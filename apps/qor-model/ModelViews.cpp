@@ -128,8 +128,9 @@ class Picture {
     for (const Edge& edge : edges_) {
       if (!shown_[edge.from] || (edge.to != kNone && !shown_[edge.to])) continue;
       if (edge.style == "owns" && options_.clusters) continue;
-      dot += "  f" + std::to_string(edge.from) + " -> ";
-      dot += edge.to == kNone ? "x" + std::to_string(edge.external) : "f" + std::to_string(edge.to);
+      // Appended piece by piece: GCC 12 misjudges `"text" + string` at -O3 (a false -Wrestrict).
+      dot.append("  f").append(std::to_string(edge.from)).append(" -> ");
+      dot.append(edge.to == kNone ? "x" : "f").append(std::to_string(edge.to == kNone ? edge.external : edge.to));
       if (edge.style == "owns") {
         dot += " [style=bold, label=" + Quoted("owns (" + edge.label + ")") + "];\n";
       } else if (edge.style.empty()) {
@@ -234,8 +235,8 @@ class Picture {
   std::string NodeLine(std::size_t i, std::size_t indent) const {
     const Json& feature = model_.at("features")[i];
     std::string line(indent, ' ');
-    line += "f" + std::to_string(i) +
-            " [label=" + Quoted(feature.at("name").get<std::string>() + "\n" + feature.at("type").get<std::string>());
+    line.append("f").append(std::to_string(i)).append(" [label=");
+    line += Quoted(feature.at("name").get<std::string>() + "\n" + feature.at("type").get<std::string>());
     if (i == focus_) line += ", style=bold, penwidth=2";
     return line + "];\n";
   }

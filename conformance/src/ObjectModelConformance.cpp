@@ -57,6 +57,8 @@ TEST_F(ObjectModel, GetImplIsTheIdentityOfEveryInterface) {
   EXPECT_EQ(lifeCycle->GetImpl(0), pad->GetImpl(0));
   EXPECT_NE(other->GetImpl(0), pad->GetImpl(0));
   EXPECT_EQ(ReferenceCount(pad), before);
+  // The implementation is an object of its own: it answers casts (the sketch test casts it).
+  EXPECT_TRUE(ZYMISpecObject_var(attributes->GetImpl(0)));
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(attributes, lifeCycle));
   EXPECT_FALSE(ZYMBaseUnknown_var::equal_to(pad, other));
   // IsEqual, which the container membership test asks, agrees.

@@ -80,5 +80,7 @@ bool IsSelected(ZYMBaseUnknown* element);
 
 // The platform's objects alive now, for reference audits.
 long LiveObjects();
+// The failed checks reported (QORUtAssertFailure) since the process began.
+int AssertionReports();
 
 }  // namespace qor::minimal

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,13 @@
 
 #include "Damage.h"
 #include "QORAppUtilities.h"
+#include "QORMinimalPlatform.h"
 
 using qor::minimal::Damaged;
 
 namespace {
+
+std::atomic<int> g_assertionReports{0};
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -45,6 +49,7 @@ bool QORAppEnvironment::IsRunningInTestMode() const { return EnvironmentFlag("QO
 void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression, const ZYMUnicodeString& message,
                         const char* file, int line) {
   if (condition) return;
+  g_assertionReports.fetch_add(1, std::memory_order_relaxed);
   std::fprintf(stderr, "[assertion] %s:%d: %s (%s)\n", file ? file : "?", line, message.ConvertToChar(),
                expression.ConvertToChar());
 }
@@ -55,6 +60,8 @@ void ZYMAssertionFailure(const char* expression, const char* file, int line) {
   std::fprintf(stderr, "[hard assertion] %s:%d: %s\n", file ? file : "?", line, expression ? expression : "");
   ZYMThrowError("ZYMAssertionFailure", expression ? expression : "");
 }
+
+int qor::minimal::AssertionReports() { return g_assertionReports.load(std::memory_order_relaxed); }
 
 // --- Debug switches. ------------------------------------------------------------------------------------
 

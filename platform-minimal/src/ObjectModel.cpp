@@ -22,8 +22,11 @@ namespace {
 constexpr const char* kComponent = "QORMinimalPlatform";
 
 // The dictionary: meta classes by IID and by name, and the modules whose registrations are due.
+// It is guarded by the meta-class creation lock: registration functions create meta classes while
+// the dictionary runs them, and meta classes enter the dictionary as they are created, so one lock
+// for both keeps every thread taking them in one order.
 struct Dictionary {
-  std::recursive_mutex lock;
+  std::recursive_mutex& lock = ZYMMetaClassCreationLock();
   std::vector<std::pair<IID, const ZYMMetaClass*>> byIid;
   std::map<std::string, const ZYMMetaClass*, std::less<>> byName;
   std::vector<const ZYMOMModule*> pending;
@@ -54,7 +57,8 @@ long LiveObjects() { return g_liveObjects.load(std::memory_order_relaxed); }
 const ZYMMetaClass* ImplementationMeta(const char* className, const char* baseClassName) {
   Dictionary& dictionary = TheDictionary();
   std::lock_guard<std::recursive_mutex> lock(dictionary.lock);
-  static std::map<std::string, const ZYMMetaClass*, std::less<>> implementations;
+  // Kept for the process, as the meta classes are.
+  static auto& implementations = *new std::map<std::string, const ZYMMetaClass*, std::less<>>;
   auto found = implementations.find(className);
   if (found != implementations.end()) return found->second;
   const ZYMMetaClass* base = baseClassName ? ImplementationMeta(baseClassName) : ZYMBaseUnknown::MetaObject();

@@ -151,6 +151,18 @@ if [[ -r $drilling ]] && ! "$qor" import "$drilling" -o - 2>&1 >/dev/null | grep
   cmp -s d.json stdout.json || fail "import -o - differs from import -o d.json"
   expect 0 "$qor" check d.json --expect e.json
   has out "links $imported_links,"
+  # -o writes through a symbolic link (the link stays) and into a FIFO; a folder is refused.
+  ln -s linked-target.json link.json
+  expect 0 "$qor" import "$drilling" -o link.json
+  [[ -L link.json ]] && cmp -s linked-target.json d.json || fail "import -o through a symbolic link"
+  mkfifo pipe.json
+  cat pipe.json >from-pipe.json &
+  expect 0 "$qor" import "$drilling" -o pipe.json
+  wait
+  cmp -s from-pipe.json d.json || fail "import -o into a FIFO"
+  [[ -p pipe.json ]] || fail "import -o replaced the FIFO"
+  expect 1 "$qor" import "$drilling" -o folder.json
+  has err "folder.json: "
 fi
 
 # The real-model script fails when an expected value is wrong.
