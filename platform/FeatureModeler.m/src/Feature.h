@@ -267,4 +267,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   std::uint8_t lastNamedWrite_ = 0;
 };
 
+// The per-feature cost of docs/PLATFORM-BUDGET.md: the fields are ordered for the walks and the
+// small ones share a word, so a new field or a reordering shows here first.
+static_assert(sizeof(Feature) == 232, "a feature's size is budgeted: see docs/PLATFORM-BUDGET.md");
+
 }  // namespace qor::embedded::detail
