@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,13 @@
 
 #include "Damage.h"
 #include "QORAppUtilities.h"
+#include "QORMinimalPlatform.h"
 
 using qor::minimal::Damaged;
 
 namespace {
+
+std::atomic<int> g_assertionReports{0};
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -45,6 +49,7 @@ bool QORAppEnvironment::IsRunningInTestMode() const { return EnvironmentFlag("QO
 void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression, const ZYMUnicodeString& message,
                         const char* file, int line) {
   if (condition) return;
+  g_assertionReports.fetch_add(1, std::memory_order_relaxed);
   std::fprintf(stderr, "[assertion] %s:%d: %s (%s)\n", file ? file : "?", line, message.ConvertToChar(),
                expression.ConvertToChar());
 }
@@ -55,6 +60,8 @@ void ZYMAssertionFailure(const char* expression, const char* file, int line) {
   std::fprintf(stderr, "[hard assertion] %s:%d: %s\n", file ? file : "?", line, expression ? expression : "");
   ZYMThrowError("ZYMAssertionFailure", expression ? expression : "");
 }
+
+int qor::minimal::AssertionReports() { return g_assertionReports.load(std::memory_order_relaxed); }
 
 // --- Debug switches. ------------------------------------------------------------------------------------
 
@@ -80,16 +87,12 @@ const char* QORUtDebugVariableBool::GetName() const noexcept { return slot_->nam
 struct QORUtTextFile::State {
   int descriptor = -1;
   ZYMUnicodeString lastError;
+  // Records reason as the last error; answers false.
+  bool Fail(const char* reason) {
+    lastError = ZYMUnicodeString(reason);
+    return false;
+  }
 };
-
-namespace {
-
-bool Fail(ZYMUnicodeString& lastError, const char* reason) {
-  lastError = ZYMUnicodeString(reason);
-  return false;
-}
-
-}  // namespace
 
 QORUtTextFile::QORUtTextFile() : state_(new State) {}
 QORUtTextFile::~QORUtTextFile() {
@@ -105,11 +108,11 @@ bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
   if (Damaged("text-file-truncates")) flags = (flags & ~O_APPEND) | O_TRUNC;
   const int descriptor = ::open(path.ConvertToChar(), flags, 0644);
-  if (descriptor < 0) return Fail(state_->lastError, std::strerror(errno));
+  if (descriptor < 0) return state_->Fail(std::strerror(errno));
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
-    return Fail(state_->lastError, "not a regular file");
+    return state_->Fail("not a regular file");
   }
   state_->descriptor = descriptor;
   state_->lastError = ZYMUnicodeString();
@@ -117,20 +120,20 @@ bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
 }
 
 bool QORUtTextFile::WriteLine(const ZYMUnicodeString& line) {
-  if (state_->descriptor < 0) return Fail(state_->lastError, "the file is not open");
+  if (state_->descriptor < 0) return state_->Fail("the file is not open");
   std::string text = line.Str();
   text += '\n';
   if (Damaged("text-file-split-writes")) {
     const std::size_t half = text.size() / 2;
-    if (::write(state_->descriptor, text.data(), half) < 0) return Fail(state_->lastError, std::strerror(errno));
+    if (::write(state_->descriptor, text.data(), half) < 0) return state_->Fail(std::strerror(errno));
     usleep(50);
     if (::write(state_->descriptor, text.data() + half, text.size() - half) < 0)
-      return Fail(state_->lastError, std::strerror(errno));
+      return state_->Fail(std::strerror(errno));
     return true;
   }
   const ssize_t written = ::write(state_->descriptor, text.data(), text.size());
   if (written != static_cast<ssize_t>(text.size()))
-    return Fail(state_->lastError, written < 0 ? std::strerror(errno) : "short write");
+    return state_->Fail(written < 0 ? std::strerror(errno) : "short write");
   state_->lastError = ZYMUnicodeString();
   return true;
 }

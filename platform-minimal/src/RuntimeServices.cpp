@@ -26,8 +26,10 @@ struct ZYMError::State {
   bool flushed = false;
 };
 
-ZYMError::ZYMError(std::string id, std::string message) : state_(new State{id, message, "", false}) {
+ZYMError::ZYMError(std::string id, std::string message) : state_(std::make_unique<State>()) {
   state_->description = message.empty() ? id : id + ": " + message;
+  state_->id = std::move(id);
+  state_->message = std::move(message);
 }
 ZYMError::~ZYMError() = default;
 const char* ZYMError::GetId() const noexcept { return state_->id.c_str(); }
@@ -35,6 +37,7 @@ const char* ZYMError::GetMessage() const noexcept { return state_->message.c_str
 const char* ZYMError::Description() const noexcept { return state_->description.c_str(); }
 bool ZYMError::IsFlushed() const noexcept { return state_->flushed; }
 void ZYMError::MarkFlushed() noexcept { state_->flushed = true; }
+
 const char* ZYMError::ThrowSmartPtr::what() const noexcept {
   return error_ ? error_->Description() : "ZYMError: no error";
 }
@@ -65,8 +68,9 @@ void Flush(ZYMError* error) {
 KEPTkCompatCtx::KEPTkCompatCtx() = default;
 KEPTkCompatCtx::~KEPTkCompatCtx() noexcept(false) = default;
 void KEPTkCompatCtx::Rethrow(ZYMError::ThrowSmartPtr& caught) {
-  if (Damaged("rethrow-copies"))
+  if (Damaged("rethrow-copies")) {
     throw ZYMError::ThrowSmartPtr(std::make_shared<ZYMError>(caught->GetId(), caught->GetMessage()));
+  }
   throw caught;
 }
 
@@ -136,29 +140,26 @@ ZYMFilePath ZYMFilePath::operator+(const char* name) const {
 // --- Stack traces and the system log. --------------------------------------------------------------
 
 struct ZYMBasicStackTrace::Frames {
-  static constexpr int kMaxFrames = 64;
-  void* addresses[kMaxFrames] = {};
+  static constexpr int kMax = 64;  // the most frames a trace keeps
+  void* addresses[kMax] = {};
   int depth = 0;
 };
 
-ZYMBasicStackTrace::ZYMBasicStackTrace() : frames_(nullptr) {}
+ZYMBasicStackTrace::ZYMBasicStackTrace() : frames_(new Frames) {}
 ZYMBasicStackTrace::~ZYMBasicStackTrace() { delete frames_; }
-int ZYMBasicStackTrace::GetDepth() const noexcept { return frames_ ? frames_->depth : 0; }
+int ZYMBasicStackTrace::GetDepth() const noexcept { return frames_->depth; }
 
 void ZYMBasicStackTrace::Read(int index, char* buffer, int size) const {
   if (!buffer || size <= 0) return;
   buffer[0] = '\0';
-  if (index < 0 || index >= GetDepth()) return;
-  void* const address = frames_->addresses[index];
+  if (index < 0 || index >= frames_->depth) return;
+  void* address = frames_->addresses[index];
   Dl_info info{};
   const char* symbol = dladdr(address, &info) && info.dli_sname ? info.dli_sname : "?";
   const int written = std::snprintf(buffer, static_cast<std::size_t>(size), "#%d %p %s", index, address, symbol);
   if (Damaged("trace-unterminated") && written >= size) buffer[size - 1] = 'x';
 }
 
-void ZYMStackTrace::GetTrace() {
-  if (!frames_) frames_ = new Frames;
-  frames_->depth = backtrace(frames_->addresses, Frames::kMaxFrames);
-}
+void ZYMStackTrace::GetTrace() { frames_->depth = backtrace(frames_->addresses, Frames::kMax); }
 
 void ZYMSysLogAbend(const char* report) { std::fprintf(stderr, "[system log] %s\n", report ? report : ""); }
