@@ -65,6 +65,29 @@ elif ! grep -q "bad.FCStd: not a zip archive" "$work/bad.err"; then
   fail "the refusal of a file that is not a zip archive does not say why: $(cat "$work/bad.err")"
 fi
 
+# A damaged archive is refused in words, naming the file: a CRC-32 field of the central directory
+# changed, and a byte of Document.xml's compressed data changed.
+box=$corpus/Mod/Fem/femtest/data/calculix/box.FCStd
+if [[ -r $box ]] && command -v python3 >/dev/null; then
+  python3 - "$box" "$work" <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+central = data.find(b"PK\x01\x02")
+crc = bytearray(data); crc[central + 16] ^= 1
+open(sys.argv[2] + "/crc.FCStd", "wb").write(crc)
+name = data.find(b"Document.xml")  # the first local header's name; its data follows
+body = bytearray(data); body[name + len("Document.xml") + 40] ^= 0x55
+open(sys.argv[2] + "/body.FCStd", "wb").write(body)
+PYTHON
+  for damaged in crc body; do
+    if "$qor" import "$work/$damaged.FCStd" -o "$work/$damaged.json" 2>"$work/damaged.err"; then
+      fail "a damaged archive ($damaged) was imported"
+    elif ! grep -q "$damaged.FCStd: .*\(disagrees\|CRC-32 mismatch\|damaged\)" "$work/damaged.err"; then
+      fail "the refusal of a damaged archive ($damaged) does not say what is wrong: $(cat "$work/damaged.err")"
+    fi
+  done
+fi
+
 table="| File | Objects | Attributes | Links | Values checked | Mismatches | Skipped |
 |---|---:|---:|---:|---:|---:|---:|"
 not_zip=()

@@ -30,7 +30,8 @@ using ZYMExtensionFactory = ZYMBaseUnknown* (*)(ZYMBaseUnknown* implementation);
 // The interface must be registered in the interface dictionary (ZYMFillDictionary) for casts to
 // reach its extensions.
 void ZYMRegisterExtension(const char* implementationClassName, const IID& iid, ZYMExtensionFactory factory);
-// Withdraws the registration of that pair: casts to iid no longer reach an extension.
+// Withdraws the registration of that pair: objects that have no extension for iid yet are not
+// given one. Whether an object keeps an extension it already has is the platform's choice.
 void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid);
 
 // Base of extension classes, over the interfaces First and Others. Every operation of the base

@@ -457,10 +457,22 @@ TEST(FreeCadImportTest, EveryRealDocumentLoadsIntoOneProcessWithFreeCadsTree) {
       for (const auto& [feature, file] : saved.byName) members += saved.Father(feature) == "FeatureSet.1" ? 1 : 0;
       EXPECT_EQ(members, topLevel);
       EXPECT_EQ(Walk(document).size(), static_cast<std::size_t>(report.objects) + 2);
+      // The import and the model file it saves are the same model, side by side.
       const std::string text = WriteModelText(document);
-      EXPECT_EQ(WriteModelText(ReadModelText(text, name)), text);
+      const Document loaded = ReadModelText(text, name);
+      EXPECT_TRUE(CompareDocuments(document, loaded).empty());
+      EXPECT_EQ(WriteModelText(loaded), text);
     }
     EXPECT_EQ(documents.size(), 24u);
+    // Two imports of one file are one model; two tool bits differ where their shapes do.
+    auto at = [&](const std::string& name) {
+      return documents[static_cast<std::size_t>(std::distance(kFreeCadTopLevel.begin(), kFreeCadTopLevel.find(name)))];
+    };
+    EXPECT_TRUE(CompareDocuments(at("Mod/Path/PathTests/test-path-tool-bit-shape-00.fcstd"),
+                                 at("Mod/Path/PathTests/Tools/Shape/test-path-tool-bit-shape-00.fcstd"))
+                    .empty());
+    EXPECT_FALSE(
+        CompareDocuments(at("Mod/Path/Tools/Shape/ballend.fcstd"), at("Mod/Path/Tools/Shape/endmill.fcstd")).empty());
   }
   EXPECT_TRUE(audit.Balanced());
 }

@@ -34,7 +34,9 @@ class SealCheck final : public ZYMExtension<QORIUtSpecAccessCheck> {
   bool CheckGetting2() override { return true; }
 };
 
-ZYMBaseUnknown* MakeSealCheck(ZYMBaseUnknown* gauge) { return static_cast<QORIUtSpecAccessCheck*>(new SealCheck(gauge)); }
+ZYMBaseUnknown* MakeSealCheck(ZYMBaseUnknown* gauge) {
+  return static_cast<QORIUtSpecAccessCheck*>(new SealCheck(gauge));
+}
 
 class ObjectModelContractExtension : public ::testing::Test {
  protected:
@@ -61,7 +63,7 @@ TEST_F(ObjectModelContractExtension, GuardAsksTheRegisteredCheckAndTheWriteStill
 
   ZYMUnregisterExtension(kSealedType, IID_QORIUtSpecAccessCheck);
   EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetInt(gauge, "Length", 8), S_OK));
-  EXPECT_EQ(reports_.Count(), 1u) << "a withdrawn check is not asked";
+  EXPECT_EQ(reports_.Count(), 1u) << "the embedded platform no longer asks a withdrawn check";
 }
 
 TEST_F(ObjectModelContractExtension, CheckSharesTheFeaturesIdentityAndCount) {

@@ -114,6 +114,10 @@ std::string FreeCadArchive::Read(const std::string& entry, std::size_t limit) co
                            "CRC-32 mismatch: the entry's data is not what the archive recorded (the file is "
                            "damaged or was changed)");
     }
+    if (zip_error_code_zip(error) == ZIP_ER_ZLIB || zip_error_code_zip(error) == ZIP_ER_COMPRESSED_DATA) {
+      throw ModelFileError(file, entry,
+                           std::string("the entry's compressed data is damaged (") + zip_error_strerror(error) + ")");
+    }
     throw ModelFileError(file, entry, std::string("the entry cannot be read: ") + zip_error_strerror(error));
   }
   if (static_cast<zip_uint64_t>(read) != stat.size || more != 0) {
