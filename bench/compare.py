@@ -63,6 +63,8 @@ RATIO_TARGETS += [
     ("GetAllReference/20000", "GetAllReference/2000", 12.0),
     ("DeepChainTreeUpdate/10000", "DeepChainTreeUpdate/1000", 12.0),
     ("DeepChainDelete/10000", "DeepChainDelete/1000", 12.0),
+    ("ModelFile/Load/100000", "ModelFile/Load/10000", 12.0),
+    ("ModelFile/Save/100000", "ModelFile/Save/10000", 12.0),
 ]
 # Shown, not checked: what the library adds over the least its steps cost (library / floor), and
 # what those steps cost over the bare platform operation (floor / direct).
@@ -93,6 +95,13 @@ PEER_PAIRS = [
     ("SetFeatureArr/10000", "OCAF/ReferenceList/Rewrite/10000", 2.0, "time"),
     ("Create/100000", "OCAF/Create/100000", 1.5, "time"),
     ("Create/100000", "OCAF/Create/100000", 1.2, "bytes"),
+    # Model files beside OCAF's document files of the same model (XmlOcaf, the text format, holds
+    # the targets; BinOcaf, the binary one, is shown).
+    ("ModelFile/Load/10000", "OCAF/XmlOcaf/Load/10000", None, "time"),
+    ("ModelFile/Load/100000", "OCAF/XmlOcaf/Load/100000", 1.0, "time"),
+    ("ModelFile/Save/100000", "OCAF/XmlOcaf/Save/100000", 1.0, "time"),
+    ("ModelFile/Load/100000", "OCAF/BinOcaf/Load/100000", None, "time"),
+    ("ModelFile/Save/100000", "OCAF/BinOcaf/Save/100000", None, "time"),
 ]
 # The parallel rows: thread counts, and throughput (items per second, all threads together)
 # targets: (numerator, denominator, the least the numerator's throughput must be as a multiple of
@@ -122,6 +131,7 @@ EXPECTED = [
     "RemoveFeatureLoopReverse/2000", "RemoveFeatureLoopReverse/16000",
     "DeleteFeatureSet/Forward/10000", "DeleteFeatureSet/Forward/100000",
     "DeleteFeatureSet/Reverse/10000", "DeleteFeatureSet/Reverse/100000",
+    "ModelFile/Load/10000", "ModelFile/Load/100000", "ModelFile/Save/10000", "ModelFile/Save/100000",
 ] + EXPECTED_DEEP_AND_REFERENCE + PARALLEL
 
 NANOSECONDS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -8,8 +8,9 @@
 #   --toggle-collect='App::Application::openDocuments(*') and the script has it write its counts
 #   after each open (a client request, CALLGRIND_DUMP_STATS_AT, from a small library loaded with
 #   ctypes). The second open's count is the warm open.
-# - qor-model import of the same copy, callgrind collecting only inside the command's
-#   qor::model_tool::Import (reading the archive and the XML, building the model, saving it).
+# - qor-model import of the same copy, callgrind collecting only inside the platform's
+#   qor::embedded::ImportFreeCad (reading the archive and the XML and building the document; the
+#   command's save of the model file is not part of it).
 #
 #   bench/freecad-open-cost.sh BUILD_DIR [OUT.txt]
 #
@@ -63,12 +64,12 @@ QOR_CG_DUMP="$work/libdump.so" QOR_FC_LIST="$work/copies.txt" PYTHONHASHSEED=0 \
 # Each dump names its open ("warm PATH") and holds its count.
 for file in "$work"/freecad/open.*; do
   reason=$(sed -n 's/^desc: Trigger: Client Request: //p' "$file")
-  [[ $reason == warm\ * ]] && printf '%s\t%s\n' "${reason#warm }" "$(sed -n 's/^summary: //p' "$file")"
+  if [[ $reason == warm\ * ]]; then printf '%s\t%s\n' "${reason#warm }" "$(sed -n 's/^summary: //p' "$file")"; fi
 done | sort >"$work/freecad.txt"
 
 mkdir -p "$work/import"
 while IFS=$'\t' read -r copy name; do
-  valgrind --tool=callgrind --collect-atstart=no --toggle-collect='qor::model_tool::Import(*' \
+  valgrind --tool=callgrind --collect-atstart=no --toggle-collect='qor::embedded::ImportFreeCad(*' \
     --callgrind-out-file="$work/import/cg" "$qor" import "$copy" -o "$work/import/model.json" >/dev/null 2>"$work/import/log" ||
     { echo "freecad-open-cost: the import of $name failed: $(cat "$work/import/log")" >&2; exit 1; }
   printf '%s\t%s\n' "$copy" "$(sed -n 's/^summary: //p' "$work/import/cg")"

@@ -15,7 +15,7 @@
 #
 # Built for a host's platform (QOR_PLATFORM_PACKAGE), nothing installed names the embedded
 # platform: the package finds the host's package again (find_dependency) and the pkg-config file
-# requires the host's pkg-config module (QOR_PLATFORM_PKGCONFIG).
+# names the host's platform library (or requires its pkg-config module, QOR_PLATFORM_PKGCONFIG).
 #
 # (lib is CMAKE_INSTALL_LIBDIR and include CMAKE_INSTALL_INCLUDEDIR.) The build-tree include
 # directories of the targets stay as their own folders declare them; the installed targets use the
@@ -30,8 +30,8 @@ if(NOT QOR_EMBEDDED_PLATFORM AND QOR_PLATFORM_PACKAGE STREQUAL "")
   message(FATAL_ERROR "The installed package must find the platform ${QOR_PLATFORM_TARGET} again: name its "
                       "package in QOR_PLATFORM_PACKAGE, or configure with -DQOR_INSTALL=OFF")
 endif()
-set(QOR_PLATFORM_PKGCONFIG "${QOR_PLATFORM_PACKAGE}" CACHE STRING
-    "pkg-config module of the host's platform, required by QORSpecUtilities.pc (default: QOR_PLATFORM_PACKAGE)")
+set(QOR_PLATFORM_PKGCONFIG "" CACHE STRING
+    "pkg-config module of the host's platform for QORSpecUtilities.pc to require (empty: name its library file)")
 
 # Exported as QOR::SpecUtilities (and QOR::EmbeddedPlatform, QOR::EmbeddedModelFiles), the names
 # the build tree's aliases give them. The library finds the embedded platform beside itself
@@ -93,8 +93,8 @@ install(FILES ${QOR_GENERATED_INCLUDE_DIR}/QORSpecUtilitiesVersion.h
 
 # The pkg-config file. Its prefix is relative to its own folder, so the prefix can move. Shared
 # libraries get the library folder as RUNPATH, so the consumer runs without LD_LIBRARY_PATH; a
-# static library brings the system libraries the platform links. A host's platform comes from its
-# own pkg-config module.
+# static library brings the system libraries the platform links. A host's platform is its library
+# file, or its own pkg-config module.
 file(RELATIVE_PATH QOR_PC_PREFIX_FROM_PCFILEDIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" QOR_PC_PREFIX_FROM_PCFILEDIR "${QOR_PC_PREFIX_FROM_PCFILEDIR}")
@@ -119,9 +119,21 @@ if(QOR_EMBEDDED_PLATFORM)
   endif()
 else()
   set(QOR_PC_DESCRIPTION ", built for the platform ${QOR_PLATFORM_PACKAGE}")
-  set(QOR_PC_REQUIRES "Requires: ${QOR_PLATFORM_PKGCONFIG}")
+  if(QOR_PLATFORM_PKGCONFIG STREQUAL "")
+    # The platform's library file as the build linked it, and its folder as RUNPATH.
+    string(APPEND QOR_PC_LIBS " $<TARGET_LINKER_FILE:${QOR_PLATFORM_TARGET}>")
+    get_target_property(qor_platform_type ${QOR_PLATFORM_TARGET} TYPE)
+    if(qor_platform_type STREQUAL "SHARED_LIBRARY")
+      string(APPEND QOR_PC_LIBS " -Wl,-rpath,$<TARGET_LINKER_FILE_DIR:${QOR_PLATFORM_TARGET}>")
+    endif()
+  else()
+    set(QOR_PC_REQUIRES "Requires: ${QOR_PLATFORM_PKGCONFIG}")
+  endif()
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/QORSpecUtilities.pc.in ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc @ONLY)
+# Configured, then generated: a host's platform is named by its target's file.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/QORSpecUtilities.pc.in ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc.configured
+               @ONLY)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc INPUT ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc.configured)
 install(FILES ${PROJECT_BINARY_DIR}/QORSpecUtilities.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)

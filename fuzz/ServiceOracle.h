@@ -35,8 +35,13 @@ enum class Expect {
 
 struct Prediction {
   Expect expect = Expect::kUnknown;
+  // For kModeled: the features the call changes, as success must leave them (their fathers and
+  // referrers as before: those follow from the links); every other feature stays as it was.
   ModelState expected;
   std::string why;  // for kMustFail: why no success is possible
+  // The subject's attribute the call writes, when the prediction names one: the only one of the
+  // subject's attributes that the call may change.
+  std::string attribute;
 };
 
 namespace oracle_detail {
@@ -48,11 +53,25 @@ inline std::string DocumentOf(const std::string& label) { return label.substr(0,
 class Step {
  public:
   Step(const ModelState& before, const ObjectLabels& labels, const Inputs::Given& given)
-      : labels_(labels), given_(given) {
-    prediction.expected = before;
-  }
+      : before_(before), labels_(labels), given_(given) {}
 
   Prediction prediction;
+
+  // The feature of that label as the prediction changes it (copied from the state before on the
+  // first change), or null when the documents have none.
+  FeatureState* Changed(const std::string& label) {
+    if (auto made = prediction.expected.features.find(label); made != prediction.expected.features.end()) {
+      return &made->second;
+    }
+    auto found = before_.features.find(label);
+    if (found == before_.features.end()) return nullptr;
+    return &prediction.expected.features.emplace(label, found->second).first->second;
+  }
+  // The feature of that label before the call, or null.
+  const FeatureState* Before(const std::string& label) const {
+    auto found = before_.features.find(label);
+    return found == before_.features.end() ? nullptr : &found->second;
+  }
 
   std::string SubjectLabel() const { return labels_.Of(given_.subject); }
   std::string ValueLabel() const { return given_.value ? labels_.Of(*given_.value) : "-"; }
@@ -90,16 +109,18 @@ class Step {
     const std::string subject = SubjectLabel();
     if (subject.rfind("outside:", 0) == 0) return Unknown();
     if (!ObjectLabels::IsFeature(subject)) return MustFail("the object is no feature");
-    auto found = prediction.expected.features.find(subject);
-    if (found == prediction.expected.features.end()) return Unknown();
-    if (feature) *feature = &found->second;
-    auto named = found->second.attributes.find(name);
-    if (named == found->second.attributes.end()) return MustFail("the feature has no attribute \"" + name + "\"");
-    attribute = &named->second;
+    const FeatureState* known = Before(subject);
+    if (!known) return Unknown();
+    if (!known->attributes.count(name)) return MustFail("the feature has no attribute \"" + name + "\"");
+    prediction.attribute = name;
+    FeatureState* changed = Changed(subject);
+    if (feature) *feature = changed;
+    attribute = &changed->attributes.at(name);
     return std::nullopt;
   }
 
  private:
+  const ModelState& before_;
   const ObjectLabels& labels_;
   const Inputs::Given& given_;
 };
@@ -238,12 +259,12 @@ inline Prediction RemoveLink(Step& s) {
 inline Prediction MarkUpToDate(Step& s, bool upToDate) {
   const std::string subject = s.SubjectLabel();
   if (subject.rfind("outside:", 0) == 0) return s.Unknown();
-  auto found = s.prediction.expected.features.find(subject);
-  if (found == s.prediction.expected.features.end()) {
+  FeatureState* feature = s.Changed(subject);
+  if (!feature) {
     s.prediction.expect = Expect::kUnchanged;
     return s.prediction;
   }
-  found->second.upToDate = upToDate;
+  feature->upToDate = upToDate;
   return s.Modeled();
 }
 
@@ -334,7 +355,9 @@ inline Prediction SetReference(Step& s, const std::string& own) {
   if (value.rfind("outside:", 0) == 0) return s.Unknown();
   if (!IsModeledFeature(value)) return s.MustFail("the value is no feature");
   const std::string referenced = s.Text("Count");
-  const auto& target = s.prediction.expected.features.at(value).attributes;
+  const FeatureState* valueState = s.Before(value);
+  if (!valueState) return s.Unknown();
+  const auto& target = valueState->attributes;
   if (target.find(referenced) == target.end()) return s.MustFail("the value has no attribute of that name");
   const std::string reference = value + qor::test::snapshot_detail::kReferenceSeparator + referenced;
   if (attribute->list) {
@@ -416,9 +439,9 @@ inline const std::map<std::string, Predict>& Predictions() {
          const std::string subject = s.SubjectLabel();
          if (subject.rfind("outside:", 0) == 0) return s.Unknown();
          if (!ObjectLabels::IsFeature(subject)) return s.MustFail("the object has no alias");
-         auto found = s.prediction.expected.features.find(subject);
-         if (found == s.prediction.expected.features.end() || !found->second.alias) return s.Unknown();
-         found->second.alias = s.Text("Drill");
+         const FeatureState* known = s.Before(subject);
+         if (!known || !known->alias) return s.Unknown();
+         s.Changed(subject)->alias = s.Text("Drill");
          return s.Modeled();
        }},
       {"QORUtSpecManagement::SetUpToDate", [](Step& s) { return MarkUpToDate(s, true); }},
@@ -451,7 +474,7 @@ inline Prediction Predict(const std::string& service, const ModelState& before, 
   const auto& predictions = oracle_detail::Predictions();
   auto found = predictions.find(service);
   if (found == predictions.end()) return {.expect = Expect::kUnknown};
-  oracle_detail::Step step(before, labels, given);  // the prediction starts from a copy of the state
+  oracle_detail::Step step(before, labels, given);  // the prediction copies only what it changes
   return found->second(step);
 }
 

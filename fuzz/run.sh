@@ -4,7 +4,9 @@
 #
 #   service     the library's services with the oracle (fuzz/ServiceFuzzer.cpp): the first half
 #               with the read guard's gate closed, the second half with it open (the application
-#               in test mode), as the gate is fixed once per process;
+#               in test mode), as the gate is fixed once per process; without libFuzzer's entropic
+#               scheduling, whose bookkeeping of every coverage feature of every run cost half the
+#               time of these long inputs;
 #   model-file  the model-file reader (fuzz/ModelFileFuzzer.cpp);
 #   import      the FreeCAD import (fuzz/FreeCadImportFuzzer.cpp), from copies of freecad-common's
 #               documents when it is installed.
@@ -91,7 +93,7 @@ for target in $targets; do
       half=$(((seconds + 1) / 2))
       for testMode in 0 1; do
         echo "[fuzz/run.sh] service: ${half} s with the read guard's gate $([ "$testMode" = 1 ] && echo open || echo closed)"
-        QOR_TEST_MODE="$testMode" run service qor_service_fuzzer "$half" -max_len=4096 -len_control=0 "$@" \
+        QOR_TEST_MODE="$testMode" run service qor_service_fuzzer "$half" -max_len=4096 -len_control=0 -entropic=0 "$@" \
           "$work/corpus-service" "$source/fuzz/corpus"
         keep_logs "service-gate-$testMode"
       done

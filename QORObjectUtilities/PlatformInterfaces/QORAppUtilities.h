@@ -85,12 +85,13 @@ void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression, cons
 int QORGetZYMDevelopmentStage();
 
 // The runtime's standard assertion failure (the hard assertion). It reports the expression and
-// then raises the platform error "ZYMAssertionFailure", unless raising is turned off
-// (qor::embedded::SetHardAssertionRaises, QOR_HARD_ASSERT_RAISES=0).
+// then raises the platform error "ZYMAssertionFailure", or returns when the platform is set not to
+// raise. The library takes either: a raise passes to the service's caller before the guarded
+// access is made, with every handle released.
 void ZYMAssertionFailure(const char* expression, const char* file, int line);
 
 // A named debug switch of the application. Its value can be read at once; it changes only through
-// the utility library (qor::embedded::SetDebugSwitch, or the environment variable QOR_DEBUG_SWITCHES).
+// the utility library's own settings.
 class QORUtDebugVariableBool {
  public:
   // Makes the switch known by name (declared at file and line); its value is defaultValue until
@@ -111,10 +112,11 @@ class QORUtDebugVariableBool {
 
 // A text file. Each WriteLine appends its line and the line feed with one write, so lines of
 // concurrent appenders never interleave. Only a regular file opens, and Open never waits (on a
-// FIFO without a reader, say): it fails instead.
+// FIFO without a reader, say): it fails instead. The object holds only a handle on the platform's
+// own state of the file.
 class QORUtTextFile {
  public:
-  QORUtTextFile() = default;
+  QORUtTextFile();  // not open
   ~QORUtTextFile();
   QORUtTextFile(const QORUtTextFile&) = delete;
   QORUtTextFile& operator=(const QORUtTextFile&) = delete;
@@ -125,16 +127,14 @@ class QORUtTextFile {
   // Closes the file; nothing when it is not open. The destructor closes it too.
   void Close();
   // True from a successful Open until Close.
-  bool IsOpen() const noexcept { return descriptor_ >= 0; }
+  bool IsOpen() const noexcept;
   // Why the last Open or WriteLine failed, in words ("Permission denied", "not a regular file");
   // empty after one that succeeded.
-  const ZYMUnicodeString& GetLastError() const noexcept { return lastError_; }
+  ZYMUnicodeString GetLastError() const;
 
  private:
-  bool Fail(const char* reason);  // records reason, answers false
-
-  int descriptor_ = -1;
-  ZYMUnicodeString lastError_;
+  struct State;  // the platform's
+  State* state_;
 };
 
 // Writes text to the debug output.

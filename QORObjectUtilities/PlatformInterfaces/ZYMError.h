@@ -18,7 +18,7 @@ class ZYMError {
     explicit ThrowSmartPtr(std::shared_ptr<ZYMError> error) noexcept : error_(std::move(error)) {}
     // "<class>: <message>" of the error, such as "ZYMErrorNullVar: call through an empty
     // ZYMISpecObject_var handle"; valid while a copy of the handle lives.
-    const char* what() const noexcept override { return error_ ? error_->Description() : "ZYMError: no error"; }
+    const char* what() const noexcept override;
     // The error; null only when the handle was built from a null pointer.
     ZYMError* operator->() const noexcept { return error_.get(); }
     // The error, as operator-> gives it.
@@ -33,23 +33,23 @@ class ZYMError {
   // id: a stable identifier such as "ZYMErrorNullVar"; message: text for people.
   ZYMError(std::string id, std::string message);
   virtual ~ZYMError();
+  ZYMError(const ZYMError&) = delete;
+  ZYMError& operator=(const ZYMError&) = delete;
   // The stable identifier, valid while the error lives.
-  const char* GetId() const noexcept { return id_.c_str(); }
+  const char* GetId() const noexcept;
   // The text for people, valid while the error lives.
-  const char* GetMessage() const noexcept { return message_.c_str(); }
+  const char* GetMessage() const noexcept;
   // The identifier and the message as one text, "<id>: <message>" (the id alone when there is no
   // message); valid while the error lives.
-  const char* Description() const noexcept { return description_.c_str(); }
+  const char* Description() const noexcept;
   // True once a catch block has handled the error (see Flush).
-  bool IsFlushed() const noexcept { return flushed_; }
+  bool IsFlushed() const noexcept;
   // Records that a catch block has handled the error (what Flush does).
-  void MarkFlushed() noexcept { flushed_ = true; }
+  void MarkFlushed() noexcept;
 
  private:
-  std::string id_;
-  std::string message_;
-  std::string description_;
-  bool flushed_ = false;
+  struct State;  // the platform's
+  std::unique_ptr<State> state_;
 };
 
 // Raises a new platform error.

@@ -1,8 +1,6 @@
 // Meta classes, the interface dictionary and module records of the object-model runtime.
 #pragma once
 
-#include <mutex>
-
 #include "ZYMTypes.h"
 
 // Class information: a name, the component (framework) that declares it, the IID of an interface,
@@ -39,8 +37,20 @@ class ZYMMetaClass {
   bool complete_ = false;
 };
 
-// The lock under which meta classes are created: test for the pointer, lock, test again, create.
-std::recursive_mutex& ZYMMetaClassCreationLock();
+// The runtime's lock under which meta classes are created: test for the pointer, lock, test again,
+// create. It is recursive: a meta class made under it may make its base's. Taken and given back
+// through ZYMMetaClassCreationGuard.
+void ZYMLockMetaClassCreation();
+void ZYMUnlockMetaClassCreation();
+
+// Holds the meta-class creation lock while it lives.
+class ZYMMetaClassCreationGuard {
+ public:
+  ZYMMetaClassCreationGuard() { ZYMLockMetaClassCreation(); }
+  ~ZYMMetaClassCreationGuard() { ZYMUnlockMetaClassCreation(); }
+  ZYMMetaClassCreationGuard(const ZYMMetaClassCreationGuard&) = delete;
+  ZYMMetaClassCreationGuard& operator=(const ZYMMetaClassCreationGuard&) = delete;
+};
 
 // The meta class of the interface with that name, or null. Registration functions of loaded
 // modules run first, so an interface registered by any module is found.

@@ -29,19 +29,22 @@ class ZYMFilePath {
   ZYMUnicodeString path_;
 };
 
-// A captured call stack: frame 0 is the capturing function.
+// A captured call stack: frame 0 is the capturing function. The object holds only a handle on
+// the platform's record of the frames.
 class ZYMBasicStackTrace {
  public:
+  ZYMBasicStackTrace();  // no frames
   virtual ~ZYMBasicStackTrace();
+  ZYMBasicStackTrace(const ZYMBasicStackTrace&) = delete;
+  ZYMBasicStackTrace& operator=(const ZYMBasicStackTrace&) = delete;
   // The number of frames captured; 0 before a capture.
-  int GetDepth() const noexcept { return depth_; }
+  int GetDepth() const noexcept;
   // Writes the text of frame index, zero-terminated, into buffer of size bytes (truncated).
   void Read(int index, char* buffer, int size) const;
 
  protected:
-  static constexpr int kMaxFrames = 64;  // the most frames a trace keeps
-  void* frames_[kMaxFrames] = {};        // the frames' addresses, frame 0 first
-  int depth_ = 0;                        // the entries of frames_ in use
+  struct Frames;  // the platform's
+  Frames* frames_;
 };
 
 // A stack trace that captures when asked (GetTrace).

@@ -83,8 +83,11 @@ class QOR_SPEC_EXPORT QORUtSpecManagement {
   static HRESULT Disambiguate(const ZYMBaseUnknown_var& first, const ZYMBaseUnknown_var& second);
 
   // --- Fatherless features. ---------------------------------------------------------------
-  // The number of features of the part's container that nothing refers to (0 when the container
-  // does not hold a part with exactly one feature set); gather, when given, receives each name.
+  // The number of fatherless features of the part's container: the features that no feature
+  // link, link-list element, component element or attribute reference designates (their referrer
+  // listing is empty). The part is a member of the container, so it is one of them when nothing
+  // designates it. 0 when the container does not hold a part with exactly one feature set;
+  // gather, when given, receives each name.
   static int GetFatherlessFeatureCount(const ZYMIContainer_var& container, QORUtGatherFatherless* gather);
 
   // --- Update state. ----------------------------------------------------------------------

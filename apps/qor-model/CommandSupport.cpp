@@ -94,11 +94,9 @@ void WriteOutput(const std::string& path, const std::string& text) {
     return;  // main checks standard output once, after the command
   }
   CheckOutput(path);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw ModelFileError(path, "", std::string("cannot be written: ") + std::strerror(errno));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  if (!out) throw ModelFileError(path, "", std::string("cannot be written: ") + std::strerror(errno));
+  // Through a symbolic link to its target, a FIFO or a device directly, a regular file replaced
+  // whole; anything else refused.
+  qor::embedded::WriteOutputFile(path, text);
 }
 
 std::string ErrorLine(const ModelFileError& error) {
@@ -106,7 +104,7 @@ std::string ErrorLine(const ModelFileError& error) {
   if (error.Line() > 0) {
     return file + ":" + std::to_string(error.Line()) + ":" + std::to_string(error.Column()) + ": " + error.Reason();
   }
-  if (!error.Location().empty()) return file + ": " + error.Location() + ": " + error.Reason();
+  if (!error.Pointer().empty()) return file + ": " + error.Pointer() + ": " + error.Reason();
   return file + ": " + error.Reason();
 }
 

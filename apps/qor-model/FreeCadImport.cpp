@@ -1,12 +1,7 @@
 // import: a FreeCAD document (.FCStd) as a model file, through the platform's FreeCAD import
 // (QOREmbeddedFreeCadImport.h), and beside it the expectation list for `check --expect`.
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 
 #include "Commands.h"
@@ -32,10 +27,15 @@ counted. docs/REAL-MODELS.md gives every mapping.
 
 --expect FILE  also writes the expectation list for `qor-model check OUT.json --expect FILE`: every
                imported value as Document.xml writes it, links by the Name of their object, and
-               the number of features that nothing links to.
+               the number of fatherless features (those no link designates, the part
+               included when nothing designates it).
 
-Prints one summary line: objects, properties, attributes, links, skipped. Nothing is written when
-the document is refused.
+IN may be "-" (standard input), OUT or EXPECTATIONS "-" (standard output). Every output is checked
+before any is written.
+
+Prints one summary line: objects, properties, attributes, links (those of the model file
+written, counted as check and stats count them), skipped; on standard error when an output is
+"-". Nothing is written when the document is refused.
 )";
 
 #if !QOR_MODEL_FREECAD_IMPORT
@@ -47,30 +47,6 @@ int Import(const Arguments&) {
 }
 
 #else
-
-namespace {
-
-// Standard input as a file the archive reader can open, removed when this goes.
-class StandardInputCopy {
- public:
-  StandardInputCopy() {
-    std::string folder = std::filesystem::temp_directory_path().string();
-    path_ = folder + "/qor-model-import.XXXXXX";
-    const int descriptor = ::mkstemp(path_.data());
-    if (descriptor < 0) throw std::runtime_error("<stdin>: cannot be copied to a temporary file");
-    ::close(descriptor);
-    WriteOutput(path_, ReadInput("-"));
-  }
-  ~StandardInputCopy() { std::remove(path_.c_str()); }
-  StandardInputCopy(const StandardInputCopy&) = delete;
-  StandardInputCopy& operator=(const StandardInputCopy&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-}  // namespace
 
 int Import(const Arguments& arguments) {
   const CommandLine line = ParseCommandLine(arguments, "import", {}, {"-o", "--expect"}, 1, 1);
@@ -86,12 +62,14 @@ int Import(const Arguments& arguments) {
   // Every output is checked before any is written, so a bad one leaves nothing half made.
   CheckOutput(output);
   if (!expectations.empty()) CheckOutput(expectations);
-  std::unique_ptr<StandardInputCopy> copy;
-  if (input == "-") copy = std::make_unique<StandardInputCopy>();
   qor::embedded::FreeCadImportReport report;
+  const qor::embedded::FreeCadImportOptions options{.expectations = !expectations.empty()};
   const qor::embedded::Document document =
-      qor::embedded::ImportFreeCad(copy ? copy->Path() : input, &report, {.expectations = !expectations.empty()});
+      input == "-" ? qor::embedded::ImportFreeCadBytes(ReadInput(input), InputName(input), &report, options)
+                   : qor::embedded::ImportFreeCad(input, &report, options);
   const std::string text = qor::embedded::WriteModelText(document);
+  // Links as every command counts them: those of the model file written.
+  report.links = CountLinks(ParseModelJson(text));
   // The expectation list first: when the model file then cannot be written, it goes again, so a
   // failed import leaves neither.
   if (!expectations.empty()) WriteOutput(expectations, report.expectations);

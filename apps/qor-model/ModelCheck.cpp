@@ -33,7 +33,8 @@ file. Every reference the reads take must be given back (the reference audit).
 
 --expect EXPECTATIONS  also checks the values of an expectation list written by `import`
                        (each value as its source document writes it, each link by the name of
-                       its object) and the number of features that nothing refers to.
+                       its object) and the number of fatherless features (those no link
+                       designates, the part included when nothing designates it).
 
 --round-trip           also writes the loaded document again and requires the very bytes of
                        FILE (true of every file that SaveDocument or `import` wrote).

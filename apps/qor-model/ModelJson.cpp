@@ -16,8 +16,7 @@ Json ParseJsonText(const std::string& text, const std::string& fileName) {
       column = text[i] == '\n' ? 1 : column + 1;
       if (text[i] == '\n') ++line;
     }
-    throw qor::embedded::ModelFileError(fileName, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                                        "not JSON");
+    throw qor::embedded::ModelFileError(fileName, static_cast<int>(line), static_cast<int>(column), "not JSON");
   }
 }
 

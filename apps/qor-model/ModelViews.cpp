@@ -128,8 +128,9 @@ class Picture {
     for (const Edge& edge : edges_) {
       if (!shown_[edge.from] || (edge.to != kNone && !shown_[edge.to])) continue;
       if (edge.style == "owns" && options_.clusters) continue;
-      dot += "  f" + std::to_string(edge.from) + " -> ";
-      dot += edge.to == kNone ? "x" + std::to_string(edge.external) : "f" + std::to_string(edge.to);
+      // Appended piece by piece: GCC 12 misjudges `"text" + string` at -O3 (a false -Wrestrict).
+      dot.append("  f").append(std::to_string(edge.from)).append(" -> ");
+      dot.append(edge.to == kNone ? "x" : "f").append(std::to_string(edge.to == kNone ? edge.external : edge.to));
       if (edge.style == "owns") {
         dot += " [style=bold, label=" + Quoted("owns (" + edge.label + ")") + "];\n";
       } else if (edge.style.empty()) {
@@ -234,11 +235,15 @@ class Picture {
   std::string NodeLine(std::size_t i, std::size_t indent) const {
     const Json& feature = model_.at("features")[i];
     std::string line(indent, ' ');
-    line += "f" + std::to_string(i) +
-            " [label=" + Quoted(feature.at("name").get<std::string>() + "\n" + feature.at("type").get<std::string>());
+    line.append("f").append(std::to_string(i)).append(" [label=");
+    line += Quoted(feature.at("name").get<std::string>() + "\n" + feature.at("type").get<std::string>());
     if (i == focus_) line += ", style=bold, penwidth=2";
     return line + "];\n";
   }
+
+  // Two spaces per level of nesting, up to eight levels, so that the text stays linear in the
+  // depth of ownership.
+  static std::string Indent(std::size_t depth) { return std::string(2 * std::min<std::size_t>(depth, 8), ' '); }
 
   // The nodes; with clusters, each shown owner of shown features is a box around them, written
   // owner by owner with a stack of its own (no recursion on the depth of ownership).
@@ -268,13 +273,12 @@ class Picture {
       stack.pop_back();
       if (step.close) {
         --depth;
-        dot += std::string(2 * depth, ' ') + "}\n";
+        dot += Indent(depth) + "}\n";
         continue;
       }
-      dot += NodeLine(step.feature, 2 * depth);
+      dot += NodeLine(step.feature, Indent(depth).size());
       if (owned[step.feature].empty()) continue;
-      dot += std::string(2 * depth, ' ') + "subgraph cluster_" + std::to_string(step.feature) + " {\n" +
-             std::string(2 * depth + 2, ' ') +
+      dot += Indent(depth) + "subgraph cluster_" + std::to_string(step.feature) + " {\n" + Indent(depth + 1) +
              "label=" + Quoted(model_.at("features")[step.feature].at("name").get<std::string>()) +
              "; style=rounded;\n";
       ++depth;

@@ -160,6 +160,8 @@ TEST_F(FeatureLinks, ContainersListMembersByInterface) {
   auto first = ZYMBaseUnknown_var::Adopt(ZYMSpecGetFirstObject(container, IID_ZYMIPrtPart));
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(first, document.part));
   EXPECT_EQ(ReferenceCount(document.part), before + 1);
+  // The fatherless count hands a null container to the lookup as it is: it finds nothing.
+  EXPECT_EQ(ZYMSpecGetFirstObject(nullptr, IID_ZYMIPrtPart), nullptr);
 }
 
 // The part holds exactly one feature set ("QORIMoFeatureSet") among its descendants, which are

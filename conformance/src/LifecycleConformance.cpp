@@ -35,6 +35,10 @@ TEST_F(Lifecycle, StartupsMakeNamedMembersOfTheContainer) {
   ZYMISpecObject_var none;
   EXPECT_LT(unknown.Instanciate(none, document.container, ""), 0);
   EXPECT_FALSE(none);
+  // The library hands a null destination to the modeler as it is.
+  ZYMOsmSUHandler nowhere(kPad, "", kCatalog);
+  EXPECT_LT(nowhere.Instanciate(none, nullptr, ""), 0);
+  EXPECT_FALSE(none);
 }
 
 // The type test sees a feature's type and every supertype by name: the library asks for

@@ -6,6 +6,7 @@
 
 #include "ConformanceFixture.h"
 #include "ZYMError.h"
+#include "ZYMExtension.h"
 #include "ZYMMetaClass.h"
 
 namespace qor::conformance {
@@ -57,6 +58,8 @@ TEST_F(ObjectModel, GetImplIsTheIdentityOfEveryInterface) {
   EXPECT_EQ(lifeCycle->GetImpl(0), pad->GetImpl(0));
   EXPECT_NE(other->GetImpl(0), pad->GetImpl(0));
   EXPECT_EQ(ReferenceCount(pad), before);
+  // The implementation is an object of its own: it answers casts (the sketch test casts it).
+  EXPECT_TRUE(ZYMISpecObject_var(attributes->GetImpl(0)));
   EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(attributes, lifeCycle));
   EXPECT_FALSE(ZYMBaseUnknown_var::equal_to(pad, other));
   // IsEqual, which the container membership test asks, agrees.
@@ -127,7 +130,7 @@ extern const IID IID_KitRegistered;
 const IID IID_KitRegistered = {0x6a1f09c4, 0x51d3, 0x4f0e, {0x9b, 0x21, 0x3c, 0x44, 0x07, 0x8e, 0x12, 0xa5}};
 const ZYMMetaClass* KitMeta() {
   static const ZYMMetaClass* meta = [] {
-    std::lock_guard<std::recursive_mutex> lock(ZYMMetaClassCreationLock());
+    const ZYMMetaClassCreationGuard lock;
     auto* created =
         new ZYMMetaClass("KitRegistered", "ConformanceKit", &IID_KitRegistered, ZYMBaseUnknown::MetaObject());
     created->Complete("ConformanceKit", IID_KitRegistered);
@@ -135,6 +138,43 @@ const ZYMMetaClass* KitMeta() {
   }();
   return meta;
 }
+// An interface of the kit's own, offered to features of one type by an extension.
+extern const IID IID_KitProbe;
+const IID IID_KitProbe = {0x6a1f09c5, 0x51d3, 0x4f0e, {0x9b, 0x21, 0x3c, 0x44, 0x07, 0x8e, 0x12, 0xa6}};
+class KitProbe : public ZYMBaseUnknown {
+  ZYM_DECLARE_INTERFACE_STATICS(KitProbe);
+
+ public:
+  virtual int Probe() = 0;
+};
+const ZYMMetaClass* KitProbe::MetaObject() {
+  static const ZYMMetaClass* meta = [] {
+    const ZYMMetaClassCreationGuard lock;
+    auto* created = new ZYMMetaClass("KitProbe", "ConformanceKit", &IID_KitProbe, ZYMBaseUnknown::MetaObject());
+    created->Complete("ConformanceKit", IID_KitProbe);
+    return created;
+  }();
+  return meta;
+}
+const char* KitProbe::ClassName() { return MetaObject()->GetClassName(); }
+
+int g_extensionsMade = 0;
+int g_extensionsGone = 0;
+class KitProbeExtension final : public ZYMExtension<KitProbe> {
+ public:
+  explicit KitProbeExtension(ZYMBaseUnknown* feature) : ZYMExtension(feature, Meta()) { ++g_extensionsMade; }
+  ~KitProbeExtension() override { ++g_extensionsGone; }
+  int Probe() override { return 42; }
+
+ private:
+  static const ZYMMetaClass* Meta() {
+    static const ZYMMetaClass* meta =
+        new ZYMMetaClass("KitProbeExtension", "ConformanceKit", nullptr, KitProbe::MetaObject());
+    return meta;
+  }
+};
+ZYMBaseUnknown* MakeProbe(ZYMBaseUnknown* feature) { return static_cast<KitProbe*>(new KitProbeExtension(feature)); }
+
 int g_registrations = 0;
 const ZYMOMModule* RegisterKit();
 const ZYMOMRegistrationFunction kKitRegistrations[] = {&RegisterKit};
@@ -142,6 +182,7 @@ const ZYMOMModule g_kitModule({"ConformanceKit", kKitRegistrations, 1});
 const ZYMOMModule* RegisterKit() {
   ++g_registrations;
   ZYMFillDictionary::Register(KitMeta(), IID_KitRegistered);
+  ZYMFillDictionary::Register(KitProbe::MetaObject(), IID_KitProbe);
   return &g_kitModule;
 }
 
@@ -157,6 +198,34 @@ TEST_F(ObjectModel, ModuleRegistrationMakesAnInterfaceKnown) {
   EXPECT_TRUE(KitMeta()->IsComplete());
   (void)ZYMFillDictionary::Find(IID_KitRegistered);
   EXPECT_EQ(g_registrations, 1) << "a registration function ran twice";
+}
+
+// An extension registered for a feature type offers its interface on every feature of the type and
+// on no other: made once per feature, sharing its reference count and identity, reporting its own
+// class, reaching the feature's interfaces, and deleted with the feature. The library's access
+// check reaches application features this way.
+TEST_F(ObjectModel, ExtensionsOfferAnInterfaceForAFeatureType) {
+  ZYMRegisterExtension(kPad, IID_KitProbe, &MakeProbe);
+  const int made = g_extensionsMade, gone = g_extensionsGone;
+  {
+    ZYMISpecObject_var pad = Create(kPad), shape = Create(kShape);
+    const ULONG before = ReferenceCount(pad);
+    ZYMVar<KitProbe> probe(pad);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->Probe(), 42);
+    EXPECT_EQ(ReferenceCount(pad), before + 1);
+    EXPECT_EQ(probe->GetImpl(0), pad->GetImpl(0));
+    EXPECT_STREQ(probe->IsA(), "KitProbeExtension");
+    EXPECT_TRUE(ZYMISpecAttrAccess_var(probe)) << "the extension does not lead back to the feature";
+    ZYMVar<KitProbe> again(pad);
+    EXPECT_EQ(again.get(), probe.get());
+    EXPECT_EQ(g_extensionsMade, made + 1);
+    EXPECT_FALSE(ZYMVar<KitProbe>(shape)) << "a feature of another type got the extension";
+    ZYMUnregisterExtension(kPad, IID_KitProbe);
+    EXPECT_FALSE(ZYMVar<KitProbe>(Create(kPad))) << "a withdrawn registration still offers it";
+  }
+  document = Document{};
+  EXPECT_EQ(g_extensionsGone - gone, g_extensionsMade - made) << "an extension outlived its feature";
 }
 
 // The platform's own interfaces are known by name with their IIDs: the fatherless count finds the

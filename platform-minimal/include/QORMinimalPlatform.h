@@ -65,13 +65,8 @@ ZYMILinkableObject_var CreateExternalObject(const std::string& identifier);
 // Records that pointingFeature (of another document) points at feature.
 void AddPointingRecord(ZYMBaseUnknown* feature, ZYMBaseUnknown* pointingFeature);
 
-// Makes the extension that offers an interface for one implementation object. The extension
-// shares the object's reference count (AddRef and Release go to the object), answers GetImpl with
-// it, and is deleted by the platform with the object.
-using ExtensionFactory = std::function<ZYMBaseUnknown*(ZYMBaseUnknown* implementation)>;
-// Offers iid, through extensions that make makes, for every object whose class is, or derives
-// from, className (for a feature: its type). A null make takes the registration back.
-void RegisterExtension(const char* className, const IID& iid, ExtensionFactory make);
+// Extensions (an interface for a class of features, such as the library's QORIUtSpecAccessCheck)
+// are the contract's: ZYMRegisterExtension (ZYMExtension.h), for a feature type's name.
 
 // A controller that shows the tree of root, in the controller list while the result lives.
 std::shared_ptr<void> ShowTree(ZYMBaseUnknown* root);
@@ -80,5 +75,7 @@ bool IsSelected(ZYMBaseUnknown* element);
 
 // The platform's objects alive now, for reference audits.
 long LiveObjects();
+// The failed checks reported (QORUtAssertFailure) since the process began.
+int AssertionReports();
 
 }  // namespace qor::minimal

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,13 @@
 
 #include "Damage.h"
 #include "QORAppUtilities.h"
+#include "QORMinimalPlatform.h"
 
 using qor::minimal::Damaged;
 
 namespace {
+
+std::atomic<int> g_assertionReports{0};
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -45,6 +49,7 @@ bool QORAppEnvironment::IsRunningInTestMode() const { return EnvironmentFlag("QO
 void QORUtAssertFailure(bool condition, const ZYMUnicodeString& expression, const ZYMUnicodeString& message,
                         const char* file, int line) {
   if (condition) return;
+  g_assertionReports.fetch_add(1, std::memory_order_relaxed);
   std::fprintf(stderr, "[assertion] %s:%d: %s (%s)\n", file ? file : "?", line, message.ConvertToChar(),
                expression.ConvertToChar());
 }
@@ -55,6 +60,8 @@ void ZYMAssertionFailure(const char* expression, const char* file, int line) {
   std::fprintf(stderr, "[hard assertion] %s:%d: %s\n", file ? file : "?", line, expression ? expression : "");
   ZYMThrowError("ZYMAssertionFailure", expression ? expression : "");
 }
+
+int qor::minimal::AssertionReports() { return g_assertionReports.load(std::memory_order_relaxed); }
 
 // --- Debug switches. ------------------------------------------------------------------------------------
 
@@ -77,7 +84,23 @@ const char* QORUtDebugVariableBool::GetName() const noexcept { return slot_->nam
 
 // --- Text files. ------------------------------------------------------------------------------------------
 
-QORUtTextFile::~QORUtTextFile() { Close(); }
+struct QORUtTextFile::State {
+  int descriptor = -1;
+  ZYMUnicodeString lastError;
+  // Records reason as the last error; answers false.
+  bool Fail(const char* reason) {
+    lastError = ZYMUnicodeString(reason);
+    return false;
+  }
+};
+
+QORUtTextFile::QORUtTextFile() : state_(new State) {}
+QORUtTextFile::~QORUtTextFile() {
+  Close();
+  delete state_;
+}
+bool QORUtTextFile::IsOpen() const noexcept { return state_->descriptor >= 0; }
+ZYMUnicodeString QORUtTextFile::GetLastError() const { return state_->lastError; }
 
 bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
   Close();
@@ -85,42 +108,39 @@ bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
   if (Damaged("text-file-truncates")) flags = (flags & ~O_APPEND) | O_TRUNC;
   const int descriptor = ::open(path.ConvertToChar(), flags, 0644);
-  if (descriptor < 0) return Fail(std::strerror(errno));
+  if (descriptor < 0) return state_->Fail(std::strerror(errno));
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
-    return Fail("not a regular file");
+    return state_->Fail("not a regular file");
   }
-  descriptor_ = descriptor;
-  lastError_ = ZYMUnicodeString();
+  state_->descriptor = descriptor;
+  state_->lastError = ZYMUnicodeString();
   return true;
 }
 
 bool QORUtTextFile::WriteLine(const ZYMUnicodeString& line) {
-  if (descriptor_ < 0) return Fail("the file is not open");
+  if (state_->descriptor < 0) return state_->Fail("the file is not open");
   std::string text = line.Str();
   text += '\n';
   if (Damaged("text-file-split-writes")) {
     const std::size_t half = text.size() / 2;
-    if (::write(descriptor_, text.data(), half) < 0) return Fail(std::strerror(errno));
+    if (::write(state_->descriptor, text.data(), half) < 0) return state_->Fail(std::strerror(errno));
     usleep(50);
-    if (::write(descriptor_, text.data() + half, text.size() - half) < 0) return Fail(std::strerror(errno));
+    if (::write(state_->descriptor, text.data() + half, text.size() - half) < 0)
+      return state_->Fail(std::strerror(errno));
     return true;
   }
-  const ssize_t written = ::write(descriptor_, text.data(), text.size());
-  if (written != static_cast<ssize_t>(text.size())) return Fail(written < 0 ? std::strerror(errno) : "short write");
-  lastError_ = ZYMUnicodeString();
+  const ssize_t written = ::write(state_->descriptor, text.data(), text.size());
+  if (written != static_cast<ssize_t>(text.size()))
+    return state_->Fail(written < 0 ? std::strerror(errno) : "short write");
+  state_->lastError = ZYMUnicodeString();
   return true;
 }
 
 void QORUtTextFile::Close() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-  descriptor_ = -1;
-}
-
-bool QORUtTextFile::Fail(const char* reason) {
-  lastError_ = ZYMUnicodeString(reason);
-  return false;
+  if (state_->descriptor >= 0) ::close(state_->descriptor);
+  state_->descriptor = -1;
 }
 
 // --- Debug output and profiler comments. -----------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "Object.h"
 #include "QORMinimalPlatform.h"
+#include "ZYMExtension.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMModelInterfaces.h"
 #include "ZYMNavigationInterfaces.h"
@@ -21,9 +22,18 @@ namespace {
 
 constexpr const char* kComponent = "QORMinimalPlatform";
 
+// The meta-class creation lock (ZYMLockMetaClassCreation), kept for the process.
+std::recursive_mutex& CreationLock() {
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
+}
+
 // The dictionary: meta classes by IID and by name, and the modules whose registrations are due.
+// It is guarded by the meta-class creation lock: registration functions create meta classes while
+// the dictionary runs them, and meta classes enter the dictionary as they are created, so one lock
+// for both keeps every thread taking them in one order.
 struct Dictionary {
-  std::recursive_mutex lock;
+  std::recursive_mutex& lock = CreationLock();
   std::vector<std::pair<IID, const ZYMMetaClass*>> byIid;
   std::map<std::string, const ZYMMetaClass*, std::less<>> byName;
   std::vector<const ZYMOMModule*> pending;
@@ -54,7 +64,8 @@ long LiveObjects() { return g_liveObjects.load(std::memory_order_relaxed); }
 const ZYMMetaClass* ImplementationMeta(const char* className, const char* baseClassName) {
   Dictionary& dictionary = TheDictionary();
   std::lock_guard<std::recursive_mutex> lock(dictionary.lock);
-  static std::map<std::string, const ZYMMetaClass*, std::less<>> implementations;
+  // Kept for the process, as the meta classes are.
+  static auto& implementations = *new std::map<std::string, const ZYMMetaClass*, std::less<>>;
   auto found = implementations.find(className);
   if (found != implementations.end()) return found->second;
   const ZYMMetaClass* base = baseClassName ? ImplementationMeta(baseClassName) : ZYMBaseUnknown::MetaObject();
@@ -66,7 +77,7 @@ const ZYMMetaClass* ImplementationMeta(const char* className, const char* baseCl
 
 // An interface's meta class, completed and entered in the dictionary on first use.
 const ZYMMetaClass* InterfaceMeta(const char* name, const IID& iid) {
-  std::lock_guard<std::recursive_mutex> lock(ZYMMetaClassCreationLock());
+  const ZYMMetaClassCreationGuard lock;
   auto* meta = new ZYMMetaClass(name, kComponent, &iid,
                                 std::strcmp(name, "ZYMBaseUnknown") ? ZYMBaseUnknown::MetaObject() : nullptr);
   meta->Complete(kComponent, iid);
@@ -76,6 +87,7 @@ const ZYMMetaClass* InterfaceMeta(const char* name, const IID& iid) {
 
 }  // namespace qor::minimal
 
+using qor::minimal::CreationLock;
 using qor::minimal::Damaged;
 using qor::minimal::Dictionary;
 using qor::minimal::RunPendingRegistrations;
@@ -181,10 +193,8 @@ void ZYMMetaClass::Complete(const char* componentName, const IID& iid) {
   dictionary.byName[className_] = this;
 }
 
-std::recursive_mutex& ZYMMetaClassCreationLock() {
-  static std::recursive_mutex* lock = new std::recursive_mutex;
-  return *lock;
-}
+void ZYMLockMetaClassCreation() { qor::minimal::CreationLock().lock(); }
+void ZYMUnlockMetaClassCreation() { qor::minimal::CreationLock().unlock(); }
 
 const ZYMMetaClass* QueryMetaObject(const char* interfaceName) {
   Dictionary& dictionary = TheDictionary();
@@ -237,51 +247,50 @@ namespace qor::minimal {
 namespace {
 
 // What offers an interface for a class of objects: the class name it is registered for, the IID,
-// and how to make the extension for one implementation object.
+// and the factory of the extension for one implementation object.
 struct ExtensionRegistration {
   std::string className;
   IID iid;
-  ExtensionFactory make;
+  ZYMExtensionFactory make;
 };
 
 struct Extensions {
   std::mutex lock;
   std::vector<ExtensionRegistration> registrations;
-  std::map<ZYMBaseUnknown*, std::vector<std::pair<IID, ZYMBaseUnknown*>>> made;
+  std::map<ZYMBaseUnknown*, std::vector<std::pair<IID, ZYMBaseUnknown*>>> made;  // per object
 };
 Extensions& TheExtensions() {
   static Extensions* extensions = new Extensions;
   return *extensions;
 }
 
-}  // namespace
-
-void RegisterExtension(const char* className, const IID& iid, ExtensionFactory make) {
-  Extensions& extensions = TheExtensions();
-  std::lock_guard<std::mutex> lock(extensions.lock);
+void Withdraw(Extensions& extensions, const char* className, const IID& iid) {
   std::erase_if(extensions.registrations,
                 [&](const ExtensionRegistration& entry) { return entry.className == className && entry.iid == iid; });
-  if (make) extensions.registrations.push_back({className, iid, std::move(make)});
 }
 
+}  // namespace
+
+// The extension of implementation for iid: the one made before, or a new one when a registration
+// for its class offers iid. The factory runs outside the lock (it may cast).
 ZYMBaseUnknown* FindExtension(ZYMBaseUnknown* implementation, const IID& iid) {
   Extensions& extensions = TheExtensions();
   std::unique_lock<std::mutex> lock(extensions.lock);
   if (extensions.registrations.empty()) return nullptr;
-  auto& made = extensions.made[implementation];
-  for (const auto& entry : made) {
-    if (entry.first == iid) return entry.second;
+  if (auto found = extensions.made.find(implementation); found != extensions.made.end()) {
+    for (const auto& entry : found->second) {
+      if (entry.first == iid && !Damaged("extension-made-per-cast")) return entry.second;
+    }
   }
   for (const ExtensionRegistration& registration : extensions.registrations) {
     if (registration.iid != iid || !implementation->IsAKindOf(registration.className.c_str())) continue;
-    ExtensionFactory make = registration.make;
+    const ZYMExtensionFactory make = registration.make;
     lock.unlock();
     ZYMBaseUnknown* extension = make(implementation);
     lock.lock();
     if (extension) extensions.made[implementation].emplace_back(iid, extension);
     return extension;
   }
-  if (made.empty()) extensions.made.erase(implementation);
   return nullptr;
 }
 
@@ -299,3 +308,16 @@ void DropExtensions(ZYMBaseUnknown* implementation) {
 }
 
 }  // namespace qor::minimal
+
+void ZYMRegisterExtension(const char* implementationClassName, const IID& iid, ZYMExtensionFactory factory) {
+  auto& extensions = qor::minimal::TheExtensions();
+  std::lock_guard<std::mutex> lock(extensions.lock);
+  qor::minimal::Withdraw(extensions, implementationClassName, iid);
+  if (factory) extensions.registrations.push_back({implementationClassName, iid, factory});
+}
+
+void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid) {
+  auto& extensions = qor::minimal::TheExtensions();
+  std::lock_guard<std::mutex> lock(extensions.lock);
+  qor::minimal::Withdraw(extensions, implementationClassName, iid);
+}

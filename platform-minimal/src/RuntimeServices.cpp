@@ -19,9 +19,28 @@ using qor::minimal::Damaged;
 
 // --- Errors. ------------------------------------------------------------------------------------------
 
-ZYMError::ZYMError(std::string id, std::string message)
-    : id_(std::move(id)), message_(std::move(message)), description_(message_.empty() ? id_ : id_ + ": " + message_) {}
+struct ZYMError::State {
+  std::string id;
+  std::string message;
+  std::string description;
+  bool flushed = false;
+};
+
+ZYMError::ZYMError(std::string id, std::string message) : state_(std::make_unique<State>()) {
+  state_->description = message.empty() ? id : id + ": " + message;
+  state_->id = std::move(id);
+  state_->message = std::move(message);
+}
 ZYMError::~ZYMError() = default;
+const char* ZYMError::GetId() const noexcept { return state_->id.c_str(); }
+const char* ZYMError::GetMessage() const noexcept { return state_->message.c_str(); }
+const char* ZYMError::Description() const noexcept { return state_->description.c_str(); }
+bool ZYMError::IsFlushed() const noexcept { return state_->flushed; }
+void ZYMError::MarkFlushed() noexcept { state_->flushed = true; }
+
+const char* ZYMError::ThrowSmartPtr::what() const noexcept {
+  return error_ ? error_->Description() : "ZYMError: no error";
+}
 
 void ZYMThrowError(const char* id, const char* message) {
   if (Damaged("errors-not-platform-class")) throw std::runtime_error(message ? message : "");
@@ -49,7 +68,9 @@ void Flush(ZYMError* error) {
 KEPTkCompatCtx::KEPTkCompatCtx() = default;
 KEPTkCompatCtx::~KEPTkCompatCtx() noexcept(false) = default;
 void KEPTkCompatCtx::Rethrow(ZYMError::ThrowSmartPtr& caught) {
-  if (Damaged("rethrow-copies")) throw ZYMError::ThrowSmartPtr(std::make_shared<ZYMError>(*caught.get()));
+  if (Damaged("rethrow-copies")) {
+    throw ZYMError::ThrowSmartPtr(std::make_shared<ZYMError>(caught->GetId(), caught->GetMessage()));
+  }
   throw caught;
 }
 
@@ -118,18 +139,27 @@ ZYMFilePath ZYMFilePath::operator+(const char* name) const {
 
 // --- Stack traces and the system log. --------------------------------------------------------------
 
-ZYMBasicStackTrace::~ZYMBasicStackTrace() = default;
+struct ZYMBasicStackTrace::Frames {
+  static constexpr int kMax = 64;  // the most frames a trace keeps
+  void* addresses[kMax] = {};
+  int depth = 0;
+};
+
+ZYMBasicStackTrace::ZYMBasicStackTrace() : frames_(new Frames) {}
+ZYMBasicStackTrace::~ZYMBasicStackTrace() { delete frames_; }
+int ZYMBasicStackTrace::GetDepth() const noexcept { return frames_->depth; }
 
 void ZYMBasicStackTrace::Read(int index, char* buffer, int size) const {
   if (!buffer || size <= 0) return;
   buffer[0] = '\0';
-  if (index < 0 || index >= depth_) return;
+  if (index < 0 || index >= frames_->depth) return;
+  void* address = frames_->addresses[index];
   Dl_info info{};
-  const char* symbol = dladdr(frames_[index], &info) && info.dli_sname ? info.dli_sname : "?";
-  const int written = std::snprintf(buffer, static_cast<std::size_t>(size), "#%d %p %s", index, frames_[index], symbol);
+  const char* symbol = dladdr(address, &info) && info.dli_sname ? info.dli_sname : "?";
+  const int written = std::snprintf(buffer, static_cast<std::size_t>(size), "#%d %p %s", index, address, symbol);
   if (Damaged("trace-unterminated") && written >= size) buffer[size - 1] = 'x';
 }
 
-void ZYMStackTrace::GetTrace() { depth_ = backtrace(frames_, kMaxFrames); }
+void ZYMStackTrace::GetTrace() { frames_->depth = backtrace(frames_->addresses, Frames::kMax); }
 
 void ZYMSysLogAbend(const char* report) { std::fprintf(stderr, "[system log] %s\n", report ? report : ""); }

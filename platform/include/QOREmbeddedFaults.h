@@ -72,9 +72,9 @@ inline HRESULT FaultPoint(bool answersCode) {
 
 // The kinds of system call that the embedded platform makes.
 enum class SystemCall {
-  kOpen,            // open(): text files, the process status file
+  kOpen,            // open(): text files, model files and their folders, the process status file
   kRead,            // read()
-  kWrite,           // write(): text files, standard error
+  kWrite,           // write(): text files, model files, standard error
   kFileStatus,      // stat(), fstat(), lstat(): what a path or a descriptor is
   kCreateFolder,    // a folder and its parents (ZYMFilePath::CreateRecursiveDirectory)
   kGetEnvironment,  // getenv(): a failed read is an unset variable

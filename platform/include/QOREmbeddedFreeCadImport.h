@@ -41,6 +41,7 @@ struct FreeCadImportReport {
   std::string expectations;
 };
 
+// What an import makes besides the document.
 struct FreeCadImportOptions {
   bool expectations = false;  // fill FreeCadImportReport::expectations
 };

@@ -1,10 +1,11 @@
 // Building models on the embedded feature modeler: documents, start-ups, features, attributes.
 //
 //   using namespace qor::embedded;
+//   DefineStartup({.type = "MechanicalFeature", .catalog = "PartDesign"});
 //   DefineStartup({.type = "Pad", .catalog = "PartDesign", .supertype = "MechanicalFeature",
 //                  .attributes = {{"Length", tk_double}, {"Profile", tk_specobject}}});
 //   Document doc = CreateDocument("Part1");
-//   ZYMISpecObject_var pad = CreateFeature(doc, "Pad");   // named "Pad.1"
+//   ZYMISpecObject_var pad = CreateFeature(doc, "Pad", "", "PartDesign");   // named "Pad.1"
 //
 // Features are ordinary platform objects: use them through their interfaces or the library.
 //

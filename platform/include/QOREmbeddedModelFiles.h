@@ -50,8 +50,9 @@ class ModelFileError : public std::runtime_error {
 
   // The file's path, as the caller gave it ("" when no file was named).
   const std::string& File() const noexcept { return file_; }
-  // The place in the text, for text that is not JSON; 0 otherwise.
+  // The line of the place in the text, for text that is not JSON; 0 otherwise.
   int Line() const noexcept { return line_; }
+  // The column of the place in the text, for text that is not JSON; 0 otherwise.
   int Column() const noexcept { return column_; }
   // The JSON pointer of the value at fault, or "" (text that is not JSON, the file as a whole).
   const std::string& Pointer() const noexcept { return pointer_; }
@@ -98,6 +99,7 @@ Document LoadDocument(const std::string& path);
 // One difference between two models, as CompareDocuments finds it. Features are matched by alias,
 // then (those left) by UUID; a UUID is identity, never a difference by itself.
 struct ModelDifference {
+  // What differs.
   enum class Kind : std::uint8_t {
     kFeature,        // a feature only in one model; the side that has it holds its type
     kType,           // the feature's type (and catalog, as "catalog:type" when not the default)
@@ -113,16 +115,17 @@ struct ModelDifference {
     kElement,        // an element of a list, by position (also one only in the longer list)
     kPart,           // the document's part
   };
-  Kind kind = Kind::kValue;
-  std::string feature;    // the feature's alias: in the first model, or in the second when only there
-  std::string attribute;  // the attribute's name; empty for the feature itself
-  int element = -1;       // the 0-based position of a kElement, else -1
-  std::string first;      // what the first model holds there, as JSON text; empty when nothing
-  std::string second;     // the same for the second model
+  Kind kind = Kind::kValue;  // what differs
+  std::string feature;       // the feature's alias: in the first model, or in the second when only there
+  std::string attribute;     // the attribute's name; empty for the feature itself
+  int element = -1;          // the 0-based position of a kElement, else -1
+  std::string first;         // what the first model holds there, as JSON text; empty when nothing
+  std::string second;        // the same for the second model
 
   // One line: "Pad.1/Length: value: 20 -> 30", "Pad.2: feature: \"Pad\" -> (none)",
   // "Pad.1/Inputs/2: element: \"Sketch.1\" -> (none)".
   std::string Text() const;
+  // Equal in every member.
   friend bool operator==(const ModelDifference&, const ModelDifference&) = default;
 };
 

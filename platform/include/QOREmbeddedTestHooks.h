@@ -61,13 +61,16 @@ enum class Damage {
 // an embedded feature of the kind the damage needs; nothing was changed then.
 class DamageDone {
  public:
+  // A damage done with result, undone by undo.
   DamageDone(HRESULT result, std::function<void()> undo) : result_(result), undo_(std::move(undo)) {}
   DamageDone(const DamageDone&) = delete;
   DamageDone& operator=(const DamageDone&) = delete;
+  // Takes over other's undoing.
   DamageDone(DamageDone&& other) noexcept : result_(other.result_), undo_(std::exchange(other.undo_, nullptr)) {}
   DamageDone& operator=(DamageDone&&) = delete;
   ~DamageDone() { Undo(); }
 
+  // S_OK when the damage was done, E_INVALIDARG when it was not (see above).
   HRESULT Result() const noexcept { return result_; }
   // Puts the model back as it was before the damage; a second call does nothing.
   void Undo() {

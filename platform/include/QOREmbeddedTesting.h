@@ -33,15 +33,20 @@ bool MatchModelFile(const Document& document, const std::string& path, std::stri
 // The matcher of MatchesModelFile.
 class ModelFileMatcher {
  public:
+  // Marks the class as a GoogleTest matcher.
   using is_gtest_matcher = void;
+  // The matcher of the golden file at path.
   explicit ModelFileMatcher(std::string path) : path_(std::move(path)) {}
+  // True when document is the golden file's model; the differences, or the reason, to listener.
   bool MatchAndExplain(const Document& document, std::ostream* listener) const {
     std::string explanation;
     const bool matches = MatchModelFile(document, path_, explanation);
     if (listener != nullptr) *listener << explanation;
     return matches;
   }
+  // What a match means, for GoogleTest's messages.
   void DescribeTo(std::ostream* out) const { *out << "is the model of " << GoldenFilePath(path_); }
+  // What a mismatch means, for GoogleTest's messages.
   void DescribeNegationTo(std::ostream* out) const { *out << "is not the model of " << GoldenFilePath(path_); }
 
  private:

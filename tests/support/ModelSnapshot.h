@@ -187,10 +187,38 @@ inline AttributeState ReadAttribute(ZYMISpecAttrAccess* access, ZYMISpecAttrKey*
 
 }  // namespace snapshot_detail
 
+// One feature as a user reads it back: father, alias, up-to-date state, pointing records,
+// referrers, and each attribute of `attributes` that it has.
+inline FeatureState ReadFeatureState(ZYMISpecObject* feature, const std::vector<std::string>& attributes,
+                                     const ObjectLabels& labels) {
+  using namespace snapshot_detail;
+  FeatureState state;
+  const ZYMISpecObject_var father = ZYMISpecObject_var::Adopt(feature->GetFather());
+  state.father = labels.Of(father);
+  if (ZYMIAlias_var alias(feature); alias) state.alias = alias->GetAlias().Str();
+  state.upToDate = feature->IsUpToDate({});
+  state.shapeModeler = !!ZYMIGSMAttributes_var(feature);
+  ZYMListPtrZYMSpecPointing records;
+  (void)feature->GetPointing(records);
+  for (int i = 1; i <= records.Size(); ++i) state.pointedBy.push_back(labels.Of(records[i]->GetPointingObject()));
+  ZYMISpecAttrAccess_var access(feature);
+  if (!access) return state;
+  if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(access->ListReferrers(IID_ZYMISpecObject, 0, 1)); list) {
+    for (const ZYMBaseUnknown_var& referrer : *list) state.referrers.insert(labels.Of(referrer));
+  }
+  for (const std::string& name : attributes) {
+    const ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(access->GetAttrKey(name.c_str()));
+    if (key) state.attributes[name] = ReadAttribute(access, key, labels);
+  }
+  return state;
+}
+
 // Reads the documents' features, each attribute of `attributes` that a feature has; `labels`, when
-// given, receives the label of every feature read.
+// given, receives the label of every feature read, and `handles` each feature by its label (held
+// by its document, not by the map), to read some of them again with ReadFeatureState.
 inline ModelState ReadModelState(const std::vector<qor::embedded::Document>& documents,
-                                 const std::vector<std::string>& attributes, ObjectLabels* labelsOut = nullptr) {
+                                 const std::vector<std::string>& attributes, ObjectLabels* labelsOut = nullptr,
+                                 std::map<std::string, ZYMISpecObject*>* handles = nullptr) {
   using namespace snapshot_detail;
   std::vector<std::pair<std::string, ZYMISpecObject_var>> features;
   ObjectLabels labels;
@@ -205,26 +233,10 @@ inline ModelState ReadModelState(const std::vector<qor::embedded::Document>& doc
     }
   }
   ModelState model;
+  if (handles) handles->clear();
   for (const auto& [label, feature] : features) {
-    FeatureState& state = model.features[label];
-    const ZYMISpecObject_var father = ZYMISpecObject_var::Adopt(feature->GetFather());
-    state.father = labels.Of(father);
-    if (ZYMIAlias_var alias(feature); alias) state.alias = alias->GetAlias().Str();
-    state.upToDate = feature->IsUpToDate({});
-    state.shapeModeler = !!ZYMIGSMAttributes_var(feature);
-    ZYMListPtrZYMSpecPointing records;
-    (void)feature->GetPointing(records);
-    for (int i = 1; i <= records.Size(); ++i) state.pointedBy.push_back(labels.Of(records[i]->GetPointingObject()));
-    ZYMISpecAttrAccess_var access(feature);
-    if (!access) continue;
-    if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(access->ListReferrers(IID_ZYMISpecObject, 0, 1));
-        list) {
-      for (const ZYMBaseUnknown_var& referrer : *list) state.referrers.insert(labels.Of(referrer));
-    }
-    for (const std::string& name : attributes) {
-      const ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(access->GetAttrKey(name.c_str()));
-      if (key) state.attributes[name] = ReadAttribute(access, key, labels);
-    }
+    model.features[label] = ReadFeatureState(feature, attributes, labels);
+    if (handles) (*handles)[label] = feature;
   }
   if (labelsOut) *labelsOut = std::move(labels);
   return model;

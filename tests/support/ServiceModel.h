@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -227,8 +228,9 @@ class ServiceModel {
 
   ZYMBaseUnknown_var Handle(const ZYMISpecObject_var& feature) const { return ZYMBaseUnknown_var(feature); }
   // What a user can read back from both documents (take it with no fault armed).
-  ModelState State(ObjectLabels* labels = nullptr) const {
-    return ReadModelState({part, other}, ServiceAttributeNames(), labels);
+  // `handles`, when given, receives each feature by its label.
+  ModelState State(ObjectLabels* labels = nullptr, std::map<std::string, ZYMISpecObject*>* handles = nullptr) const {
+    return ReadModelState({part, other}, ServiceAttributeNames(), labels, handles);
   }
   ModelSnapshot Snapshot() const { return Render(State()); }
   // Every invariant the model breaks, one line each, read from the state `read` of the model and

@@ -16,6 +16,7 @@
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
+#include "QOREmbeddedTesting.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
 #include "TestSupport.h"
@@ -118,6 +119,15 @@ class ModelFilesTest : public ::testing::Test {
     return (std::filesystem::path(::testing::TempDir()) / ("ModelFilesTest." + name)).string();
   }
 };
+
+// The model of every kind, as its golden file holds it, and the same after a save and a load.
+TEST_F(ModelFilesTest, TheModelOfEveryKindIsItsGoldenModelAlsoAfterASaveAndALoad) {
+  const std::string golden = QOR_TEST_GOLDEN_DIR "/every-kind.json";
+  Document original = MakeEveryKindModel();
+  EXPECT_THAT(original, MatchesModelFile(golden));
+  Document loaded = ReadModelText(WriteModelText(original));
+  EXPECT_THAT(loaded, MatchesModelFile(golden));
+}
 
 TEST_F(ModelFilesTest, EveryValueKindComesBackThroughTheLibrary) {
   std::string text;
@@ -423,6 +433,12 @@ TEST_F(ModelFilesTest, EveryRefusalOfTheParserIsAModelFileErrorAtItsPlace) {
        "-2e400 is beyond the range"},
       {"bad UTF-8 in a string", "{\"format\": \"qor-\xff\"}", 1, 17, "UTF-8"},
       {"a control character in a string", std::string("{\"format\": \"q\0\"}", 16), 1, 14, "not JSON"},
+      {"bad UTF-8 after a long run", "{\"format\": \"" + std::string(20, 'a') + "\xc3(\"}", 1, 33, "UTF-8"},
+      {"a control character after a long run", "{\"format\": \"" + std::string(20, 'a') + "\x01\"}", 1, 33,
+       "control character"},
+      {"a lone high surrogate", R"({"format": "\uD800"})", 1, 19, "high surrogate without its low"},
+      {"an unknown escape", R"({"format": "\q"})", 1, 14, "unknown escape"},
+      {"a misspelt literal", R"({"format": tru})", 1, 12, "not a literal"},
       {"empty", "", 1, 1, "not JSON"},
       {"cut short", "{\"format\": \"qor-model\", \"features\": [", 1, 38, "not JSON"},
       {"two documents", "{} {}", 1, 4, "not JSON"},
@@ -506,14 +522,18 @@ TEST_F(ModelFilesTest, MembersInAnyOrderMakeTheSameModel) {
     Document loaded = ReadModelText(shuffled);
     EXPECT_EQ(CheckConsistency(loaded), std::vector<std::string>());
     EXPECT_EQ(WriteModelText(loaded), text);
-    // A value of an attribute that the feature adds further on in its object.
+    // A value of an attribute that the feature adds further on in its object, and a link whose
+    // name the text escapes.
     Document added = ReadModelText(R"({"format": "qor-model", "version": 1, "part": null,
       "startups": [{"type": "FileOrder", "catalog": "Files"}],
-      "features": [{"type": "FileOrder", "catalog": "Files", "name": "A", "attributes": {"Extra": 3},
-                    "added": [{"name": "Extra", "type": "long"}]}]})");
+      "features": [{"type": "FileOrder", "catalog": "Files", "name": "A", "attributes": {"Extra": 3, "Next": "\u0041"},
+                    "added": [{"name": "Extra", "type": "long"}, {"name": "Next", "type": "specobject"}]}]})");
     int extra = 0;
-    EXPECT_EQ(QORUtSpecAccess::GetInt(FeatureNamed(added, "A"), "Extra", &extra), S_OK);
+    ZYMBaseUnknown_var a = FeatureNamed(added, "A"), next;
+    EXPECT_EQ(QORUtSpecAccess::GetInt(a, "Extra", &extra), S_OK);
     EXPECT_EQ(extra, 3);
+    EXPECT_EQ(QORUtSpecAccess::GetFeature(a, "Next", next), S_OK);
+    EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(next.get(), a.get()));
   }
   EXPECT_TRUE(audit.Balanced());
 }

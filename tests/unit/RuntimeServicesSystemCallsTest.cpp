@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QORAppUtilities.h"
 #include "QOREmbeddedFaults.h"
-#include "QORSystemCalls.h"
 #include "TemporaryFolder.h"
 #include "TestSupport.h"
 #include "ZYMRuntimeServices.h"

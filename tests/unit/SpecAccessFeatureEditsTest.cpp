@@ -16,6 +16,7 @@
 #include "QORUtSpecAccess.h"
 #include "ReportRecorder.h"
 #include "TestSupport.h"
+#include "VettingFeatureFixture.h"
 
 using qor::test::ByKey;
 using qor::test::Designates;
@@ -63,27 +64,13 @@ void ExpectShapeModelerEdit(Edit edit, MockSpecObject& feature, ZYMISpecAttrKey*
   }
 }
 
-class SpecAccessFeatureEdits : public ::testing::Test {
+class SpecAccessFeatureEdits : public qor::test::VettingFeatureFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sandbox_.Ready());
-    qor::embedded::SetDevelopmentStage(0);
-  }
-  // A feature that vets its attributes (all of kind 1).
-  ZYMVar<NiceSpecObject> VettingFeature(MockSpecObject::Offers offers = {}) {
-    offers.accessCheck = true;
-    auto feature = MakeSpecObject(offers);
-    feature->AnswerKey(1);
-    ON_CALL(*feature, CheckSetting1()).WillByDefault(Return(true));
-    return feature;
-  }
   ZYMVar<NiceSpecObject> Value(const char* type = "Sketch") {
     auto value = MakeSpecObject();
     value->OfType(type);
     return value;
   }
-
-  qor::test::EventLogSandbox sandbox_;
 };
 
 // --- Append and remove --------------------------------------------------------------------------

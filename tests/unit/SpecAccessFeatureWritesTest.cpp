@@ -18,6 +18,7 @@
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
 #include "TestSupport.h"
+#include "VettingFeatureFixture.h"
 
 using qor::test::ByKey;
 using qor::test::Designates;
@@ -38,19 +39,11 @@ namespace {
 
 constexpr HRESULT kPlatformCode = static_cast<HRESULT>(0x80040201);  // a failure of the platform's own
 
-class SpecAccessFeatureWrites : public ::testing::Test {
+class SpecAccessFeatureWrites : public qor::test::VettingFeatureFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sandbox_.Ready());
-    qor::embedded::SetDevelopmentStage(0);
-  }
-
-  // A feature that vets its attributes (all of kind 1) and accepts every write.
+  // A vetting feature of the model the local features are in.
   ZYMVar<NiceSpecObject> VettingFeature(MockSpecObject::Offers offers = {}) {
-    offers.accessCheck = true;
-    auto feature = MakeSpecObject(offers);
-    feature->AnswerKey(1);
-    ON_CALL(*feature, CheckSetting1()).WillByDefault(Return(true));
+    auto feature = VettingFeatureFixture::VettingFeature(offers);
     feature->PlaceIn(here_);
     return feature;
   }
@@ -69,7 +62,6 @@ class SpecAccessFeatureWrites : public ::testing::Test {
   }
   std::size_t LoggedLines() const { return sandbox_.DefaultLogLines().size(); }
 
-  qor::test::EventLogSandbox sandbox_;
   ZYMVar<MockSpecObjectModel> here_ = ZYMCreate<MockSpecObjectModel>();
   ZYMVar<MockSpecObjectModel> there_ = ZYMCreate<MockSpecObjectModel>();
 };

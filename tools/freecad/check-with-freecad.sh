@@ -5,14 +5,16 @@
 # against FreeCAD's (tools/freecad/compare-with-freecad.py). A difference that docs/REAL-MODELS.md
 # does not list among its known differences fails.
 #
-#   tools/freecad/check-with-freecad.sh BUILD_DIR [--write-doc]
+#   tools/freecad/check-with-freecad.sh BUILD_DIR [--write-doc | --wrong-value]
 #
 # BUILD_DIR holds a build with qor-model (for example build/dev). --write-doc puts the table of
-# counts into docs/REAL-MODELS.md. Installs freecad-common and freecad-python3 when missing.
+# counts into docs/REAL-MODELS.md. --wrong-value changes one real of one imported model before the
+# comparison, which must then fail (the check's own test). Installs freecad-common and
+# freecad-python3 when missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build=${1:?usage: tools/freecad/check-with-freecad.sh BUILD_DIR [--write-doc]}
+build=${1:?usage: tools/freecad/check-with-freecad.sh BUILD_DIR [--write-doc | --wrong-value]}
 write_doc=${2:-}
 qor=$build/apps/qor-model/qor-model
 corpus=/usr/share/freecad
@@ -45,6 +47,23 @@ if ! QOR_FC_LIST="$work/documents.txt" QOR_FC_OUT="$work/freecad.json" QOR_FC_RO
   echo "check-with-freecad: FreeCAD did not write its dump:" >&2
   tail -20 "$work/freecad.log" >&2
   exit 1
+fi
+
+if [[ $write_doc == --wrong-value ]]; then
+  # The first real attribute of the first document's first FreeCAD feature, a little off.
+  python3 - "$(head -1 "$work/pairs.txt" | cut -f2)" <<'PY'
+import json, sys
+path = sys.argv[1]
+model = json.load(open(path))
+for feature in model["features"]:
+    for name, value in feature.get("attributes", {}).items():
+        if isinstance(value, float):
+            feature["attributes"][name] = value + 0.5
+            json.dump(model, open(path, "w"), indent=2)
+            print("check-with-freecad: %s %s changed from %r to %r" % (feature["name"], name, value, value + 0.5))
+            sys.exit(0)
+sys.exit("check-with-freecad: no real to change")
+PY
 fi
 
 status=0

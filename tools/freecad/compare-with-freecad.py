@@ -224,9 +224,9 @@ def compare_expressions(model, expressions):
 FACETS = ("Sub", "Name", "Names", "Index", "Keys", "Values", "Class", "Expressions", "Paths")
 
 
-def compare_attribute(attribute, value, obj, name_of, listing):
-    """The verdict on one attribute of a feature against the FreeCAD object; None when it stands for
-    nothing FreeCAD has (then it is an extra attribute)."""
+def compare_attribute(attribute, value, obj, name_of, attributes):
+    """The verdict on one attribute of a feature (whose attributes are `attributes`) against the
+    FreeCAD object; None when it stands for nothing FreeCAD has (then it is an extra attribute)."""
     properties = obj["properties"]
     record = properties.get(attribute)
     facet = None
@@ -240,9 +240,25 @@ def compare_attribute(attribute, value, obj, name_of, listing):
             return compare_plain(value, obj.get("proxy"))
         return None
     kind = record["type"]
-    if "skipped" in record and facet is None and kind != "App::PropertyPythonObject":
-        if kind == "App::PropertyExpressionEngine":
+    base = attribute if facet is None else attribute.rsplit(".", 1)[0]
+    if kind == "App::PropertyExpressionEngine":
+        # The paths in the attribute and their texts in "<name>.Expressions", element for element;
+        # or the pairs in one attribute.
+        if facet == "Expressions" or (facet is None and base + ".Expressions" in attributes):
+            paths, texts = attributes.get(base, []), attributes.get(base + ".Expressions", [])
+            if not isinstance(paths, list) or not isinstance(texts, list) or len(paths) != len(texts):
+                return differ("%d expression paths for %d texts" % (len(paths or []), len(texts or [])))
+            return compare_expressions([list(pair) for pair in zip(paths, texts)], obj.get("expressions", []))
+        if facet is None:
             return compare_expressions(value, obj.get("expressions", []))
+        return None
+    if kind == "App::PropertyMap" and (facet == "Values" or (facet is None and base + ".Values" in attributes)):
+        # The keys in the attribute and their values in "<name>.Values", element for element.
+        keys, values = attributes.get(base, []), attributes.get(base + ".Values", [])
+        if not isinstance(keys, list) or not isinstance(values, list) or len(keys) != len(values):
+            return differ("%d keys for %d values" % (len(keys or []), len(values or [])))
+        return compare_map(dict(zip(keys, values)), record.get("value"))
+    if "skipped" in record and facet is None and kind != "App::PropertyPythonObject":
         return differ("FreeCAD's %s is not read by the dump" % kind)
     if kind == "App::PropertyPythonObject":
         return compare_plain(value, record.get("class"))
@@ -383,7 +399,7 @@ def compare_document(key, dump, model, known, report, verbose):
         if feature["type"] != obj["type"]:
             difference(obj["type"], "*", "type", "%s is a %s" % (label, feature["type"]))
         for attribute, value in feature.get("attributes", {}).items():
-            verdict = compare_attribute(attribute, value, obj, name_of, known)
+            verdict = compare_attribute(attribute, value, obj, name_of, feature.get("attributes", {}))
             if verdict is None:
                 counts["extra"] += 1
                 difference(obj["type"], attribute, "extra", label + ": FreeCAD's object has no such property")

@@ -43,7 +43,8 @@ DUMP = {"freecad": "0.20.2", "documents": {"doc.FCStd": {"label": "doc", "object
          "Profile": prop("App::PropertyLinkSub", ["Origin", ["Face1"]], targets=["Origin"]),
          "Material": prop("App::PropertyMap", {"Name": "Steel"}),
          "ExpressionEngine": {"type": "App::PropertyExpressionEngine", "skipped": True},
-         "Reversed": prop("App::PropertyBool", False)},
+         "Reversed": prop("App::PropertyBool", False),
+         "Proxy": {"type": "App::PropertyPythonObject", "skipped": True, "class": "pads.Pad"}},
      "tree": tree(geo="Body", held=[("Body", "Group", "App::PropertyLinkList")])},
 ]}}}
 
@@ -96,6 +97,17 @@ def set_attribute(name, value):
     return lambda model: pad(model)["attributes"].__setitem__(name, value)
 
 
+def set_attributes(**values):
+    def edit(model):
+        for name, value in values.items():
+            name = name.replace("__", ".")
+            if value is None:
+                pad(model)["attributes"].pop(name, None)
+            else:
+                pad(model)["attributes"][name] = value
+    return edit
+
+
 def set_father(feature, father):
     return lambda model: next(f for f in model["features"] if f["name"] == feature).__setitem__("father", father)
 
@@ -121,6 +133,17 @@ CASES = [
      "angle and axis"),
     ("a map entry", set_attribute("Material", ["Name", "Iron"]), "", 1, "Iron"),
     ("an expression", set_attribute("ExpressionEngine", ["Length", "3 mm"]), "", 1, "3 mm"),
+    ("a map as keys and values", set_attributes(Material=["Name"], Material__Values=["Steel"]), "", 0, "0 not listed"),
+    ("a map's value", set_attributes(Material=["Name"], Material__Values=["Iron"]), "", 1, "Iron"),
+    ("a map's keys without values", set_attributes(Material=["Name"], Material__Values=[]), "", 1, "1 keys for 0"),
+    ("expressions as paths and texts", set_attributes(ExpressionEngine=["Length"],
+                                                      ExpressionEngine__Expressions=["2 * 5 mm"]), "", 0, "0 not listed"),
+    ("an expression's text", set_attributes(ExpressionEngine=["Length"], ExpressionEngine__Expressions=["2 mm"]), "",
+     1, "2 mm"),
+    ("an enumeration's name beside its index", set_attributes(Type__Name="Length"), "", 0, "0 not listed"),
+    ("an enumeration's wrong name beside its index", set_attributes(Type__Name="UpToLast"), "", 1, "UpToLast"),
+    ("the proxy class", set_attributes(Proxy="pads.Pad"), "", 0, "0 not listed"),
+    ("another proxy class", set_attributes(Proxy="pads.OldPad"), "", 1, "OldPad"),
     ("an attribute FreeCAD lacks", set_attribute("Member", []), "", 1, "no such property (extra)"),
     ("an attribute FreeCAD lacks, listed", set_attribute("Member", []),
      "| `doc*` | `PartDesign::*` | `Member` | extra | an older name |\n", 0, "1 listed, 0 not listed"),

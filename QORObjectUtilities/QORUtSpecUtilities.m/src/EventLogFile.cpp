@@ -20,12 +20,24 @@ void ReportLoss(const ZYMFilePath& file, const ZYMUnicodeString& reason) {
   ZYMSysLogAbend(report.c_str());
 }
 
+// The folder of the event log that the environment chooses now (see the library's README): the
+// test-output folder, with the test's own folder below it when a test is named, or the platform's
+// temporary folder; then "VelaMon_v2". The folders are joined by the platform's path operation,
+// so the path is right whatever the platform takes for a folder separator.
+ZYMFilePath EventLogFolder() {
+  const ZYMUnicodeString testOutput = ZYMGetEnv("VRN_ODT_OUT");
+  const ZYMUnicodeString testName = ZYMGetEnv("QOR_TEST_NAME");
+  const ZYMUnicodeString temporaryFolder = ZYMGetEnv("ZYMTemp");
+  if (testOutput.IsEmpty()) return ZYMFilePath(temporaryFolder) + "VelaMon_v2";
+  ZYMFilePath folder(testOutput);
+  if (!testName.IsEmpty()) folder = folder + testName.ConvertToChar();
+  return folder + "VelaMon_v2";
+}
+
 }  // namespace
 
 void AppendToEventLog(const std::string& line) {
-  const std::string folder =
-      EventLogFolder(ZYMGetEnv("VRN_ODT_OUT").View(), ZYMGetEnv("QOR_TEST_NAME").View(), ZYMGetEnv("ZYMTemp").View());
-  const ZYMFilePath folderPath{ZYMUnicodeString(folder)};
+  const ZYMFilePath folderPath = EventLogFolder();
   (void)folderPath.CreateRecursiveDirectory();  // a failure shows as a failed Open below
   const ZYMFilePath filePath = folderPath + "evts.log";
   QORUtTextFile file;

@@ -99,21 +99,6 @@ std::string CrossModelEventLine(std::string_view attributeName, std::string_view
   return line;
 }
 
-std::string EventLogFolder(std::string_view testOutput, std::string_view testName, std::string_view temporaryFolder) {
-  std::string folder;
-  if (testOutput.empty()) {
-    folder = temporaryFolder;
-  } else {
-    folder = testOutput;
-    if (!testName.empty()) {
-      folder += "\\";
-      folder += testName;
-    }
-  }
-  folder += "\\VelaMon_v2";
-  return folder;
-}
-
 std::string EventLogLossReport(std::string_view path, std::string_view reason) {
   std::string report = "The event line of a refused cross-model link could not be written to ";
   report += path;

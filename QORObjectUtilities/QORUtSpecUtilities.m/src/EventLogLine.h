@@ -15,9 +15,6 @@ void AppendJsonStringContent(std::string& out, std::string_view text);
 // {"error":"Setting a feature from a different model into the attribute <name> of <alias>"}
 std::string CrossModelEventLine(std::string_view attributeName, std::string_view alias);
 
-// The folder of the event log for these environment values (see the library's README).
-std::string EventLogFolder(std::string_view testOutput, std::string_view testName, std::string_view temporaryFolder);
-
 // The system-log report of an event line that could not be written to the file at path.
 std::string EventLogLossReport(std::string_view path, std::string_view reason);
 

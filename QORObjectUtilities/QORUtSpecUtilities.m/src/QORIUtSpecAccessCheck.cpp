@@ -3,7 +3,6 @@
 #include "QORIUtSpecAccessCheck.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "ZYMMetaClass.h"
 
@@ -19,7 +18,7 @@ std::atomic<const ZYMMetaClass*> g_metaClass{nullptr};
 
 const ZYMMetaClass* ObtainMetaClass() {
   if (const ZYMMetaClass* meta = g_metaClass.load(std::memory_order_acquire)) return meta;
-  std::lock_guard<std::recursive_mutex> lock(ZYMMetaClassCreationLock());
+  const ZYMMetaClassCreationGuard lock;
   if (const ZYMMetaClass* meta = g_metaClass.load(std::memory_order_acquire)) return meta;
   auto* meta =
       new ZYMMetaClass(kInterfaceName, kComponentName, &IID_QORIUtSpecAccessCheck, ZYMBaseUnknown::MetaObject());

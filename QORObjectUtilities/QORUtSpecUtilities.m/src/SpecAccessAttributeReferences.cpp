@@ -26,8 +26,8 @@ HRESULT QORUtSpecAccess::SetAttributeArr(ZYMBaseUnknown* feature, const ZYMUnico
                                          const ZYMBaseUnknown_var& valueFeature,
                                          const ZYMUnicodeString& valueAttribute) {
   if (IsRefusedReference(name, index)) return E_INVALIDARG;
-  qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  qor::spec::WriteGuard(feature, attributes, name);
   ZYMISpecObject_var value(valueFeature);
   if (!attributes || !value) return E_INVALIDARG;
   return attributes->SetAttributeReference(name.ConvertToChar(), value, valueAttribute.ConvertToChar(), index + 1);

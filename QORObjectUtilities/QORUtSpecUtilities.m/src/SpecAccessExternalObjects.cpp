@@ -16,8 +16,8 @@ namespace {
 HRESULT WriteExternalObjectAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& object,
                               int position) {
   if (position < 0 || qor::spec::IsRefusedName(name)) return E_INVALIDARG;
-  qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  qor::spec::WriteGuard(feature, attributes, name);
   ZYMILinkableObject_var linkable(object);
   if (!attributes || !linkable) return E_INVALIDARG;
   return attributes->SetExternalObject(name.ConvertToChar(), linkable, position, false);

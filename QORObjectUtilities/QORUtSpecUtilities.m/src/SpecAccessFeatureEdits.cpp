@@ -15,8 +15,8 @@ HRESULT QORUtSpecAccess::AppendFeature(ZYMBaseUnknown* feature, const ZYMUnicode
     });
     if (written) return *written;
   }
-  qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  qor::spec::WriteGuard(feature, attributes, name);
   ZYMISpecObject_var appended(value);
   if (!attributes || !appended) return E_INVALIDARG;
   return attributes->SetSpecObject(name.ConvertToChar(), appended, 0, false);
@@ -31,8 +31,8 @@ HRESULT QORUtSpecAccess::RemoveFeature(ZYMBaseUnknown* feature, const ZYMUnicode
     });
     if (removed) return *removed;
   }
-  qor::spec::WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  qor::spec::WriteGuard(feature, attributes, name);
   ZYMISpecObject_var removedFeature(value);
   if (!attributes || !removedFeature) return E_INVALIDARG;
   return attributes->RemoveSpecObject(name.ConvertToChar(), removedFeature);

@@ -174,8 +174,8 @@ void RemoveFromModel(const FeatureList& dropped) {
 // when a step fails.
 HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const FeatureList& list,
                        const SpecObjects& elements, const FeatureList& found) {
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   ZYMISpecObject_var owner(attributes);
   if (!owner) return S_OK;

@@ -9,8 +9,8 @@ namespace qor::spec {
 
 HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value,
                      int position) {
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   // For a list attribute the reset concerns the attribute as a whole, not one element.
   if (!value) return attributes->Unset(name.ConvertToChar());

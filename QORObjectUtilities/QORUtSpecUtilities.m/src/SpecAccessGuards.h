@@ -31,10 +31,11 @@ void ReadGuardBeyondClosedGate(ZYMBaseUnknown* feature, const ZYMUnicodeString& 
 // assertion, both naming the line of the check.
 [[gnu::cold]] void ReportRefusal(Access access);
 
-// The guard's steps once it runs: cast, key by name, kind, check cast, the check of the kind.
-// The handles go in reverse order of their making: check, key, attribute access.
-inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access) {
-  ZYMISpecAttrAccess_var attributes(feature);
+// The guard's steps once it runs, on the feature's attribute access (empty: the feature has none,
+// and the guard does nothing): key by name, kind, check cast, the check of the kind. The handles
+// go in reverse order of their making: check, key.
+inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMISpecAttrAccess_var& attributes, const ZYMUnicodeString& name,
+                        Access access) {
   if (!attributes) return;
   auto key = KeyOf(attributes, name);
   if (!key) return;
@@ -50,6 +51,11 @@ inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, A
   if (!ok) ReportRefusal(access);
 }
 
+// The same, with the guard's own cast to the attribute access.
+inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access) {
+  CheckAccess(feature, ZYMISpecAttrAccess_var(feature), name, access);
+}
+
 // Runs only while the gate is open (a debugger is attached, or the application runs in test
 // mode); the gate is computed by the first read guard of the process and then fixed. Inline, so
 // that a read with the gate closed costs one comparison.
@@ -58,9 +64,11 @@ inline void ReadGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
     ReadGuardBeyondClosedGate(feature, name);
 }
 
-// Runs on every write.
-inline void WriteGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
-  CheckAccess(feature, name, Access::kSetting);
+// Runs on every write, on the feature's attribute access as the service has cast it (the service
+// casts once, before its guard, and the guard asks the same interface).
+inline void WriteGuard(ZYMBaseUnknown* feature, const ZYMISpecAttrAccess_var& attributes,
+                       const ZYMUnicodeString& name) {
+  CheckAccess(feature, attributes, name, Access::kSetting);
 }
 
 }  // namespace qor::spec

@@ -36,8 +36,8 @@ template <class List>
 HRESULT WriteWholeList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const List& values,
                        HRESULT (ZYMISpecAttrAccess::*writeList)(const char*, const List&)) {
   if (IsRefusedName(name)) return E_INVALIDARG;
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   return (attributes.get()->*writeList)(name.ConvertToChar(), values);
 }

@@ -59,8 +59,8 @@ HRESULT QORUtSpecAccess::GetBool(ZYMBaseUnknown* feature, const ZYMUnicodeString
 // Booleans are written as the integers 1 and 0 and read back through the boolean read.
 HRESULT QORUtSpecAccess::SetBool(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, bool value) {
   if (IsRefusedName(name)) return E_INVALIDARG;
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   return attributes->SetInteger(name.ConvertToChar(), value ? 1 : 0, 0);
 }

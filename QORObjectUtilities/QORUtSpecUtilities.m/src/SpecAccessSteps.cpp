@@ -27,12 +27,12 @@ HRESULT ReadAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Value* val
 }
 
 // The positioned write of one value type: guard, resolve, refuse, act, return the platform's code
-// unchanged.
+// unchanged. The guard and the write share one cast to the attribute access.
 template <auto Write, class Value>
 HRESULT WriteAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const Value* value, int position) {
   if (IsRefusedName(name)) return E_INVALIDARG;
-  WriteGuard(feature, name);
   ZYMISpecAttrAccess_var attributes(feature);
+  WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
   return (attributes.get()->*Write)(name.ConvertToChar(), *value, position);
 }

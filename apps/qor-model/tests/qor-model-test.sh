@@ -23,6 +23,18 @@ expect() {
   [[ $status == "$wanted" ]] || fail "$* exited $status, not $wanted: $(head -3 err)"
 }
 has() { grep -qF -- "$2" "$1" || fail "$1 lacks '$2': $(head -5 "$1")"; }
+# json_holds PYTHON_ASSERTION ARGUMENT GREP_TEXT...: the JSON in out, checked with Python when the
+# machine has it (a fresh one may not), else by the texts it must hold.
+json_holds() {
+  local assertion=$1 argument=$2
+  shift 2
+  if command -v python3 >/dev/null; then
+    python3 -c "import json,sys; j=json.load(open('out')); assert $assertion, j" "$argument" || fail "JSON: $(cat out)"
+  else
+    local text
+    for text in "$@"; do has out "$text"; done
+  fi
+}
 
 sed -n '/^## A complete example/,$p' "$root/docs/MODEL-FORMAT.md" | sed -n '/^```json$/,/^```$/p' | sed '1d;$d' \
   >m.json
@@ -86,13 +98,12 @@ expect 0 "$qor" stats m.json
 has out "features: 4"
 links=$(sed -n 's/^links: //p' out)
 expect 0 "$qor" stats - --json <m.json
-python3 -c 'import json,sys; s=json.load(open("out")); assert s["features"] == 4 and s["links"] == int(sys.argv[1]), s' \
-  "$links" || fail "stats --json: $(cat out)"
+json_holds 'j["features"] == 4 and j["links"] == int(sys.argv[1])' "$links" '"features": 4' "\"links\": $links"
 expect 0 "$qor" check m.json --round-trip
 has out "links $links, mismatches 0"
 expect 0 "$qor" check - --json <m.json
-python3 -c 'import json,sys; c=json.load(open("out")); assert c["sound"] and c["mismatches"] == 0 and c["links"] == int(sys.argv[1]), c' \
-  "$links" || fail "check --json: $(cat out)"
+json_holds 'j["sound"] and j["mismatches"] == 0 and j["links"] == int(sys.argv[1])' "$links" '"sound": true' \
+  '"mismatches": 0' "\"links\": $links"
 
 # diff: equal models (0, nothing printed), a changed value (1, one line), JSON, an error (2).
 expect 0 "$qor" diff m.json - <m.json
@@ -100,8 +111,8 @@ expect 0 "$qor" diff m.json - <m.json
 expect 1 "$qor" diff m.json changed.json
 [[ $(cat out) == 'Base pad/Length: value: 20.5 -> 25.5' ]] || fail "diff printed: $(cat out)"
 expect 1 "$qor" diff m.json changed.json --json
-python3 -c 'import json; d=json.load(open("out")); assert d == [{"kind": "value", "feature": "Base pad", "attribute": "Length", "a": 20.5, "b": 25.5}], d' ||
-  fail "diff --json: $(cat out)"
+json_holds 'j == [{"kind": "value", "feature": "Base pad", "attribute": "Length", "a": 20.5, "b": 25.5}]' "" \
+  '"kind": "value"' '"a": 20.5' '"b": 25.5'
 expect 2 "$qor" diff m.json missing.json
 expect 2 "$qor" diff m.json bad.json
 has err "bad.json:2:13: not JSON"
@@ -137,6 +148,10 @@ expect 0 "$qor" show deep.json
 [[ $(sed -n 33p out) == "$(printf '%*s' $((4 * 32)) '')[-] L32" ]] || fail "the line of level 32 is wrong: $(sed -n 33p out)"
 expect 0 "$qor" stats deep.json
 has out "links: 99999"
+expect 0 "$qor" dot deep.json
+# Linear: a few hundred bytes a feature (indenting every level would write 10^10).
+[[ $(wc -c <out) -lt 30000000 ]] || fail "dot of the deep chain wrote $(wc -c <out) bytes"
+has out "subgraph cluster_99998"
 
 # import, when built with it and Debian's freecad-common is there: outputs are checked before any
 # is written, and "-o -" is standard output.
@@ -151,6 +166,18 @@ if [[ -r $drilling ]] && ! "$qor" import "$drilling" -o - 2>&1 >/dev/null | grep
   cmp -s d.json stdout.json || fail "import -o - differs from import -o d.json"
   expect 0 "$qor" check d.json --expect e.json
   has out "links $imported_links,"
+  # -o writes through a symbolic link (the link stays) and into a FIFO; a folder is refused.
+  ln -s linked-target.json link.json
+  expect 0 "$qor" import "$drilling" -o link.json
+  [[ -L link.json ]] && cmp -s linked-target.json d.json || fail "import -o through a symbolic link"
+  mkfifo pipe.json
+  cat pipe.json >from-pipe.json &
+  expect 0 "$qor" import "$drilling" -o pipe.json
+  wait
+  cmp -s from-pipe.json d.json || fail "import -o into a FIFO"
+  [[ -p pipe.json ]] || fail "import -o replaced the FIFO"
+  expect 1 "$qor" import "$drilling" -o folder.json
+  has err "folder.json: "
 fi
 
 # The real-model script fails when an expected value is wrong.

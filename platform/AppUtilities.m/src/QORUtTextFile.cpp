@@ -56,25 +56,47 @@ std::optional<int> OpenFlagsOf(const char* mode) {
   return access | extra;
 }
 
+// Records reason as the last error; answers false.
+bool Fail(ZYMUnicodeString& lastError, const char* reason) {
+  lastError = ZYMUnicodeString(reason);
+  return false;
+}
+
 }  // namespace
 
-QORUtTextFile::~QORUtTextFile() { Close(); }
+struct QORUtTextFile::State {
+  int descriptor = -1;
+  ZYMUnicodeString lastError;
+};
+
+QORUtTextFile::QORUtTextFile() : state_(new State) {}
+
+QORUtTextFile::~QORUtTextFile() {
+  Close();
+  delete state_;
+}
+
+bool QORUtTextFile::IsOpen() const noexcept { return state_->descriptor >= 0; }
+
+ZYMUnicodeString QORUtTextFile::GetLastError() const { return state_->lastError; }
 
 bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
   namespace os = qor::embedded::os;
   Close();
-  lastError_ = ZYMUnicodeString();
-  if (ZYMFailed(qor::embedded::FaultPoint(true))) return Fail("a fault injected by the test");
+  ZYMUnicodeString& lastError = state_->lastError;
+  lastError = ZYMUnicodeString();
+  if (ZYMFailed(qor::embedded::FaultPoint(true))) return Fail(lastError, "a fault injected by the test");
   const std::optional<int> flags = OpenFlagsOf(mode);
-  if (!flags) return Fail("not a mode of fopen");
+  if (!flags) return Fail(lastError, "not a mode of fopen");
   const ZYMFilePath filePath(path);
-  if (filePath.GetPath().IsEmpty()) return Fail("no path");
+  if (filePath.GetPath().IsEmpty()) return Fail(lastError, "no path");
   // Non-blocking, so that a FIFO or a device never holds the caller in open(); no terminal
   // becomes the process's controlling terminal.
   const int descriptor = os::Open(filePath.ConvertToChar(), *flags | O_NONBLOCK | O_NOCTTY, 0644);
   if (descriptor < 0) {
     // A FIFO without a reader refuses a non-blocking open for writing with ENXIO.
-    return Fail(errno == ENXIO ? "not a regular file (a FIFO or a device without a reader)" : os::ErrorText(errno));
+    return Fail(lastError,
+                errno == ENXIO ? "not a regular file (a FIFO or a device without a reader)" : os::ErrorText(errno));
   }
   // Only a regular file is a text file: a folder opens for reading, a FIFO with a reader opens
   // for writing, and neither may be read or written as one. A regular file ignores O_NONBLOCK.
@@ -82,33 +104,31 @@ bool QORUtTextFile::Open(const ZYMUnicodeString& path, const char* mode) {
   if (kind != os::FileKind::kRegular) {
     const int error = errno;
     os::Close(descriptor);
-    if (!kind) return Fail(os::ErrorText(error));
-    return Fail(*kind == os::FileKind::kFolder ? "a folder, not a file" : "not a regular file");
+    if (!kind) return Fail(lastError, os::ErrorText(error));
+    return Fail(lastError, *kind == os::FileKind::kFolder ? "a folder, not a file" : "not a regular file");
   }
-  descriptor_ = descriptor;
+  state_->descriptor = descriptor;
   return true;
 }
 
 bool QORUtTextFile::WriteLine(const ZYMUnicodeString& line) {
-  lastError_ = ZYMUnicodeString();
-  if (ZYMFailed(qor::embedded::FaultPoint(true))) return Fail("a fault injected by the test");
-  if (descriptor_ < 0) return Fail("the file is not open");
+  ZYMUnicodeString& lastError = state_->lastError;
+  lastError = ZYMUnicodeString();
+  if (ZYMFailed(qor::embedded::FaultPoint(true))) return Fail(lastError, "a fault injected by the test");
+  if (state_->descriptor < 0) return Fail(lastError, "the file is not open");
   // The line and its line feed go out together: one buffer, one write.
   std::string buffer;
   buffer.reserve(line.Str().size() + 1);
   buffer.append(line.View());
   buffer.push_back('\n');
-  if (!qor::embedded::os::WriteAll(descriptor_, buffer)) return Fail(qor::embedded::os::ErrorText(errno));
+  if (!qor::embedded::os::WriteAll(state_->descriptor, buffer)) {
+    return Fail(lastError, qor::embedded::os::ErrorText(errno));
+  }
   return true;
 }
 
 void QORUtTextFile::Close() {
-  if (descriptor_ < 0) return;
-  qor::embedded::os::Close(descriptor_);
-  descriptor_ = -1;
-}
-
-bool QORUtTextFile::Fail(const char* reason) {
-  lastError_ = ZYMUnicodeString(reason);
-  return false;
+  if (state_->descriptor < 0) return;
+  qor::embedded::os::Close(state_->descriptor);
+  state_->descriptor = -1;
 }

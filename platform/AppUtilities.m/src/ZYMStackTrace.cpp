@@ -55,14 +55,24 @@ std::string DescribeFrame(void* address, bool isReturnAddress) {
 
 }  // namespace
 
-ZYMBasicStackTrace::~ZYMBasicStackTrace() = default;
+// The frames' addresses, frame 0 first.
+struct ZYMBasicStackTrace::Frames {
+  static constexpr int kMaxFrames = 64;  // the most frames a trace keeps
+  void* addresses[kMaxFrames] = {};
+  int depth = 0;  // the entries of addresses in use
+};
+
+ZYMBasicStackTrace::ZYMBasicStackTrace() : frames_(nullptr) {}
+ZYMBasicStackTrace::~ZYMBasicStackTrace() { delete frames_; }
+
+int ZYMBasicStackTrace::GetDepth() const noexcept { return frames_ ? frames_->depth : 0; }
 
 void ZYMBasicStackTrace::Read(int index, char* buffer, int size) const {
   qor::embedded::FaultPoint(false);
   if (!buffer || size <= 0) return;
   buffer[0] = '\0';
-  if (index < 0 || index >= depth_) return;
-  const std::string text = DescribeFrame(frames_[index], index > 0);
+  if (index < 0 || index >= GetDepth()) return;
+  const std::string text = DescribeFrame(frames_->addresses[index], index > 0);
   std::size_t length = std::min(text.size(), static_cast<std::size_t>(size) - 1);
   // Cut at a character boundary, so that a truncated text stays valid UTF-8.
   if (length < text.size()) {
@@ -75,16 +85,18 @@ void ZYMBasicStackTrace::Read(int index, char* buffer, int size) const {
 // Not inlined, so that frame 0 is always GetTrace's own.
 [[gnu::noinline]] void ZYMStackTrace::GetTrace() {
   qor::embedded::FaultPoint(false);
-  int depth = std::max(0, ::backtrace(frames_, kMaxFrames));
+  if (!frames_) frames_ = new Frames;
+  void** const addresses = frames_->addresses;
+  int depth = std::max(0, ::backtrace(addresses, Frames::kMaxFrames));
   // A sanitizer's backtrace() adds frames of its own before GetTrace's. GetTrace's frame is the one
   // just before the return address into its caller: start the trace there.
   void* const intoCaller = __builtin_return_address(0);
   for (int i = 2; i < depth; ++i) {
-    if (frames_[i] != intoCaller) continue;
+    if (addresses[i] != intoCaller) continue;
     const int foreign = i - 1;
-    std::memmove(frames_, frames_ + foreign, sizeof(void*) * static_cast<std::size_t>(depth - foreign));
+    std::memmove(addresses, addresses + foreign, sizeof(void*) * static_cast<std::size_t>(depth - foreign));
     depth -= foreign;
     break;
   }
-  depth_ = depth;
+  frames_->depth = depth;
 }

@@ -278,7 +278,9 @@ class Attribute final : public ZYMISpecAttrKey {
   bool assigned = false;
 };
 
-static_assert(sizeof(Attribute) == 24);
+// The public flag sits after the private fields so that it packs with them: 24 bytes an attribute
+// (docs/PLATFORM-BUDGET.md).
+static_assert(sizeof(Attribute) == 24, "assigned packs with the place and the kinds; see docs/PLATFORM-BUDGET.md");
 static_assert(sizeof(AttributeBlockHead) % alignof(Attribute) == 0);
 
 }  // namespace qor::embedded::detail

@@ -111,9 +111,18 @@ class ConsistencyCheck {
   };
   Line Report() { return Line(broken_); }
 
-  static std::string Quoted(const Feature* feature) { return "\"" + std::string(feature->Name()) + "\""; }
+  // Built by appending: GCC 12 misjudges `"text" + string` at -O3 (a false -Wrestrict).
+  static std::string Quoted(const Feature* feature) {
+    std::string text = "\"";
+    text += feature->Name();
+    return text += "\"";
+  }
   static std::string Quoted(const Attribute& attribute) {
-    return "\"" + std::string(attribute.Owner()->Name()) + "." + attribute.Name() + "\"";
+    std::string text = "\"";
+    text += attribute.Owner()->Name();
+    text += ".";
+    text += attribute.Name();
+    return text += "\"";
   }
   bool IsMember(const Feature* feature) const { return memberSet_.count(feature) > 0; }
 

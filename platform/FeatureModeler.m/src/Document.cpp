@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ObjectModel.m/src/CheckedNarrow.h"
 #include "QOREmbeddedFaults.h"
 
 namespace qor::embedded::detail {
@@ -63,9 +64,12 @@ ZYMVar<ZYMIPrtPart> Document::GetPart() {
   return ZYMVar<ZYMIPrtPart>::Adopt(part_);
 }
 
+// The member's place is checked and its room made before the feature learns of it, so a
+// document that cannot grow leaves the feature as it was.
 void Document::AddMember(Feature* feature) {
-  feature->SetMembership(this, members_.size());
+  const auto place = CheckedNarrow<std::uint32_t>(members_.size(), "a document holds fewer than 2^32 members");
   members_.push_back(Feature::Retain(feature));
+  feature->SetMembership(this, place);
   ++liveMembers_;
 }
 
@@ -84,7 +88,7 @@ void Document::Compact() {
   std::size_t next = 0;
   for (auto& member : members_) {
     if (!member) continue;
-    member->SetMembership(this, next);
+    member->SetMembership(this, static_cast<std::uint32_t>(next));  // next < size(), which fits
     if (&members_[next] != &member) members_[next] = std::move(member);
     ++next;
   }

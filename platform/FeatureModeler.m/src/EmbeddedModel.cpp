@@ -19,11 +19,11 @@ Document CreateDocument(const std::string& partName) {
   };
   ZYMVar<detail::Document> document = ZYMCreate<detail::Document>();
   ZYMVar<Feature> part =
-      ZYMCreate<Feature>(startupOf(detail::kPartType), detail::FeatureName(partName), Feature::Role::kPart);
+      ZYMCreate<Feature>(*startupOf(detail::kPartType), detail::FeatureName(partName), Feature::Role::kPart);
   document->AddMember(part.get());
   document->SetPart(part.get());
 
-  ZYMVar<Feature> featureSet = ZYMCreate<Feature>(startupOf(detail::kFeatureSetType),
+  ZYMVar<Feature> featureSet = ZYMCreate<Feature>(*startupOf(detail::kFeatureSetType),
                                                   document->NextName(detail::kFeatureSetType), Feature::Role::kFeature);
   document->AddMember(featureSet.get());
   // The modeler's own write: building a model counts no operation.

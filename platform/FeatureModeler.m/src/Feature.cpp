@@ -10,6 +10,7 @@
 #include "Document.h"
 #include "FeatureSet.h"
 #include "ModelerReads.h"
+#include "ObjectModel.m/src/CheckedNarrow.h"
 #include "QOREmbeddedFaults.h"
 
 namespace qor::embedded::detail {
@@ -76,9 +77,9 @@ ZYMUuid RandomUuid() {
 
 }  // namespace
 
-Feature::Feature(const Startup* startup, FeatureName name, Role role)
-    : ZYMImplementation(startup->meta),
-      startup_(startup),
+Feature::Feature(const Startup& startup, FeatureName name, Role role)
+    : ZYMImplementation(startup.meta),
+      startup_(&startup),
       name_(std::move(name)),
       uuid_(RandomUuid()),
       attributes_(this, startup_->spec.attributes),
@@ -209,10 +210,11 @@ void Feature::KeepElement(const ZYMISpecObject_var& element) {
   Feature* kept = From(element.get());
   // Only an element that this feature owns can survive one of its clearings.
   if (!kept || kept->father_ != this || kept->keptByFather_) return;
-  kept->keptByFather_ = true;
   std::vector<Feature*>& notices = MakeRare().kept;
-  kept->keptPlace_ = static_cast<std::uint32_t>(notices.size());
+  const auto place = CheckedNarrow<std::uint32_t>(notices.size(), "a feature keeps fewer than 2^32 notices");
   notices.push_back(kept);
+  kept->keptPlace_ = place;
+  kept->keptByFather_ = true;
 }
 
 HRESULT Feature::Update(const ZYMBaseUnknown_var&) {

@@ -47,10 +47,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // A part is the root feature of its document: it alone offers ZYMIPrtPart and ZYMIDescendants.
   enum class Role : std::uint8_t { kFeature, kPart };
 
-  // startup: a start-up of the catalog, which keeps it for the life of the process.
-  Feature(const Startup* startup, FeatureName name, Role role);
-  Feature(const std::shared_ptr<const Startup>& startup, FeatureName name, Role role)
-      : Feature(startup.get(), std::move(name), role) {}
+  // The catalog keeps every start-up for the life of the process (StartupCatalog.h), so the
+  // feature refers to its start-up without owning it.
+  Feature(const Startup& startup, FeatureName name, Role role);
   ~Feature() override;
 
   // The embedded feature behind object (any of its interfaces), or null.
@@ -144,9 +143,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   Document* DocumentOf() const noexcept { return document_; }
   Feature* Father() const noexcept { return father_; }
   std::size_t MemberIndex() const noexcept { return memberIndex_; }
-  void SetMembership(Document* document, std::size_t memberIndex) noexcept {
+  // memberIndex comes from CheckedNarrow where the document grows (Document::AddMember).
+  void SetMembership(Document* document, std::uint32_t memberIndex) noexcept {
     document_ = document;
-    memberIndex_ = static_cast<std::uint32_t>(memberIndex);  // a document holds fewer than 2^32 members
+    memberIndex_ = memberIndex;
   }
 
   Attribute* Find(std::string_view name) {
@@ -249,7 +249,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   std::uint32_t memberIndex_ = 0;
   int ownedSlots_ = 0;  // how many of the father's component values are this feature
 
-  const Startup* startup_;  // the catalog keeps it for the life of the process
+  const Startup* startup_;  // never null: the catalog keeps it for the life of the process
   FeatureName name_;
   ZYMUuid uuid_;
   AttributeStore attributes_;  // schema attributes first, then those added at run time
@@ -266,5 +266,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // past them looks its name up each time (the same result, one lookup more).
   std::uint8_t lastNamedWrite_ = 0;
 };
+
+// The per-feature cost of docs/PLATFORM-BUDGET.md: the fields are ordered for the walks and the
+// small ones share a word, so a new field or a reordering shows here first.
+static_assert(sizeof(Feature) == 232, "a feature's size is budgeted: see docs/PLATFORM-BUDGET.md");
 
 }  // namespace qor::embedded::detail

@@ -1,8 +1,8 @@
 #include "FeatureName.h"
 
 #include <algorithm>
-#include <limits>
-#include <stdexcept>
+
+#include "ObjectModel.m/src/CheckedNarrow.h"
 
 namespace qor::embedded::detail {
 
@@ -18,11 +18,10 @@ FeatureName::FeatureName(std::initializer_list<std::string_view> pieces) {
     bytes_[kInside] = static_cast<char>(kInside - size);
     return;
   }
-  if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("feature name too long");
+  const auto length = CheckedNarrow<std::uint32_t>(size, "feature name too long");
   char* block = new char[size + 1];
   copyInto(block);
   block[size] = '\0';
-  const auto length = static_cast<std::uint32_t>(size);
   std::memcpy(bytes_, &block, sizeof block);
   std::memcpy(bytes_ + sizeof block, &length, sizeof length);
   std::memset(bytes_ + sizeof block + sizeof length, 0, kInside - sizeof block - sizeof length);

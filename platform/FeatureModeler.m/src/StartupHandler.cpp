@@ -26,7 +26,7 @@ HRESULT InstantiateStartup(std::string_view type, std::string_view catalog, ZYMB
   const Startup* startup = FindStartupToInstantiate(type, catalog);
   if (!startup) return E_FAIL;
   FeatureName featureName = name.IsEmpty() ? document->NextName(startup->spec.type) : FeatureName(name.View());
-  ZYMVar<Feature> feature = ZYMCreate<Feature>(startup, std::move(featureName), Feature::Role::kFeature);
+  ZYMVar<Feature> feature = ZYMCreate<Feature>(*startup, std::move(featureName), Feature::Role::kFeature);
   document->AddMember(feature.get());
   instance = ZYMISpecObject_var(static_cast<ZYMISpecObject*>(feature.get()));
   return S_OK;

@@ -40,6 +40,33 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
+// True when one of the eight bytes of word is a quote, a backslash or below 0x20: the bytes that
+// end a plain run of a string. Eight bytes are tested at once (the usual zero-byte test on the
+// word XOR the byte sought; bytes of 0x80 and above have their top bit set and never count).
+bool EndsPlainRun(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return (hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '\\')) | ((word - kOnes * 0x20) & ~word & kHighs)) !=
+         0;
+}
+
+// The end of the plain run of a string that starts at from: the first quote, backslash or control
+// byte, or the end of the text.
+std::size_t PlainRunEnd(std::string_view text, std::size_t from) {
+  while (from + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + from, 8);
+    if (EndsPlainRun(word)) break;
+    from += 8;
+  }
+  while (from < text.size()) {
+    const auto c = static_cast<unsigned char>(text[from]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    ++from;
+  }
+  return from;
+}
+
 // strtod in the "C" locale, whatever the process's: a decimal point is always ".".
 double CLocaleStrtod(const std::string& token) {
   static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
@@ -172,11 +199,7 @@ void JsonCursor::ReadString(std::string& value) {
   for (;;) {
     // A run of plain bytes, copied at once and checked as UTF-8.
     const std::size_t start = at_;
-    while (at_ < text_.size()) {
-      const auto c = static_cast<unsigned char>(text_[at_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++at_;
-    }
+    at_ = PlainRunEnd(text_, at_);
     const std::string_view run = text_.substr(start, at_ - start);
     if (const std::size_t bad = FirstInvalidUtf8(run); bad != std::string_view::npos) {
       FailAt(start + bad, "not JSON: a string holds bytes that are not UTF-8");
@@ -243,6 +266,23 @@ void JsonCursor::ReadString(std::string& value) {
         NotJson("an unknown escape in a string");
     }
   }
+}
+
+std::string_view JsonCursor::ReadStringView(std::string& scratch) {
+  SkipSpace();
+  const std::size_t open = at_;
+  if (open < text_.size() && text_[open] == '"') {
+    const std::size_t end = PlainRunEnd(text_, open + 1);
+    if (end < text_.size() && text_[end] == '"') {
+      const std::string_view run = text_.substr(open + 1, end - open - 1);
+      if (FirstInvalidUtf8(run) == std::string_view::npos) {
+        at_ = end + 1;
+        return run;
+      }
+    }
+  }
+  ReadString(scratch);  // an escape, a fault: the full reading (and its refusal)
+  return scratch;
 }
 
 std::size_t JsonCursor::NumberEnd(bool& integer) const {

@@ -33,6 +33,8 @@ class JsonCursor {
   void ReadNull();
   bool ReadBoolean();
   void ReadString(std::string& value);
+  // The same string as a view: into the text when it holds no escape, else into scratch.
+  std::string_view ReadStringView(std::string& scratch);
   // An integer token: its value, or false when it does not fit in 64 bits.
   bool ReadInteger(long long& value);
   double ReadReal();  // any number

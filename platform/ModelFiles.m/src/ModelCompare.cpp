@@ -339,8 +339,11 @@ class Comparison {
   }
   static std::string AliasList(const ModelView& view, const std::vector<int>& features) {
     std::string text = "[";
-    for (std::size_t i = 0; i < features.size(); ++i) text += (i ? "," : "") + AliasText(view, features[i]);
-    return text + "]";
+    for (std::size_t i = 0; i < features.size(); ++i) {
+      if (i > 0) text += ",";
+      text += AliasText(view, features[i]);
+    }
+    return text += "]";
   }
 
   static bool JsonEqual(const Json* x, const Json* y) { return x && y ? *x == *y : x == y; }
@@ -428,10 +431,12 @@ const char* DifferenceKindName(ModelDifference::Kind kind) {
 
 std::string ModelDifference::Text() const {
   std::string where = kind == Kind::kPart ? "(document)" : feature;
-  if (!attribute.empty()) where += "/" + attribute;
-  if (element >= 0) where += "/" + std::to_string(element);
-  return where + ": " + DifferenceKindName(kind) + ": " + (first.empty() ? "(none)" : first) + " -> " +
-         (second.empty() ? "(none)" : second);
+  // Built by appending: GCC 12 misjudges `"text" + string` at -O3 (a false -Wrestrict).
+  if (!attribute.empty()) where.append("/").append(attribute);
+  if (element >= 0) where.append("/").append(std::to_string(element));
+  where.append(": ").append(DifferenceKindName(kind)).append(": ");
+  where.append(first.empty() ? "(none)" : first).append(" -> ").append(second.empty() ? "(none)" : second);
+  return where;
 }
 
 std::vector<ModelDifference> CompareModelTexts(const std::string& first, const std::string& second,

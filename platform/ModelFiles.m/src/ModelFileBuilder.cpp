@@ -37,7 +37,7 @@ class ModelFileAccess::Builder {
       const PlannedFeature& planned = plan_.features[i];
       std::shared_ptr<const Startup> startup = FindStartup(planned.type, planned.catalog);
       const Feature::Role role = static_cast<int>(i) == plan_.part ? Feature::Role::kPart : Feature::Role::kFeature;
-      ZYMVar<Feature> feature = ZYMCreate<Feature>(std::move(startup), FeatureName(planned.name), role);
+      ZYMVar<Feature> feature = ZYMCreate<Feature>(*startup, FeatureName(planned.name), role);
       feature->SetAliasText(planned.alias);
       if (planned.hasUuid) feature->uuid_ = planned.uuid;
       feature->upToDate_ = planned.upToDate;

@@ -10,8 +10,10 @@
 // object (a feature's values before its type, the features before the start-ups) is passed over
 // and read when the object ends.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
@@ -83,19 +85,46 @@ bool SameAttributes(const std::vector<AttributeSchema>& a, const std::vector<Att
   return true;
 }
 
-// The members of an object read so far, to refuse one given twice (objects of the format have
-// few members, so a list does).
-class SeenMembers {
+// The members an object of the format may have: each is known by its place in the list, and one
+// given twice or not in the list is refused (a misspelt member would otherwise be ignored).
+class KnownMembers {
  public:
-  void Add(const std::string& name, const Place& place) {
-    if (std::find(names_.begin(), names_.end(), name) != names_.end()) {
-      Fail(place, "the member \"" + name + "\" appears twice");
+  // The list is copied: an initializer list's own array lives only as long as the expression.
+  KnownMembers(std::initializer_list<std::string_view> names) : count_(names.size()) {
+    std::copy(names.begin(), names.end(), names_.begin());
+  }
+
+  // The place of name in the list.
+  std::size_t Index(const std::string& name, const Place& place) {
+    for (std::size_t index = 0; index < count_; ++index) {
+      if (names_[index] == name) {
+        if (seen_ & (1u << index)) Fail(place, "the member \"" + name + "\" appears twice");
+        seen_ |= 1u << index;
+        return index;
+      }
     }
-    names_.push_back(name);
+    Fail(place, "unknown member \"" + name + "\"");
   }
 
  private:
-  std::vector<std::string> names_;
+  std::array<std::string_view, 10> names_{};  // the most members an object of the format has
+  std::size_t count_;
+  std::uint32_t seen_ = 0;
+};
+
+// A UUID as a key: its 16 bytes, in two words.
+struct UuidKey {
+  std::uint64_t high = 0, low = 0;
+  explicit UuidKey(const ZYMUuid& uuid) {
+    for (int i = 0; i < 8; ++i) {
+      high = high << 8 | uuid.bytes[i];
+      low = low << 8 | uuid.bytes[i + 8];
+    }
+  }
+  bool operator==(const UuidKey& other) const { return high == other.high && low == other.low; }
+};
+struct UuidKeyHash {
+  std::size_t operator()(const UuidKey& key) const noexcept { return key.high * 0x9E3779B97F4A7C15ULL ^ key.low; }
 };
 
 class PlanReader {
@@ -106,24 +135,24 @@ class PlanReader {
     const Place root;
     std::optional<std::size_t> features, part, nextNames;
     bool format = false, version = false, startups = false, featuresRead = false;
-    SeenMembers seen;
+    KnownMembers known{"format", "version", "startups", "features", "part", "nextNames"};
     Members(root, [&](const std::string& name, const Place& place) {
-      seen.Add(name, place);
-      if (name == "format") {
+      const std::size_t which = known.Index(name, place);
+      if (which == 0) {
         const std::string value = String(place);
         if (value != kModelFormatName) Fail(place, "this is not a model file (format \"" + value + "\")");
         format = true;
-      } else if (name == "version") {
+      } else if (which == 1) {
         const int value = Integer(place);
         if (value != kModelFormatVersion) {
           Fail(place, "version " + std::to_string(value) + " is not known (this reader knows version " +
                           std::to_string(kModelFormatVersion) + ")");
         }
         version = true;
-      } else if (name == "startups") {
+      } else if (which == 2) {
         ReadStartups(place);
         startups = true;
-      } else if (name == "features") {
+      } else if (which == 3) {
         // The features need the start-ups: read now when they came first, as the writer writes.
         if (startups) {
           ReadFeatures(place);
@@ -131,12 +160,10 @@ class PlanReader {
         } else {
           features = Later();
         }
-      } else if (name == "part") {
+      } else if (which == 4) {
         part = Later();
-      } else if (name == "nextNames") {
-        nextNames = Later();
       } else {
-        Fail(place, "unknown member \"" + name + "\"");
+        nextNames = Later();
       }
     });
     cursor_.ExpectEnd();
@@ -168,7 +195,8 @@ class PlanReader {
   Kind Want(Kind kind, const Place& place, const char* what) {
     const Kind found = cursor_.Peek();
     if (found != kind && !(kind == Kind::kNumber && found == Kind::kInteger)) {
-      if (found == Kind::kNumber) cursor_.ReadReal();  // a number beyond a double is told as such
+      // Text that is not JSON (a misspelt literal, a number beyond a double) is told as such first.
+      cursor_.Skip();
       Fail(place, std::string("expected ") + what + ", found " + JsonCursor::KindName(found));
     }
     return found;
@@ -180,8 +208,7 @@ class PlanReader {
     cursor_.BeginObject();
     std::string name;
     while (cursor_.NextMember(name)) {
-      const std::string member = name;  // each may read strings of its own
-      each(member, place.Member(member));
+      each(name, place.Member(name));  // each reads its values into strings of its own
     }
   }
   template <class Each>
@@ -189,6 +216,17 @@ class PlanReader {
     Want(Kind::kArray, place, "an array");
     cursor_.BeginArray();
     for (std::size_t i = 0; cursor_.NextElement(); ++i) each(place.Element(i), i);
+  }
+
+  // The name of a feature that a link gives, kept until every feature is known: a view into the
+  // text, or into a copy of its own when the text escapes a character of it.
+  std::string_view LinkName(const Place& place) {
+    Want(Kind::kString, place, "a string");
+    std::string scratch;
+    const std::string_view name = cursor_.ReadStringView(scratch);
+    if (name.data() != scratch.data()) return name;
+    escapedNames_.push_back(std::move(scratch));
+    return escapedNames_.back();
   }
 
   std::string String(const Place& place) {
@@ -257,25 +295,23 @@ class PlanReader {
     AttributeSchema schema;
     std::optional<std::string> type, element;
     bool named = false;
-    SeenMembers seen;
+    KnownMembers known{"name", "type", "elementType", "kind"};
     Members(place, [&](const std::string& name, const Place& at) {
-      seen.Add(name, at);
-      if (name == "name") {
+      const std::size_t which = known.Index(name, at);
+      if (which == 0) {
         schema.name = Name(at);
         if (schema.name.empty()) Fail(at, "an attribute needs a name");
         named = true;
-      } else if (name == "type") {
+      } else if (which == 1) {
         type = String(at);
         if (!TypeCodeOfName(*type, schema.type)) Fail(at, "unknown type \"" + *type + "\"");
-      } else if (name == "elementType") {
+      } else if (which == 2) {
         element = String(at);
         if (!TypeCodeOfName(*element, schema.elementType) || schema.elementType == tk_list) {
           Fail(at, "unknown element type \"" + *element + "\"");
         }
-      } else if (name == "kind") {
-        schema.kind = Integer(at);
       } else {
-        Fail(at, "unknown member \"" + name + "\"");
+        schema.kind = Integer(at);
       }
     });
     if (!named) Fail(place, "the member \"name\" is missing");
@@ -290,20 +326,20 @@ class PlanReader {
       PlannedStartup startup;
       StartupSchema& schema = startup.schema;
       bool typed = false;
-      SeenMembers seen;
+      KnownMembers known{"type", "catalog", "supertype", "shapeModeler", "attributes"};
       Members(entry, [&](const std::string& name, const Place& at) {
-        seen.Add(name, at);
-        if (name == "type") {
+        const std::size_t which = known.Index(name, at);
+        if (which == 0) {
           schema.type = Name(at);
           if (schema.type.empty()) Fail(at, "a start-up needs a type name");
           typed = true;
-        } else if (name == "catalog") {
+        } else if (which == 1) {
           schema.catalog = Name(at);
-        } else if (name == "supertype") {
+        } else if (which == 2) {
           schema.supertype = Name(at);
-        } else if (name == "shapeModeler") {
+        } else if (which == 3) {
           schema.shapeModeler = Boolean(at);
-        } else if (name == "attributes") {
+        } else {
           std::set<std::string> names;
           Elements(at, [&](const Place& attribute, std::size_t) {
             schema.attributes.push_back(ReadAttributeSchema(attribute));
@@ -311,8 +347,6 @@ class PlanReader {
               Fail(attribute, "the attribute \"" + schema.attributes.back().name + "\" appears twice");
             }
           });
-        } else {
-          Fail(at, "unknown member \"" + name + "\"");
         }
       });
       if (!typed) Fail(entry, "the member \"type\" is missing");
@@ -357,7 +391,7 @@ class PlanReader {
     int value;    // the index in the feature's values (kValue, kReference)
     int element;  // the index in the list, or -1 for a single value
     What what;
-    std::string name;
+    std::string_view name;  // into the text, or into escapedNames_
   };
 
   static constexpr int kNoFather = -2;  // the element of a father given as null
@@ -388,38 +422,39 @@ class PlanReader {
     std::optional<std::string> type, name, alias;
     std::optional<std::size_t> added, attributes;  // read once the type is known
     bool catalogRead = false, addedRead = false;
-    SeenMembers seen;
+    KnownMembers known{"type",   "catalog",  "name",      "alias", "uuid",
+                       "father", "upToDate", "pointedBy", "added", "attributes"};
     Members(entry, [&](const std::string& member, const Place& at) {
-      seen.Add(member, at);
+      const std::size_t which = known.Index(member, at);
       PlannedFeature& feature = plan_.features.back();
-      if (member == "type") {
+      if (which == 0) {
         type = Name(at);
-      } else if (member == "catalog") {
+      } else if (which == 1) {
         feature.catalog = Name(at);
         catalogRead = true;
-      } else if (member == "name") {
+      } else if (which == 2) {
         name = String(at);
-      } else if (member == "alias") {
+      } else if (which == 3) {
         alias = String(at);
-      } else if (member == "uuid") {
+      } else if (which == 4) {
         const std::string text = String(at);
         if (!ParseUuid(text, feature.uuid)) Fail(at, "\"" + text + "\" is not a UUID");
-        if (!uuids_.emplace(UuidText(feature.uuid), index).second) Fail(at, "the UUID is given to two features");
+        if (!uuids_.emplace(UuidKey(feature.uuid), index).second) Fail(at, "the UUID is given to two features");
         feature.hasUuid = true;
-      } else if (member == "father") {
+      } else if (which == 5) {
         if (cursor_.Peek() == Kind::kNull) {
           cursor_.ReadNull();
           fathersGiven_.push_back({index, -1, kNoFather, Pending::What::kFather, {}});
         } else {
-          fathersGiven_.push_back({index, -1, -1, Pending::What::kFather, String(at)});
+          fathersGiven_.push_back({index, -1, -1, Pending::What::kFather, LinkName(at)});
         }
-      } else if (member == "upToDate") {
+      } else if (which == 6) {
         feature.upToDate = Boolean(at);
-      } else if (member == "pointedBy") {
+      } else if (which == 7) {
         Elements(at, [&](const Place& element, std::size_t k) {
-          pending_.push_back({index, -1, static_cast<int>(k), Pending::What::kPointedBy, String(element)});
+          pending_.push_back({index, -1, static_cast<int>(k), Pending::What::kPointedBy, LinkName(element)});
         });
-      } else if (member == "added") {
+      } else if (which == 8) {
         // The added attributes need the type's schema; the values need both.
         if (type && catalogRead && !attributes) {
           ReadAdded(entry, at, index, *type);
@@ -427,7 +462,7 @@ class PlanReader {
         } else {
           added = Later();
         }
-      } else if (member == "attributes") {
+      } else {
         const std::size_t start = cursor_.Offset();
         if (!type || !catalogRead || added || !ReadValues(entry, at, index, *type, !addedRead)) {
           // An attribute the schema lacks may be one added further on: read them all later.
@@ -435,8 +470,6 @@ class PlanReader {
           cursor_.Seek(start);
           attributes = Later();
         }
-      } else {
-        Fail(at, "unknown member \"" + member + "\"");
       }
     });
     if (!type) Fail(entry, "the member \"type\" is missing");
@@ -445,7 +478,7 @@ class PlanReader {
     feature.type = std::move(*type);
     feature.name = std::move(*name);
     feature.alias = alias ? std::move(*alias) : feature.name;
-    if (!aliases_.emplace(feature.alias, index).second) {
+    if (!AddAlias(feature.alias, index)) {
       Fail(entry.Member(alias ? "alias" : "name"), "the alias \"" + feature.alias + "\" is given to two features");
     }
     KnownSchema(entry, index, feature.type);
@@ -486,24 +519,32 @@ class PlanReader {
     Elements(place, [&](const Place& at, std::size_t) {
       AttributeSchema attribute = ReadAttributeSchema(at);
       PlannedFeature& feature = plan_.features[static_cast<std::size_t>(index)];
-      const bool repeated = std::any_of(startup.attributes.begin(), startup.attributes.end(),
-                                        [&](const AttributeSchema& a) { return a.name == attribute.name; }) ||
-                            std::any_of(feature.added.begin(), feature.added.end(),
-                                        [&](const AttributeSchema& a) { return a.name == attribute.name; });
-      if (repeated) Fail(at, "the feature already has an attribute \"" + attribute.name + "\"");
+      if (FindSchema(startup, feature, attribute.name) >= 0)
+        Fail(at, "the feature already has an attribute \"" + attribute.name + "\"");
       feature.added.push_back(std::move(attribute));
     });
   }
 
-  const AttributeSchema* FindSchema(const StartupSchema& startup, const PlannedFeature& feature,
-                                    const std::string& name) const {
-    for (const AttributeSchema& attribute : startup.attributes) {
-      if (attribute.name == name) return &attribute;
+  // The place of the attribute name among the start-up's attributes and then the feature's added
+  // ones, or -1. The start-up's are found through an index made once per start-up, so that a
+  // feature of many attributes is read in time linear in them.
+  long FindSchema(const StartupSchema& startup, const PlannedFeature& feature, std::string_view name) {
+    auto [index, made] = schemaIndex_.try_emplace(&startup);
+    if (made) {
+      for (std::size_t i = 0; i < startup.attributes.size(); ++i) index->second.emplace(startup.attributes[i].name, i);
     }
-    for (const AttributeSchema& attribute : feature.added) {
-      if (attribute.name == name) return &attribute;
+    if (const auto found = index->second.find(name); found != index->second.end()) {
+      return static_cast<long>(found->second);
     }
-    return nullptr;
+    for (std::size_t i = 0; i < feature.added.size(); ++i) {
+      if (feature.added[i].name == name) return static_cast<long>(startup.attributes.size() + i);
+    }
+    return -1;
+  }
+  static const AttributeSchema& SchemaAt(const StartupSchema& startup, const PlannedFeature& feature, long at) {
+    const auto index = static_cast<std::size_t>(at);
+    return index < startup.attributes.size() ? startup.attributes[index]
+                                             : feature.added[index - startup.attributes.size()];
   }
 
   // The values of the feature at index. With mayWait, an attribute the schema lacks answers false
@@ -511,18 +552,18 @@ class PlanReader {
   bool ReadValues(const Place& entry, const Place& place, int index, const std::string& type, bool mayWait) {
     const StartupSchema& startup = KnownSchema(entry, index, type);
     bool known = true;
+    std::vector<bool> given(startup.attributes.size() + plan_.features[static_cast<std::size_t>(index)].added.size());
     Members(place, [&](const std::string& name, const Place& at) {
       PlannedFeature& feature = plan_.features[static_cast<std::size_t>(index)];
-      const AttributeSchema* schema = known ? FindSchema(startup, feature, name) : nullptr;
-      if (!schema && mayWait) {
+      const long schema = known ? FindSchema(startup, feature, name) : -1;
+      if (schema < 0 && mayWait) {
         known = false;
         return cursor_.Skip();
       }
-      if (!schema) Fail(at, "the type \"" + type + "\" has no attribute \"" + name + "\"");
-      for (const PlannedValue& value : feature.values) {
-        if (value.attribute == name) Fail(at, "the member \"" + name + "\" appears twice");
-      }
-      ReadValue(at, *schema, index);
+      if (schema < 0) Fail(at, "the type \"" + type + "\" has no attribute \"" + name + "\"");
+      if (given[static_cast<std::size_t>(schema)]) Fail(at, "the member \"" + name + "\" appears twice");
+      given[static_cast<std::size_t>(schema)] = true;
+      ReadValue(at, SchemaAt(startup, feature, schema), index);
     });
     return known;
   }
@@ -571,21 +612,19 @@ class PlanReader {
           value.targets.push_back(-1);
         } else {
           value.targets.push_back(-1);
-          pending_.push_back({owner, valueIndex, element, Pending::What::kValue, String(place)});
+          pending_.push_back({owner, valueIndex, element, Pending::What::kValue, LinkName(place)});
           if (component) owned_.push_back(pending_.size() - 1);
         }
         break;
       case PlannedKind::kAttrRef: {
-        std::optional<std::string> target, attribute;
-        SeenMembers seen;
+        std::optional<std::string_view> target;
+        std::optional<std::string> attribute;
+        KnownMembers known{"feature", "attribute"};
         Members(place, [&](const std::string& name, const Place& at) {
-          seen.Add(name, at);
-          if (name == "feature") {
-            target = String(at);
-          } else if (name == "attribute") {
-            attribute = Name(at);
+          if (known.Index(name, at) == 0) {
+            target = LinkName(at);
           } else {
-            Fail(at, "unknown member \"" + name + "\"");
+            attribute = Name(at);
           }
         });
         if (!target) Fail(place, "the member \"feature\" is missing");
@@ -594,7 +633,7 @@ class PlanReader {
             plan_.features[static_cast<std::size_t>(owner)].values[static_cast<std::size_t>(valueIndex)];
         reference.targets.push_back(-1);
         reference.strings.push_back(std::move(*attribute));
-        pending_.push_back({owner, valueIndex, element, Pending::What::kReference, std::move(*target)});
+        pending_.push_back({owner, valueIndex, element, Pending::What::kReference, *target});
         break;
       }
       case PlannedKind::kOctets:
@@ -604,18 +643,30 @@ class PlanReader {
 
   // --- Links, the part, ownership ----------------------------------------------------------------
 
+  // Indexes the feature's alias; false when another feature has it.
+  bool AddAlias(std::string_view alias, int index) {
+    const std::size_t hash = std::hash<std::string_view>()(alias);
+    for (auto [at, end] = aliases_.equal_range(hash); at != end; ++at) {
+      if (plan_.features[static_cast<std::size_t>(at->second)].alias == alias) return false;
+    }
+    aliases_.emplace(hash, index);
+    return true;
+  }
+
   // A feature named by alias, or else by UUID; -1 for none.
-  int Find(const std::string& text) const {
-    if (auto found = aliases_.find(text); found != aliases_.end()) return found->second;
+  int Find(std::string_view text) const {
+    for (auto [at, end] = aliases_.equal_range(std::hash<std::string_view>()(text)); at != end; ++at) {
+      if (plan_.features[static_cast<std::size_t>(at->second)].alias == text) return at->second;
+    }
     ZYMUuid uuid{};
-    if (ParseUuid(text, uuid)) {
-      if (auto found = uuids_.find(UuidText(uuid)); found != uuids_.end()) return found->second;
+    if (text.size() == 36 && ParseUuid(std::string(text), uuid)) {
+      if (auto found = uuids_.find(UuidKey(uuid)); found != uuids_.end()) return found->second;
     }
     return -1;
   }
-  int Resolve(const std::string& text, const std::string& pointer) const {
+  int Resolve(std::string_view text, const std::string& pointer) const {
     const int found = Find(text);
-    if (found < 0) Fail(pointer, "no feature has the alias or UUID \"" + text + "\"");
+    if (found < 0) Fail(pointer, "no feature has the alias or UUID \"" + std::string(text) + "\"");
     return found;
   }
 
@@ -625,7 +676,7 @@ class PlanReader {
       const bool reference = pending.what == Pending::What::kReference;
       if (target < 0) {
         Fail(PendingPointer(pending) + (reference ? "/feature" : ""),
-             "no feature has the alias or UUID \"" + pending.name + "\"");
+             "no feature has the alias or UUID \"" + std::string(pending.name) + "\"");
       }
       PlannedFeature& feature = plan_.features[static_cast<std::size_t>(pending.feature)];
       if (pending.what == Pending::What::kPointedBy) {
@@ -639,7 +690,6 @@ class PlanReader {
         Fail(PendingPointer(pending), "\"" + plan_.features[static_cast<std::size_t>(target)].alias +
                                           "\" has no attribute \"" + value.strings[slot] + "\" to refer to");
       }
-      pending.name = std::string();  // resolved: the name is no longer needed
     }
   }
 
@@ -717,7 +767,7 @@ class PlanReader {
 
   bool HasAttribute(const PlannedFeature& feature, const std::string& name) {
     const StartupSchema* startup = StartupOf(feature.type, feature.catalog);
-    return startup && FindSchema(*startup, feature, name);
+    return startup && FindSchema(*startup, feature, name) >= 0;
   }
 
   void ReadNextNames(const Place& place, std::size_t offset) {
@@ -737,11 +787,14 @@ class PlanReader {
   std::map<std::string, std::string> fileSupertypes_;
   // The catalog's start-ups the file uses, kept alive while read.
   std::map<std::pair<std::string, std::string>, std::shared_ptr<const Startup>> catalogStartups_;
-  std::unordered_map<std::string, int> aliases_;
-  std::unordered_map<std::string, int> uuids_;
+  std::unordered_multimap<std::size_t, int> aliases_;  // the alias's hash to the feature
+  std::unordered_map<UuidKey, int, UuidKeyHash> uuids_;
   std::vector<Pending> pending_;
   std::vector<std::size_t> owned_;  // the pending links of component attributes
   std::vector<Pending> fathersGiven_;
+  std::deque<std::string> escapedNames_;
+  std::unordered_map<const StartupSchema*, std::unordered_map<std::string_view, std::size_t>>
+      schemaIndex_;  // a deque: the views into it stay valid
 };
 
 }  // namespace

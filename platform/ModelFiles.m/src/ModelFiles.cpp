@@ -40,11 +40,17 @@ std::string ReadWholeFile(const std::string& path) {
     if (kind) throw ModelFileError(path, "", "is a folder, not a model file");
     FailToRead(path, error);
   }
+  // A regular file is read into a string of its size (and one byte more, to see the end); a FIFO
+  // or a device grows the string as it goes.
+  const std::optional<long long> fileSize = *kind == os::FileKind::kRegular ? os::SizeOf(descriptor) : std::nullopt;
   constexpr std::size_t kChunk = 1 << 16;
   for (;;) {
     const std::size_t size = text.size();
-    text.resize(size + kChunk);
-    const long count = os::Read(descriptor, text.data() + size, kChunk);
+    const std::size_t chunk = fileSize && static_cast<std::size_t>(*fileSize) >= size
+                                  ? static_cast<std::size_t>(*fileSize) - size + 1
+                                  : kChunk;
+    text.resize(size + chunk);
+    const long count = os::Read(descriptor, text.data() + size, chunk);
     if (count < 0) {
       const int error = errno;
       os::Close(descriptor);
@@ -91,8 +97,9 @@ void SaveDocument(const Document& document, const std::string& path) {
   WriteOutputFile(path, text);
 }
 
-Document ReadModelText(const std::string& text, const std::string& fileName) {
-  const detail::DocumentPlan plan = detail::ReadPlan(text, fileName);
+namespace {
+
+Document BuildNamed(const detail::DocumentPlan& plan, const std::string& fileName) {
   try {
     return detail::ModelFileAccess::Build(plan);
   } catch (const ModelFileError& error) {
@@ -100,6 +107,17 @@ Document ReadModelText(const std::string& text, const std::string& fileName) {
   }
 }
 
-Document LoadDocument(const std::string& path) { return ReadModelText(ReadWholeFile(path), path); }
+}  // namespace
+
+Document ReadModelText(const std::string& text, const std::string& fileName) {
+  return BuildNamed(detail::ReadPlan(text, fileName), fileName);
+}
+
+Document LoadDocument(const std::string& path) {
+  std::string text = ReadWholeFile(path);
+  const detail::DocumentPlan plan = detail::ReadPlan(text, path);
+  std::string().swap(text);  // the text is read: its memory goes before the model is made
+  return BuildNamed(plan, path);
+}
 
 }  // namespace qor::embedded

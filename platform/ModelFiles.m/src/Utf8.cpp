@@ -1,5 +1,8 @@
 #include "Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qor::embedded::detail {
 
 bool IsValidUtf8(std::string_view text) noexcept { return FirstInvalidUtf8(text) == std::string_view::npos; }
@@ -7,6 +10,14 @@ bool IsValidUtf8(std::string_view text) noexcept { return FirstInvalidUtf8(text)
 std::size_t FirstInvalidUtf8(std::string_view text) noexcept {
   std::size_t i = 0;
   while (i < text.size()) {
+    // Eight ASCII bytes at once: none has its top bit set.
+    while (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
       ++i;

@@ -9,10 +9,9 @@
 // offers only in some states is listed as ZYMConditional<I>, and the class overrides
 // OffersInterface to decide about it.
 //
-// ZYMExtension is the base of an extension: a separate object that offers interfaces for an
-// implementation object, shares its reference count and reports its own class name. Extensions
-// are registered per implementation class and interface with ZYMRegisterExtension, and are reached
-// only for interfaces registered in the interface dictionary.
+// Extensions (ZYMExtension.h, part of the platform contract) are registered per implementation
+// class and interface with ZYMRegisterExtension, and are reached only for interfaces registered in
+// the interface dictionary.
 #pragma once
 
 #include <atomic>
@@ -23,6 +22,7 @@
 #include <utility>
 
 #include "ZYMBaseUnknown.h"
+#include "ZYMExtension.h"
 #include "ZYMMetaClass.h"
 #include "ZYMVar.h"
 
@@ -42,13 +42,6 @@ ULONG ZYMGetRefCount(const ZYMBaseUnknown* object);
 const ZYMMetaClass* ZYMImplementationMeta(const char* className, const char* baseClassName = nullptr);
 // The same for a class whose base meta class is at hand.
 const ZYMMetaClass* ZYMImplementationMeta(const char* className, const ZYMMetaClass* base);
-
-// Creates the extension object for implementation; the implementation object owns it afterwards.
-using ZYMExtensionFactory = ZYMBaseUnknown* (*)(ZYMBaseUnknown* implementation);
-// Declares that objects whose class is, or derives from, implementationClassName offer iid through
-// the extension that factory makes. A later registration for the same pair replaces the earlier.
-void ZYMRegisterExtension(const char* implementationClassName, const IID& iid, ZYMExtensionFactory factory);
-void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid);
 
 namespace zym_detail {
 
@@ -320,51 +313,6 @@ template <class T, class... Args>
 ZYMVar<T> ZYMCreate(Args&&... args) {
   return ZYMVar<T>::Adopt(new T(std::forward<Args>(args)...));
 }
-
-// Base of extension classes. The extension shares the implementation's reference count, so a
-// reference on the extension keeps the implementation alive; GetImpl gives the implementation.
-template <class First, class... Others>
-class ZYMExtension : public First, public Others... {
- public:
-  HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    *out = nullptr;
-    if ((Offer<First>(iid, out) || ... || Offer<Others>(iid, out))) {
-      implementation_->AddRef();
-      return S_OK;
-    }
-    return implementation_->QueryInterface(iid, out);
-  }
-  HRESULT QueryInterface(const char* interfaceName, void** out) override {
-    return implementation_->QueryInterface(interfaceName, out);
-  }
-  ULONG AddRef() override { return implementation_->AddRef(); }
-  ULONG Release() override { return implementation_->Release(); }
-  const ZYMMetaClass* GetMetaObject() const override { return meta_; }
-  const char* IsA() const override { return meta_->GetClassName(); }
-  int IsAKindOf(const char* className) const override { return meta_->IsAKindOf(className) ? 1 : 0; }
-  ZYMBaseUnknown* GetImpl(int flag = 0) const override {
-    (void)flag;
-    return implementation_;
-  }
-  ZYMBaseUnknown* Implementation() const noexcept { return implementation_; }
-
- protected:
-  // meta: the extension's own class (see ZYMImplementationMeta).
-  ZYMExtension(ZYMBaseUnknown* implementation, const ZYMMetaClass* meta) noexcept
-      : implementation_(implementation), meta_(meta) {}
-
- private:
-  template <class I>
-  bool Offer(const IID& iid, void** out) noexcept {
-    if (!zym_detail::SameIid(iid, I::ClassId())) return false;
-    *out = static_cast<I*>(this);
-    return true;
-  }
-
-  ZYMBaseUnknown* implementation_;  // not a reference: the implementation owns the extension
-  const ZYMMetaClass* meta_;
-};
 
 // Defines the IID, meta class and dictionary registration of a platform interface declared with
 // ZYM_DECLARE_INTERFACE_STATICS. Base is the interface it derives from. The meta class is created

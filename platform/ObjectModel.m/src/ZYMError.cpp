@@ -2,13 +2,34 @@
 #include "ZYMError.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "ZYMLists.h"
 
-ZYMError::ZYMError(std::string id, std::string message)
-    : id_(std::move(id)), message_(std::move(message)), description_(message_.empty() ? id_ : id_ + ": " + message_) {}
+struct ZYMError::State {
+  std::string id;
+  std::string message;
+  std::string description;
+  bool flushed = false;
+};
+
+ZYMError::ZYMError(std::string id, std::string message) : state_(std::make_unique<State>()) {
+  state_->description = message.empty() ? id : id + ": " + message;
+  state_->id = std::move(id);
+  state_->message = std::move(message);
+}
 ZYMError::~ZYMError() = default;
+
+const char* ZYMError::GetId() const noexcept { return state_->id.c_str(); }
+const char* ZYMError::GetMessage() const noexcept { return state_->message.c_str(); }
+const char* ZYMError::Description() const noexcept { return state_->description.c_str(); }
+bool ZYMError::IsFlushed() const noexcept { return state_->flushed; }
+void ZYMError::MarkFlushed() noexcept { state_->flushed = true; }
+
+const char* ZYMError::ThrowSmartPtr::what() const noexcept {
+  return error_ ? error_->Description() : "ZYMError: no error";
+}
 
 void ZYMThrowError(const char* id, const char* message) {
   throw ZYMError::ThrowSmartPtr(std::make_shared<ZYMError>(id ? id : "ZYMError", message ? message : ""));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -86,7 +87,8 @@ void ZYMMetaClass::Complete(const char* componentName, const IID& iid) {
   complete_ = true;
 }
 
-std::recursive_mutex& ZYMMetaClassCreationLock() { return TheRuntime().creationLock; }
+void ZYMLockMetaClassCreation() { TheRuntime().creationLock.lock(); }
+void ZYMUnlockMetaClassCreation() { TheRuntime().creationLock.unlock(); }
 
 const ZYMMetaClass* QueryMetaObject(const char* interfaceName) {
   if (!interfaceName) return nullptr;

@@ -209,6 +209,14 @@ std::optional<FileKind> KindOf(int descriptor) {
   return KindOfMode(status.st_mode);
 }
 
+std::optional<long long> SizeOf(int descriptor) {
+  struct stat status {};
+  if (Retrying(SystemCall::kFileStatus, [&](long long) { return ::fstat(descriptor, &status); }) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<long long>(status.st_size);
+}
+
 std::optional<FileKind> KindOfPath(const char* path) {
   struct stat status {};
   if (!path || Retrying(SystemCall::kFileStatus, [&](long long) { return ::stat(path, &status); }) != 0)

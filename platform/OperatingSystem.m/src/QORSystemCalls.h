@@ -41,6 +41,8 @@ std::optional<std::string> ReadLink(const char* path);
 enum class FileKind { kRegular, kFolder, kSymbolicLink, kFifo, kDevice, kOther };
 // The kind of file open at descriptor, or nothing (errno tells why).
 std::optional<FileKind> KindOf(int descriptor);
+// The size in bytes of the file open at descriptor, or nothing (errno tells why).
+std::optional<long long> SizeOf(int descriptor);
 // The kind of file at path, symbolic links followed, or nothing (errno tells why).
 std::optional<FileKind> KindOfPath(const char* path);
 // The kind of file at path itself, a symbolic link not followed (lstat()), or nothing.
