@@ -33,7 +33,7 @@ struct FreeCadImportReport {
   long long objects = 0;                           // objects of Document.xml
   long long properties = 0;                        // their properties
   long long attributes = 0;                        // attributes made (a property may make more than one, see the docs)
-  long long links = 0;                             // link values among them
+  long long links = 0;                             // link values of the document, the part's and its set's too
   long long skipped = 0;                           // properties not imported
   std::map<std::string, long long> skippedByKind;  // why, with their counts
   // With FreeCadImportOptions::expectations: the expectation list that `qor-model check --expect`

@@ -203,6 +203,9 @@ class Import {
       }
       if (object.father < 0) members.targets.push_back(static_cast<int>(i) + kFirstObject);
     }
+    // Links count every link value of the document, as every command counts them: the part's
+    // feature set and the feature set's members too.
+    links_ += 1 + static_cast<long long>(members.targets.size());
     featureSet.values.push_back(std::move(members));
     return plan;
   }
