@@ -208,6 +208,9 @@ class PlanReader {
     cursor_.BeginObject();
     std::string name;
     while (cursor_.NextMember(name)) {
+      // A pointer naming the member would hold the NUL, which ends the error's text: the place is
+      // the object.
+      if (name.find('\0') != std::string::npos) Fail(place, "a member name holds a NUL character");
       each(name, place.Member(name));  // each reads its values into strings of its own
     }
   }
