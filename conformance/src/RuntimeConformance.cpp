@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -174,8 +175,12 @@ TEST_F(Runtime, DocumentsOfDifferentThreadsStayApart) {
   }
   std::vector<int> failures(kThreads, 0);
   std::vector<std::thread> threads;
+  // Every thread starts its work when all are running, so that the documents are used at once
+  // even on a machine where a thread could otherwise finish before the next one starts.
+  std::latch start(kThreads);
   for (int thread = 0; thread < kThreads; ++thread) {
     threads.emplace_back([&, thread] {
+      start.arrive_and_wait();
       ZYMISpecObject_var previous;
       for (int index = 0; index < kFeatures; ++index) {
         ZYMOsmSUHandler handler(kPad, "", kCatalog);

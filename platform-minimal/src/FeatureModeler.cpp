@@ -2,8 +2,6 @@
 // links with their reverse index, owned components, removal.
 #include "FeatureModeler.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -143,11 +141,9 @@ Feature* Container::Make(const std::shared_ptr<const Startup>& startup, const st
   std::string given = name;
   if (given.empty()) {
     int number;
-    if (Damaged("names-counted-unsafely")) {
-      static int shared = 0;
-      number = shared + 1;
-      usleep(20);
-      shared = number;
+    if (Damaged("names-counted-unsafely") && std::this_thread::get_id() != creator) {
+      // The count as a cache of the creating thread would keep it: another thread's step is lost.
+      number = numbers[startup->schema.type] + 1;
     } else {
       number = ++numbers[startup->schema.type];
     }

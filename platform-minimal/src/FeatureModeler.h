@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,7 @@ class Container final : public Object<ZYMIContainer, ZYMIPrtContainer> {
   void Drop(Feature* feature);
 
   std::vector<Feature*> members;
+  std::thread::id creator = std::this_thread::get_id();  // read only by a damaged build
   Feature* part = nullptr;
   std::map<std::string, int> numbers;  // the last number given to each type
 };
