@@ -83,6 +83,25 @@ TEST_F(Lifecycle, RemovalTakesTheFeatureAndItsLinksOut) {
   (void)removed->GetDisplayName();
 }
 
+// A removed feature is in no document: it is refused as a link value, and it makes no new link of
+// its own, so that no feature of a document counts among its referrers a feature in no document.
+TEST_F(Lifecycle, RemovedFeatureIsNoLinkEndAnyMore) {
+  ZYMISpecObject_var pad = Create(kPad), removed = Create(kPad);
+  LifeCycleObject_var lifeCycle(removed);
+  ASSERT_TRUE(lifeCycle);
+  lifeCycle->remove(0);
+  ZYMISpecAttrAccess_var attributes = AttributesOf(pad);
+  ZYMISpecAttrAccess_var removedAttributes = AttributesOf(removed);
+  EXPECT_TRUE(ZYMFailed(attributes->SetSpecObject("Profile", removed, 0, false)));
+  EXPECT_TRUE(ZYMFailed(attributes->SetSpecObject("Links", removed, 0, false)));
+  EXPECT_TRUE(ZYMFailed(removedAttributes->SetSpecObject("Profile", pad, 0, false)));
+  EXPECT_TRUE(ZYMFailed(removedAttributes->SetSpecObject("Links", pad, 0, false)));
+  EXPECT_EQ(attributes->GetSpecObject("Profile", 0), nullptr);
+  EXPECT_EQ(attributes->GetListSize("Links"), 0);
+  EXPECT_EQ(removedAttributes->GetSpecObject("Profile", 0), nullptr);
+  EXPECT_EQ(removedAttributes->GetListSize("Links"), 0);
+}
+
 // The alias is a second name that changes alone; the UUID is 36 characters of text, its own for
 // each feature.
 TEST_F(Lifecycle, AliasesAndUuidsIdentifyFeatures) {

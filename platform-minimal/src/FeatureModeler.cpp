@@ -345,9 +345,10 @@ std::vector<Feature*> Feature::Owned() {
 // or, for an owned element, is this feature, one of its ancestors, owned elsewhere, or of
 // another document.
 bool Feature::MayHold(const Attribute& attribute, const Value* slot, Feature* target) {
-  if (!container) return false;
+  const bool removedMayLink = Damaged("removed-feature-links");
+  if (!container && !removedMayLink) return false;
   if (!target) return true;
-  if (!target->container) return false;
+  if (!target->container && !removedMayLink) return false;
   if (attribute.Element() != tk_component) return true;
   if (slot && slot->feature == target) return true;
   if (target->container != container) return false;

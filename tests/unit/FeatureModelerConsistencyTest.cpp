@@ -126,6 +126,7 @@ TEST_F(FeatureModelerConsistencyTest, EachDamageIsFound) {
       {Damage::kMemberTwice, kLeaf, kNone, nullptr, "is a member of the document twice"},
       {Damage::kForeignDocument, kLeaf, kStranger, nullptr, "member \"CheckBody.3\" names another document"},
       {Damage::kForeignDocument, kLeaf, kNone, nullptr, "links to \"CheckBody.3\", which is in no document"},
+      {Damage::kForeignDocument, kMiddle, kNone, nullptr, "lists \"CheckBody.2.Parts\", of a feature in no document"},
       {Damage::kWrongMemberIndex, kKept, kNone, nullptr,
        "member \"CheckBody.4\" believes it sits at place 6 of the document, not 5"},
       {Damage::kRepeatedUuid, kLeaf, kRoot, nullptr, "repeats another member's UUID"},

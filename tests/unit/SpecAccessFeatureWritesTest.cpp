@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -726,6 +727,64 @@ TEST_F(SpecAccessFeatureWritesModel, DeletedFeatureIsRefusedByEveryLinkWrite) {
     EXPECT_EQ(qor::test::NamesOf(Read(owner, "Inputs")), std::vector<std::string>{"Kept"});
   }
   EXPECT_EQ(qor::embedded::CheckConsistency(document_), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A feature taken out of its document (deleted, or removed with the feature that owned it) lost
+// every link it had and makes no new one. Every link write refuses a non-null value on either
+// branch, the whole list too when it names features of another document and of its own, and no
+// feature gains a referrer that is in no document: both documents stay consistent.
+TEST_F(SpecAccessFeatureWritesModel, FeatureOutOfItsDocumentLinksNothing) {
+  qor::embedded::Document other = qor::embedded::CreateDocument("Other");
+  ZYMISpecObject_var target = qor::test::MakeFeature(other, "FrSketch", "Target");
+  ZYMISpecObject_var local = qor::test::MakeFeature(document_, "FrSketch", "Local");
+  const ZYMBaseUnknown_var foreignValue = qor::test::AsValue(target);
+  const ZYMBaseUnknown_var localValue = qor::test::AsValue(local);
+  const std::vector<ZYMListValZYMBaseUnknown_var> lists = {
+      {foreignValue}, {localValue, foreignValue}, {foreignValue, localValue}, {localValue}};
+  auto expectUnlinked = [&](const ZYMISpecObject_var& owner) {
+    EXPECT_EQ(Read(owner, "Inputs").Size(), 0);
+    for (const ZYMISpecObject_var& linked : {target, local}) {
+      ZYMISpecAttrAccess_var access(linked);
+      const std::unique_ptr<ZYMListValZYMBaseUnknown_var> referrers(access->ListReferrers(IID_ZYMISpecObject, 0, 1));
+      EXPECT_TRUE(!referrers || referrers->Size() == 0) << linked->GetDisplayName().Str() << " gained a referrer";
+    }
+    EXPECT_EQ(qor::embedded::CheckConsistency(document_), std::vector<std::string>{});
+    EXPECT_EQ(qor::embedded::CheckConsistency(other), std::vector<std::string>{});
+  };
+  for (const char* type : {"FrPad", "FrSurface"}) {
+    for (const bool withFather : {false, true}) {
+      SCOPED_TRACE(std::string(type) + (withFather ? ", removed with its father" : ", deleted"));
+      ZYMISpecObject_var owner = qor::test::MakeFeature(document_, type, "Owner");
+      const char* single = std::string(type) == "FrPad" ? "Profile" : "Support";
+      if (withFather) {
+        ZYMISpecObject_var father = qor::test::MakeFeature(document_, "FrPad", "Father");
+        ASSERT_EQ(QORUtSpecAccess::AppendFeature(father, "Bodies", qor::test::AsValue(owner)), S_OK);
+        ASSERT_EQ(QORUtSpecManagement::DeleteFeature(father), S_OK);
+      } else {
+        ASSERT_EQ(QORUtSpecManagement::DeleteFeature(owner), S_OK);
+      }
+      ASSERT_FALSE(owner->GetFeatContainer());
+      for (const ZYMListValZYMBaseUnknown_var& list : lists) {
+        SCOPED_TRACE(list.Size());
+        EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", list), E_INVALIDARG));
+        expectUnlinked(owner);
+      }
+      EXPECT_BALANCED({
+        EXPECT_EQ(QORUtSpecAccess::SetFeature(owner, single, foreignValue), E_INVALIDARG);
+        EXPECT_EQ(QORUtSpecAccess::SetFeature(owner, single, localValue), E_INVALIDARG);
+        EXPECT_EQ(QORUtSpecAccess::AppendFeature(owner, "Inputs", localValue), E_INVALIDARG);
+        EXPECT_EQ(QORUtSpecAccess::InsertAtPositionInArr(owner, "Inputs", 0, localValue), E_INVALIDARG);
+      });
+      expectUnlinked(owner);
+      // Writing nothing links nothing: an empty list and an empty value are in place.
+      EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(owner, "Inputs", ZYMListValZYMBaseUnknown_var{}), S_FALSE);
+      EXPECT_EQ(QORUtSpecAccess::SetFeature(owner, single, ZYMBaseUnknown_var()), S_FALSE);
+    }
+  }
 }
 
 }  // namespace

@@ -244,6 +244,10 @@ class ConsistencyCheck {
                  << ", which holds no links";
         continue;
       }
+      if (!attribute->Owner()->DocumentOf()) {
+        Report() << "the reverse index of " << Quoted(feature) << " lists " << Quoted(*attribute)
+                 << ", of a feature in no document";
+      }
       known_.insert(attribute->Owner());
       Tally(*attribute);
       const auto found = links_.find({attribute, feature});

@@ -92,6 +92,9 @@ HRESULT Feature::CheckLinkValue(const Attribute* attribute, const Feature* value
   // A removed feature stands in no document: a link to it would name a feature outside every
   // model, which nothing could reach or remove again.
   if (!value->document_) return E_INVALIDARG;
+  // A removed feature gave up every link it had and makes no new one: the target would count
+  // among its referrers a feature outside every model, a link no document holds.
+  if (!document_) return E_INVALIDARG;
   if (!attribute->IsComponent()) return S_OK;
   if (value == this) return E_INVALIDARG;
   // A document's part is the root of its tree: no component list owns it.
