@@ -40,6 +40,8 @@ void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid)
 template <class First, class... Others>
 class ZYMExtension : public First, public Others... {
  public:
+  // The extension's own interfaces give the extension (a reference on the implementation);
+  // any other iid is asked of the implementation object.
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
@@ -49,14 +51,21 @@ class ZYMExtension : public First, public Others... {
     }
     return implementation_->QueryInterface(iid, out);
   }
+  // A cast by interface name is the implementation object's.
   HRESULT QueryInterface(const char* interfaceName, void** out) override {
     return implementation_->QueryInterface(interfaceName, out);
   }
+  // The implementation object's reference count, which the extension shares.
   ULONG AddRef() override { return implementation_->AddRef(); }
+  // Gives back a reference of the implementation object.
   ULONG Release() override { return implementation_->Release(); }
+  // The extension's own class.
   const ZYMMetaClass* GetMetaObject() const override { return meta_; }
+  // The extension's own class name.
   const char* IsA() const override { return meta_->GetClassName(); }
+  // 1 when the extension's own class is, or derives from, className; 0 otherwise.
   int IsAKindOf(const char* className) const override { return meta_->IsAKindOf(className) ? 1 : 0; }
+  // The implementation object, whatever the flag.
   ZYMBaseUnknown* GetImpl(int flag = 0) const override {
     (void)flag;
     return implementation_;

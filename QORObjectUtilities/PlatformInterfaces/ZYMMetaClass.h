@@ -41,6 +41,7 @@ class ZYMMetaClass {
 // create. It is recursive: a meta class made under it may make its base's. Taken and given back
 // through ZYMMetaClassCreationGuard.
 void ZYMLockMetaClassCreation();
+// Gives back the meta-class creation lock that ZYMLockMetaClassCreation took.
 void ZYMUnlockMetaClassCreation();
 
 // Holds the meta-class creation lock while it lives.
