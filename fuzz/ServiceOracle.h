@@ -33,8 +33,14 @@ enum class Expect {
   kUnknown,    // not modeled: a failure must change nothing; success may leave any state
 };
 
+// What of the subject a modeled call may change, and so what is read back after it: the attribute
+// it names (and, for a link, the fathers and referrers of the features it names before and
+// after), its alias, its up-to-date state, or nothing (a call refused before it names any).
+enum class Aspect { kNothing, kAttribute, kAlias, kUpToDate };
+
 struct Prediction {
   Expect expect = Expect::kUnknown;
+  Aspect aspect = Aspect::kNothing;
   // For kModeled: the features the call changes, as success must leave them (their fathers and
   // referrers as before: those follow from the links); every other feature stays as it was.
   ModelState expected;
@@ -113,6 +119,7 @@ class Step {
     if (!known) return Unknown();
     if (!known->attributes.count(name)) return MustFail("the feature has no attribute \"" + name + "\"");
     prediction.attribute = name;
+    prediction.aspect = Aspect::kAttribute;
     FeatureState* changed = Changed(subject);
     if (feature) *feature = changed;
     attribute = &changed->attributes.at(name);
@@ -264,6 +271,7 @@ inline Prediction MarkUpToDate(Step& s, bool upToDate) {
     s.prediction.expect = Expect::kUnchanged;
     return s.prediction;
   }
+  s.prediction.aspect = Aspect::kUpToDate;
   feature->upToDate = upToDate;
   return s.Modeled();
 }
@@ -441,6 +449,7 @@ inline const std::map<std::string, Predict>& Predictions() {
          if (!ObjectLabels::IsFeature(subject)) return s.MustFail("the object has no alias");
          const FeatureState* known = s.Before(subject);
          if (!known || !known->alias) return s.Unknown();
+         s.prediction.aspect = Aspect::kAlias;
          s.Changed(subject)->alias = s.Text("Drill");
          return s.Modeled();
        }},
@@ -467,15 +476,27 @@ inline bool ChangesNothing(const std::string& service) {
   return false;
 }
 
-// What the step of `service`, given the arguments `given`, must do to the state `before`.
-inline Prediction Predict(const std::string& service, const ModelState& before, const ObjectLabels& labels,
-                          const Inputs::Given& given) {
-  if (ChangesNothing(service)) return {.expect = Expect::kUnchanged};
+// What the oracle knows of one row of the service table, looked up once by its name: whether it
+// only reads, and how it predicts the row's steps (null: not modeled).
+struct RowOracle {
+  bool changesNothing = false;
+  oracle_detail::Predict predict = nullptr;
+};
+
+inline RowOracle RowOracleFor(const std::string& service) {
+  if (ChangesNothing(service)) return {.changesNothing = true};
   const auto& predictions = oracle_detail::Predictions();
   auto found = predictions.find(service);
-  if (found == predictions.end()) return {.expect = Expect::kUnknown};
+  return {.predict = found == predictions.end() ? nullptr : found->second};
+}
+
+// What a step of the row, given the arguments `given`, must do to the state `before`.
+inline Prediction Predict(const RowOracle& row, const ModelState& before, const ObjectLabels& labels,
+                          const Inputs::Given& given) {
+  if (row.changesNothing) return {.expect = Expect::kUnchanged};
+  if (!row.predict) return {.expect = Expect::kUnknown};
   oracle_detail::Step step(before, labels, given);  // the prediction copies only what it changes
-  return found->second(step);
+  return row.predict(step);
 }
 
 }  // namespace qor::fuzz
