@@ -91,9 +91,24 @@ class ByteReader {
   std::abort();
 }
 
-// A step that did not keep its promise: stops the fuzzer, or, with QOR_FUZZ_KEEP_GOING=1 (to
-// survey what a run finds), is printed once per kind (its first line) and the run goes on.
+// How an input is run: first with the incremental checks alone; an input that finds something
+// there is run again with the whole model also read back and compared after every step, so that
+// the finding names the step that did it (an incremental check may see a change only at a later
+// step that reads the same place, or at the end of the input).
+enum class Pass { kIncremental, kWholeAfterEachStep };
+Pass pass = Pass::kIncremental;
+std::optional<std::string> held;  // the first finding of the incremental pass
+long long findings = 0;           // reported by the other pass
+
+// A step that did not keep its promise: in the incremental pass, held (the input ends, to be run
+// again); otherwise it stops the fuzzer, or, with QOR_FUZZ_KEEP_GOING=1 (to survey what a run
+// finds), is printed once per kind (its first line) and the run goes on.
 void Finding(const std::string& what) {
+  if (pass == Pass::kIncremental) {
+    if (!held) held = what;
+    return;
+  }
+  ++findings;
   static const bool keepGoing = [] {
     const char* value = std::getenv("QOR_FUZZ_KEEP_GOING");
     return value && std::string(value) == "1";
@@ -351,10 +366,10 @@ std::vector<std::string> GivenLabels(const Inputs::Given& given, const qor::test
   return named;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Runs one input in the pass `pass`.
+void RunInput(const std::uint8_t* data, std::size_t size) {
   static qor::test::ServiceEnvironment environment;
+  const bool eachStepWhole = pass == Pass::kWholeAfterEachStep;
   std::error_code ignored;
   std::filesystem::remove(environment.EventLog().DefaultLog(), ignored);  // the log would only grow
 
@@ -383,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // platform's finding, and no step can be judged on it.
     if (const std::string broken = model.Broken(state); !broken.empty()) {
       Finding("the model grown through the platform is broken:\n" + broken);
-      return 0;
+      return;
     }
     const std::vector<ServiceCall>& calls = ServiceCalls();
     static const std::vector<qor::fuzz::RowOracle> rows = [&] {
@@ -404,7 +419,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       faults.Disarm();
       if (WithoutOracle()) continue;
       const Inputs::Given& given = in.GivenArguments();
-      const qor::fuzz::Prediction prediction = qor::fuzz::Predict(rows[row], state, labels, given);
+      // Under a fault that keeps failing, a row that undoes what it wrote may fail to undo it: then
+      // what it left is read back like the result of a step the oracle does not model.
+      const bool partWritten = rows[row].mayLeavePartWritten && plan.fromThenOn && injected > 0 && !result.Succeeded();
+      const qor::fuzz::Prediction prediction =
+          partWritten ? qor::fuzz::Prediction{} : qor::fuzz::Predict(rows[row], state, labels, given);
       if (Tracing()) Trace(step, call, result, given, labels, injected);
       // A step that fails, or only reads the model, makes and keeps nothing: every object and
       // reference it took is given back when it returns. (The navigation rows read the model but
@@ -439,8 +458,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       } else if (prediction.expect != qor::fuzz::Expect::kUnchanged) {
         after = qor::fuzz::ReadModeledAspect(handles, labels.Of(given.subject), labels, state, prediction);
       }
-      if (const std::string wrong =
-              qor::fuzz::StepVerdict(call.service, result.Text(), result.Succeeded(), prediction, state, after);
+      if (const std::string wrong = qor::fuzz::StepVerdict(call.service, result.Text(), result.Succeeded(), partWritten,
+                                                           prediction, state, after);
           !wrong.empty()) {
         Finding(wrong);
       }
@@ -462,14 +481,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         labels = std::move(labelsAfter);
         handles = std::move(members);
       }
+      if (broken.empty() && eachStepWhole) {
+        ModelState entire = model.State();
+        if (!(entire == state)) {
+          Finding(call.service + " (" + result.Text() + ") changed what it was not to change:\n" +
+                  qor::test::SnapshotDifference(qor::test::Render(state), qor::test::Render(entire)));
+          state = std::move(entire);
+        }
+        broken = model.Broken(state);
+      }
       if (!broken.empty()) {
         Finding(call.service + " (" + result.Text() + ") left the model broken:\n" + broken);
         sound = false;
         break;  // the steps after it would only report the same again
       }
+      if (held) break;  // the input is run again, with the whole model read after each step
     }
     // The whole model once more: a step that changed a feature it was not given shows here.
-    if (sound && !WithoutOracle()) {
+    if (sound && !held && !WithoutOracle()) {
       const ModelState whole = model.State();
       if (!(whole == state)) {
         Finding("a step of this input changed features it was not given (QOR_FUZZ_TRACE=1 shows the steps):\n" +
@@ -481,9 +510,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ZYMRuntimeCounts after = ZYMGetRuntimeCounts();
   if (!(after == before)) {
-    Fail("references not given back: live objects " + std::to_string(before.liveObjects) + " -> " +
-         std::to_string(after.liveObjects) + ", references " + std::to_string(before.references) + " -> " +
-         std::to_string(after.references));
+    const std::string left = "references not given back: live objects " + std::to_string(before.liveObjects) + " -> " +
+                             std::to_string(after.liveObjects) + ", references " + std::to_string(before.references) +
+                             " -> " + std::to_string(after.references);
+    if (pass == Pass::kIncremental) {
+      Finding(left);
+    } else {
+      Fail(left);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A traced input is run once, with every check, so that its steps are printed once.
+  pass = Tracing() ? Pass::kWholeAfterEachStep : Pass::kIncremental;
+  held.reset();
+  RunInput(data, size);
+  if (held) {
+    const std::string first = *held;
+    const long long reported = findings;
+    pass = Pass::kWholeAfterEachStep;
+    RunInput(data, size);
+    // The second pass reports what it finds; should it find nothing, the first pass's finding is
+    // reported as it was.
+    if (findings == reported) Finding(first);
   }
   return 0;
 }

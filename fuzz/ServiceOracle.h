@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,10 @@ enum class Aspect { kNothing, kAttribute, kAlias, kUpToDate };
 struct Prediction {
   Expect expect = Expect::kUnknown;
   Aspect aspect = Aspect::kNothing;
-  // For kModeled: the features the call changes, as success must leave them (their fathers and
-  // referrers as before: those follow from the links); every other feature stays as it was.
+  // For kModeled: the features the call changes, as success must leave them: their alias and
+  // up-to-date state, and of their attributes only those the call changes (the others, and the
+  // fathers and referrers, which follow from the links, are as before); every other feature
+  // stays as it was. Copying only what may change keeps a prediction cheap.
   ModelState expected;
   std::string why;  // for kMustFail: why no success is possible
   // The subject's attribute the call writes, when the prediction names one: the only one of the
@@ -63,15 +66,29 @@ class Step {
 
   Prediction prediction;
 
-  // The feature of that label as the prediction changes it (copied from the state before on the
-  // first change), or null when the documents have none.
-  FeatureState* Changed(const std::string& label) {
-    if (auto made = prediction.expected.features.find(label); made != prediction.expected.features.end()) {
-      return &made->second;
-    }
+  // The feature of that label as the prediction changes it, or null when the documents have
+  // none: on the first change its own state is copied from the state before, and the attribute
+  // `attribute` (when one is named and the feature has it) on the first change of that attribute.
+  FeatureState* Changed(const std::string& label, const std::string* attribute = nullptr) {
     auto found = before_.features.find(label);
     if (found == before_.features.end()) return nullptr;
-    return &prediction.expected.features.emplace(label, found->second).first->second;
+    auto made = prediction.expected.features.find(label);
+    if (made == prediction.expected.features.end()) {
+      const FeatureState& then = found->second;
+      FeatureState own;
+      own.father = then.father;
+      own.alias = then.alias;
+      own.upToDate = then.upToDate;
+      own.pointedBy = then.pointedBy;
+      own.shapeModeler = then.shapeModeler;
+      made = prediction.expected.features.emplace(label, std::move(own)).first;
+    }
+    if (attribute) {
+      if (auto value = found->second.attributes.find(*attribute); value != found->second.attributes.end()) {
+        made->second.attributes.emplace(*attribute, value->second);
+      }
+    }
+    return &made->second;
   }
   // The feature of that label before the call, or null.
   const FeatureState* Before(const std::string& label) const {
@@ -120,7 +137,7 @@ class Step {
     if (!known->attributes.count(name)) return MustFail("the feature has no attribute \"" + name + "\"");
     prediction.attribute = name;
     prediction.aspect = Aspect::kAttribute;
-    FeatureState* changed = Changed(subject);
+    FeatureState* changed = Changed(subject, &name);
     if (feature) *feature = changed;
     attribute = &changed->attributes.at(name);
     return std::nullopt;
@@ -481,13 +498,29 @@ inline bool ChangesNothing(const std::string& service) {
 struct RowOracle {
   bool changesNothing = false;
   oracle_detail::Predict predict = nullptr;
+  // The row rewrites a list, or links a new feature, in several platform operations, and undoes
+  // them when one fails: when every operation fails from some point on, the undoing fails too, and
+  // the failure it reports may leave the model part-written (consistent, but neither the old
+  // state nor the new one), as the fault table also allows.
+  bool mayLeavePartWritten = false;
 };
 
 inline RowOracle RowOracleFor(const std::string& service) {
-  if (ChangesNothing(service)) return {.changesNothing = true};
-  const auto& predictions = oracle_detail::Predictions();
-  auto found = predictions.find(service);
-  return {.predict = found == predictions.end() ? nullptr : found->second};
+  static const std::set<std::string> kUndoing = {
+      "QORUtSpecAccess::SetFeatureArr (whole list)",
+      "QORUtSpecAccess::SetFeatureArr (whole list, shape modeler)",
+      "QORUtSpecAccess::SetFeatureArr (empty list, shape modeler)",
+      "QORUtSpecAccess::SetExternalObjectArr",
+      "QORUtSpecManagement::CreateSubfeature",
+      "QORUtSpecManagement::AppendSubfeature",
+  };
+  RowOracle row{.mayLeavePartWritten = kUndoing.count(service) > 0};
+  if (ChangesNothing(service)) {
+    row.changesNothing = true;
+  } else if (auto found = oracle_detail::Predictions().find(service); found != oracle_detail::Predictions().end()) {
+    row.predict = found->second;
+  }
+  return row;
 }
 
 // What a step of the row, given the arguments `given`, must do to the state `before`.
