@@ -37,6 +37,7 @@ class ModelFileAccess::FeatureBuilder {
   // What the checks of the reader read of a feature made.
   std::string_view AliasOf(int index) const;
   const std::string& TypeOf(int index) const;
+  const ZYMUuid& UuidOf(int index) const;
   bool HasAttribute(int index, std::string_view name) const;
   const std::string& AttributeName(int index, int position) const;
   // The attribute name that an attribute reference's element (-1: the single value) gives.

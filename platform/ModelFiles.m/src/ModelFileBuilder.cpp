@@ -99,7 +99,9 @@ void ModelFileAccess::FeatureBuilder::Make(const PlannedFeature& planned) {
   if (planned.hasUuid) feature->uuid_ = planned.uuid;
   feature->upToDate_ = planned.upToDate;
   for (const AttributeSchema& attribute : planned.added) feature->AddAttribute(attribute);
-  state_->features.reserve(state_->features.size() + 1);
+  // Room first (doubling), so that a feature the document holds is always in the list.
+  std::vector<Feature*>& features = state_->features;
+  if (features.size() == features.capacity()) features.reserve(2 * features.size() + 16);
   state_->document->AddMember(feature.get());
   state_->features.push_back(feature.get());
   state_->linkStarts.push_back(static_cast<std::uint32_t>(state_->linkPositions.size()));
@@ -185,6 +187,8 @@ ZYMILinkableObject_var ModelFileAccess::FeatureBuilder::External(const std::stri
 std::string_view ModelFileAccess::FeatureBuilder::AliasOf(int index) const { return At(index)->AliasText(); }
 
 const std::string& ModelFileAccess::FeatureBuilder::TypeOf(int index) const { return At(index)->StartupOf().spec.type; }
+
+const ZYMUuid& ModelFileAccess::FeatureBuilder::UuidOf(int index) const { return At(index)->uuid_; }
 
 bool ModelFileAccess::FeatureBuilder::HasAttribute(int index, std::string_view name) const {
   return At(index)->Find(name) != nullptr;

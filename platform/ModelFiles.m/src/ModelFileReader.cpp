@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "FeatureModeler.m/src/StartupCatalog.h"
+#include "FeatureTable.h"
 #include "JsonCursor.h"
 #include "ModelFileBuild.h"
 #include "ModelFileFormat.h"
@@ -127,9 +128,10 @@ struct UuidKey {
   }
   bool operator==(const UuidKey& other) const { return high == other.high && low == other.low; }
 };
-struct UuidKeyHash {
-  std::size_t operator()(const UuidKey& key) const noexcept { return key.high * 0x9E3779B97F4A7C15ULL ^ key.low; }
-};
+std::uint64_t UuidHash(const ZYMUuid& uuid) {
+  const UuidKey key(uuid);
+  return key.high * 0x9E3779B97F4A7C15ULL ^ key.low;
+}
 
 class PlanReader {
  public:
@@ -488,7 +490,8 @@ class PlanReader {
       } else if (which == 4) {
         const std::string text = String(at);
         if (!ParseUuid(text, feature.uuid)) Fail(at, "\"" + text + "\" is not a UUID");
-        if (!uuids_.emplace(UuidKey(feature.uuid), index).second) Fail(at, "the UUID is given to two features");
+        if (FindUuid(feature.uuid) >= 0) Fail(at, "the UUID is given to two features");
+        uuids_.Insert(UuidHash(feature.uuid), index);
         feature.hasUuid = true;
       } else if (which == 5) {
         if (cursor_->Peek() == Kind::kNull) {
@@ -713,17 +716,23 @@ class PlanReader {
   // Indexes the feature's alias; false when another feature has it.
   bool AddAlias(std::string_view alias, int index) {
     if (FindAlias(alias) >= 0) return false;
-    aliases_.emplace(std::hash<std::string_view>()(alias), index);
+    aliases_.Insert(std::hash<std::string_view>()(alias), index);
     return true;
   }
   // The feature read before whose alias is text, or -1 (the feature being read, whose alias is
   // indexed before its values are read last, is not found until it is made).
   int FindAlias(std::string_view text) const {
     const int count = FeatureCount();
-    for (auto [at, end] = aliases_.equal_range(std::hash<std::string_view>()(text)); at != end; ++at) {
-      if (at->second < count && AliasOf(at->second) == text) return at->second;
-    }
-    return -1;
+    return aliases_.Find(std::hash<std::string_view>()(text),
+                         [&](int index) { return index < count && AliasOf(index) == text; });
+  }
+  // The feature whose UUID is uuid (the one being read included), or -1.
+  int FindUuid(const ZYMUuid& uuid) const {
+    return uuids_.Find(UuidHash(uuid), [&](int index) { return UuidOf(index) == UuidKey(uuid); });
+  }
+  UuidKey UuidOf(int index) const {
+    if (index == FeatureCount()) return UuidKey(current_.uuid);
+    return UuidKey(builder_ ? builder_->UuidOf(index) : plan_.features[static_cast<std::size_t>(index)].uuid);
   }
 
   // A feature named by alias, or else by UUID; -1 for none.
@@ -731,7 +740,7 @@ class PlanReader {
     if (const int found = FindAlias(text); found >= 0) return found;
     ZYMUuid uuid{};
     if (text.size() == 36 && ParseUuid(std::string(text), uuid)) {
-      if (auto found = uuids_.find(UuidKey(uuid)); found != uuids_.end()) return found->second;
+      return FindUuid(uuid);
     }
     return -1;
   }
@@ -876,8 +885,8 @@ class PlanReader {
   std::map<std::string, std::string> fileSupertypes_;
   // The catalog's start-ups the file uses, kept alive while read.
   std::map<std::pair<std::string, std::string>, std::shared_ptr<const Startup>> catalogStartups_;
-  std::unordered_multimap<std::size_t, int> aliases_;  // the alias's hash to the feature
-  std::unordered_map<UuidKey, int, UuidKeyHash> uuids_;
+  FeatureTable aliases_;  // every feature read, by its alias
+  FeatureTable uuids_;    // the features the file gives a UUID, by it
   std::vector<Pending> pending_;
   std::vector<std::size_t> owned_;  // the pending links of component attributes
   std::vector<Pending> fathersGiven_;
