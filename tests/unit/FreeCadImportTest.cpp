@@ -139,6 +139,13 @@ TEST(FreeCadImportTest, EveryPropertyKindIsReadAsFreeCadReadsIt) {
            Property("Direction", "App::PropertyVector", "<PropertyVector valueX=\"0\" valueY=\"0\" valueZ=\"1\"/>") +
            Property("Support", "App::PropertyLinkSub",
                     "<LinkSub value=\"Base\" count=\"1\"><Sub value=\"Face6\"/></LinkSub>") +
+           Property("Edges", "App::PropertyLinkSubList",
+                    "<LinkSubList count=\"2\"><Link obj=\"Base\" sub=\"Edge1\"/><Link obj=\"Box\" sub=\"Edge3\"/>"
+                    "</LinkSubList>") +
+           Property("Inputs", "App::PropertyLinkList",
+                    "<LinkList count=\"2\"><Link value=\"Box\"/><Link value=\"Base\"/></LinkList>") +
+           Property("Profile", "App::PropertyLink", "<Link value=\"Base\"/>") +
+           Property("Unset", "App::PropertyLink", "<Link value=\"\"/>") +
            Property("Stress", "App::PropertyFloatList", "<FloatList file=\"Stress\"/>") +
            Property("Points", "App::PropertyVectorList", "<VectorList file=\"Points\"/>") +
            Property("Empty", "App::PropertyFloatList", "<FloatList file=\"\"/>") +
@@ -174,6 +181,11 @@ TEST(FreeCadImportTest, EveryPropertyKindIsReadAsFreeCadReadsIt) {
                                                             "Direction",
                                                             "Support",
                                                             "Support.Sub",
+                                                            "Edges",
+                                                            "Edges.Sub",
+                                                            "Inputs",
+                                                            "Profile",
+                                                            "Unset",
                                                             "Stress",
                                                             "Points",
                                                             "Empty"}));
@@ -199,13 +211,24 @@ TEST(FreeCadImportTest, EveryPropertyKindIsReadAsFreeCadReadsIt) {
     EXPECT_EQ(box.at("Direction"), Json({0.0, 0.0, 1.0}));
     EXPECT_EQ(saved.nameOfAlias.at(box.at("Support")), "Base");
     EXPECT_EQ(box.at("Support.Sub"), Json({"Face6"}));
+    // Link lists with and without sub-element names, and a single link set and not set.
+    auto names = [&](const Json& aliases) {
+      std::vector<std::string> named;
+      for (const Json& alias : aliases) named.push_back(saved.nameOfAlias.at(alias));
+      return named;
+    };
+    EXPECT_EQ(names(box.at("Edges")), (std::vector<std::string>{"Base", "Box"}));
+    EXPECT_EQ(box.at("Edges.Sub"), Json({"Edge1", "Edge3"}));
+    EXPECT_EQ(names(box.at("Inputs")), (std::vector<std::string>{"Box", "Base"}));
+    EXPECT_EQ(saved.nameOfAlias.at(box.at("Profile")), "Base");
+    EXPECT_FALSE(box.contains("Unset"));
     EXPECT_EQ(box.at("Stress"), Json({1.5, -2.25}));
     EXPECT_EQ(box.at("Points"), Json({1.0, 2.0, 3.0}));
     EXPECT_EQ(box.at("Empty"), Json::array());
     // Skipped and counted: the shape, and a list whose entry does not hold as many reals as it says.
     EXPECT_EQ(report.skipped, 2);
     EXPECT_EQ(report.skippedByKind.count("Part::PropertyPartShape"), 1u);
-    EXPECT_EQ(report.properties, 20);
+    EXPECT_EQ(report.properties, 24);
     EXPECT_EQ(report.objects, 2);
     EXPECT_TRUE(CheckConsistency(document).empty());
   }
