@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFileRefusal.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedFreeCadImport.h"
 #include "QOREmbeddedModel.h"
@@ -25,6 +26,7 @@ namespace {
 
 using namespace qor::embedded;
 using Json = nlohmann::json;
+using qor::test::ExpectModelFileError;
 using qor::test::MakeZip;
 using qor::test::ZipEntry;
 
@@ -410,27 +412,24 @@ TEST(FreeCadImportTest, ABadArchiveOrDocumentIsRefusedInWordsAndMakesNothing) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     qor::test::ReferenceAudit audit;
-    try {
-      ImportFreeCadBytes(test.bytes, "bad.FCStd");
-      ADD_FAILURE() << "imported";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), "bad.FCStd");
-      EXPECT_NE(std::string(error.what()).find(test.place), std::string::npos) << error.what();
-      EXPECT_NE(error.Reason().find(test.reason), std::string::npos) << error.what();
-    }
+    ExpectModelFileError([&] { ImportFreeCadBytes(test.bytes, "bad.FCStd"); },
+                         [&](const ModelFileError& error) {
+                           EXPECT_EQ(error.File(), "bad.FCStd");
+                           EXPECT_NE(std::string(error.what()).find(test.place), std::string::npos) << error.what();
+                           EXPECT_NE(error.Reason().find(test.reason), std::string::npos) << error.what();
+                         });
     EXPECT_FALSE(HasStartup("Test::Refused", "FreeCAD"));  // nothing was defined
     EXPECT_TRUE(audit.Balanced());
   }
   // The file itself: a missing path and a folder are refused naming them.
   for (const std::string& path :
        {std::string("/nonexistent/box.FCStd"), std::filesystem::temp_directory_path().string()}) {
-    try {
-      ImportFreeCad(path);
-      ADD_FAILURE() << path << " imported";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), path);
-      EXPECT_FALSE(error.Reason().empty());
-    }
+    SCOPED_TRACE(path);
+    ExpectModelFileError([&] { ImportFreeCad(path); },
+                         [&](const ModelFileError& error) {
+                           EXPECT_EQ(error.File(), path);
+                           EXPECT_FALSE(error.Reason().empty());
+                         });
   }
 }
 
