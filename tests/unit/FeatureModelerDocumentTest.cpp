@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
 #include "ZYMModelInterfaces.h"
@@ -257,7 +258,7 @@ TEST_F(FeatureModelerDocumentTest, RedefinedStartupAppliesToNewFeaturesOnly) {
   // The earlier feature keeps the description it was made from, also through its keys, however
   // often the type is redefined meanwhile.
   DefineStartup({.type = "DocEvolving", .attributes = {{"Newer", tk_double}}});
-  ZYMISpecAttrKey_var oldKey = ZYMISpecAttrKey_var::Adopt(before->GetAttrKey("Old"));
+  ZYMISpecAttrKey_var oldKey = qor::test::KeyOf(before, "Old");
   ASSERT_TRUE(oldKey);
   EXPECT_STREQ(oldKey->GetName(), "Old");
   EXPECT_EQ(oldKey->GetType(), tk_long);
