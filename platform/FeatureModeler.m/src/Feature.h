@@ -142,6 +142,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   const Startup& StartupOf() const noexcept { return *startup_; }
   Document* DocumentOf() const noexcept { return document_; }
   Feature* Father() const noexcept { return father_; }
+  // The feature's place among its document's members (Document::PlaceOf tells the place of each).
   std::size_t MemberIndex() const noexcept { return memberIndex_; }
   // memberIndex comes from CheckedNarrow where the document grows (Document::AddMember).
   void SetMembership(Document* document, std::uint32_t memberIndex) noexcept {
@@ -224,6 +225,16 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   HRESULT CheckLinkValue(const Attribute* attribute, const Feature* value) const;
   // Whether descendant is ancestor or one of the features that ancestor owns, at any depth.
   static bool OwnsOrIs(const Feature* ancestor, const Feature* descendant);
+
+  // Calls visit with the schema attributes at schemaPositions (a list of the start-up's), then
+  // with every attribute added at run time, in position order. A walk for one kind of attribute
+  // reads only the attributes that may be of that kind; visit still tests the kind.
+  template <class Visit>
+  void ForEachAttributeAt(const std::vector<std::uint32_t>& schemaPositions, Visit&& visit) {
+    for (const std::uint32_t position : schemaPositions) visit(attributes_[position]);
+    for (std::size_t position = attributes_.SchemaCount(); position < attributes_.size(); ++position)
+      visit(attributes_[position]);
+  }
 
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);

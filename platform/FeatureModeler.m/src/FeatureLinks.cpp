@@ -185,13 +185,13 @@ void Feature::DropOutgoingLinks() {
     for (Feature* element : kept) element->keptByFather_ = false;
     kept.clear();
   }
-  for (Attribute& attribute : attributes_) {
+  ForEachAttributeAt(startup_->holdingPositions, [this](Attribute& attribute) {
     if (attribute.Links()) {
       EmptyLinks(&attribute);
     } else if (attribute.Kind() == ValueKind::kExternal) {
       attribute.ResetStorage();  // gives the external objects' references back
     }
-  }
+  });
 }
 
 void Feature::DropIncomingLinks() {
