@@ -130,6 +130,14 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // --- ZYMIDescendants ---
   void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) override;
 
+  // --- The contract extension's steps (ZYMContractExtension.h), each with its operation's fault seam ---
+  // GetSpecObject without the reference.
+  ZYMISpecObject* PeekSpecObject(const char* name, int position);
+  // SetInteger, SetReal and SetString of the attribute that key designates.
+  HRESULT SetIntegerByKey(ZYMISpecAttrKey* key, int value, int position);
+  HRESULT SetRealByKey(ZYMISpecAttrKey* key, double value, int position);
+  HRESULT SetStringByKey(ZYMISpecAttrKey* key, const ZYMUnicodeString& value, int position);
+
   // --- Modeler-internal ---
   std::string_view Name() const noexcept { return name_.View(); }
   const char* NameCStr() const noexcept { return name_.CStr(); }
@@ -194,6 +202,11 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // The read of GetInteger and GetBoolean.
   // Inline: the read is the whole of GetInteger, which then calls nothing but strlen.
   [[gnu::always_inline]] inline int ReadInteger(const char* name, int position);
+  // The writes of SetInteger, SetReal and SetString and of their forms by key, on the attribute
+  // found (null: none): E_INVALIDARG for none or one of another kind.
+  [[gnu::always_inline]] inline HRESULT WriteInteger(Attribute* attribute, int value, int position);
+  [[gnu::always_inline]] inline HRESULT WriteReal(Attribute* attribute, double value, int position);
+  [[gnu::always_inline]] inline HRESULT WriteString(Attribute* attribute, const ZYMUnicodeString& value, int position);
   class PointingRecord;
   struct Rare;  // see rare_
   Rare& MakeRare();
