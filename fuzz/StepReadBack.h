@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "ModelSnapshot.h"
 #include "ServiceModel.h"
 #include "ServiceOracle.h"
@@ -90,7 +91,7 @@ inline void ReadFatherAndReferrers(ZYMISpecObject* feature, FeatureState& state,
 inline void ReadOneAttribute(ZYMISpecObject* feature, FeatureState& state, const std::string& name,
                              const qor::test::ObjectLabels& labels) {
   ZYMISpecAttrAccess_var access(feature);
-  const ZYMISpecAttrKey_var key = access ? ZYMISpecAttrKey_var::Adopt(access->GetAttrKey(name.c_str())) : nullptr;
+  const ZYMISpecAttrKey_var key = access ? qor::test::KeyOf(access, name.c_str()) : ZYMISpecAttrKey_var();
   if (key) {
     state.attributes[name] = qor::test::snapshot_detail::ReadAttribute(access, key, labels);
   } else {

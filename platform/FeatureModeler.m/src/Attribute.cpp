@@ -7,7 +7,6 @@
 #include "ZYMObjectImpl.h"
 
 namespace qor::embedded::detail {
-namespace {
 
 ValueKind KindOf(const AttributeSchema& spec) {
   const TCKind valueType = spec.type == tk_list ? spec.elementType : spec.type;
@@ -34,6 +33,8 @@ ValueKind KindOf(const AttributeSchema& spec) {
       return ValueKind::kInteger;  // schemas are validated before attributes are made
   }
 }
+
+namespace {
 
 // The shape that holds a value of the kind, single or list.
 StoredAs ShapeOf(ValueKind kind, bool list) {

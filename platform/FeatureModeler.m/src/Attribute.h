@@ -40,6 +40,14 @@ enum class ValueKind : std::uint8_t {
   kAttrRef,    // a link to a feature plus an attribute name
 };
 
+// The kind of an attribute described by spec (a valid description).
+ValueKind KindOf(const AttributeSchema& spec);
+// Whether values of kind hold other objects: links to features, or external objects.
+constexpr bool HoldsObjects(ValueKind kind) noexcept {
+  return kind == ValueKind::kFeature || kind == ValueKind::kComponent || kind == ValueKind::kAttrRef ||
+         kind == ValueKind::kExternal;
+}
+
 // The list storage of each element type: links are kept in a LinkList, so that removing them one
 // by one from the front is linear; every other value in a plain vector.
 template <class T>

@@ -26,6 +26,8 @@ class AttributeStore {
   ~AttributeStore();
 
   std::size_t size() const noexcept { return schemaCount_ + (added_ ? added_->blocks.size() : 0); }
+  // The schema's attributes come first: positions below this count.
+  std::size_t SchemaCount() const noexcept { return schemaCount_; }
   Attribute& operator[](std::size_t position) noexcept {
     return position < schemaCount_ ? schema_[position] : *added_->blocks[position - schemaCount_];
   }
