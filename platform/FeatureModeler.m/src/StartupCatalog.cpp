@@ -12,28 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "ValueKinds.h"
 #include "ZYMError.h"
 #include "ZYMObjectImpl.h"
 
 namespace qor::embedded::detail {
 namespace {
 
-bool IsValueType(TCKind type) {
-  switch (type) {
-    case tk_boolean:
-    case tk_long:
-    case tk_double:
-    case tk_octet:
-    case tk_string:
-    case tk_specobject:
-    case tk_component:
-    case tk_external:
-    case tk_attrref:
-      return true;
-    default:
-      return false;
-  }
-}
+// A type code that an attribute's value (or a list's element) may have: one of kValueKinds.
+bool IsValueType(TCKind type) { return RowOfTypeCode(type) != nullptr; }
 
 struct Catalog {
   std::shared_mutex lock;

@@ -168,7 +168,7 @@ class Import {
     part.hasUuid = true;
     PlannedValue sets;
     sets.attribute = kFeatureSetsAttribute;
-    sets.kind = PlannedKind::kLink;
+    sets.kind = PlannedKind::kComponent;
     sets.targets.push_back(1);
     part.values.push_back(std::move(sets));
     PlannedFeature& featureSet = plan.features[1];
@@ -179,7 +179,7 @@ class Import {
     featureSet.hasUuid = true;
     PlannedValue members;
     members.attribute = kFeaturesAttribute;
-    members.kind = PlannedKind::kLink;
+    members.kind = PlannedKind::kComponent;
     std::unordered_set<std::string> startups;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       ImportedObject& object = objects_[i];

@@ -300,7 +300,7 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
     }
     made.push_back(std::move(list));
   } else if (!std::strcmp(element, "Link") && type.find("Link") != std::string::npos) {
-    ImportedAttribute link = Made(name, tk_specobject, tk_null, PlannedKind::kLink, "link");
+    ImportedAttribute link = Made(name, tk_specobject, tk_null, PlannedKind::kFeature, "link");
     link.owning = IsOwningProperty(object.type, name);
     link.xml.emplace_back(text.value());
     if (*text.value()) {
@@ -311,7 +311,7 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
     }
     made.push_back(std::move(link));
   } else if (!std::strcmp(element, "LinkList")) {
-    ImportedAttribute list = Made(name, tk_list, tk_specobject, PlannedKind::kLink, "links");
+    ImportedAttribute list = Made(name, tk_list, tk_specobject, PlannedKind::kFeature, "links");
     list.owning = IsOwningProperty(object.type, name);
     list.assigned = true;
     for (pugi::xml_node entry : value.children("Link")) {
@@ -324,8 +324,8 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
   } else if (!std::strcmp(element, "LinkSub") || !std::strcmp(element, "LinkSubList")) {
     // The links in the attribute, their sub-element names in "<name>.Sub", element for element.
     const bool one = !std::strcmp(element, "LinkSub");
-    ImportedAttribute links = one ? Made(name, tk_specobject, tk_null, PlannedKind::kLink, "link")
-                                  : Made(name, tk_list, tk_specobject, PlannedKind::kLink, "links");
+    ImportedAttribute links = one ? Made(name, tk_specobject, tk_null, PlannedKind::kFeature, "link")
+                                  : Made(name, tk_list, tk_specobject, PlannedKind::kFeature, "links");
     ImportedAttribute subs = Strings(name + ".Sub");
     auto sub = [&](const char* raw) {
       RequireUtf8(object, name, raw);

@@ -86,7 +86,8 @@ class ModelFileAccess::Builder {
         Put(attribute, objects, list);
         break;
       }
-      case PlannedKind::kLink: {
+      case PlannedKind::kFeature:
+      case PlannedKind::kComponent: {
         // The plan's ownership is checked whole (one father, no cycle), so each link is made
         // without the modeler's walk up the ancestors, which would cost the depth per link.
         std::vector<Feature*> targets;
@@ -108,7 +109,7 @@ class ModelFileAccess::Builder {
         break;
       }
     }
-    attribute.assigned = true;
+    attribute.SetAssigned(true);
   }
 
   template <class T>

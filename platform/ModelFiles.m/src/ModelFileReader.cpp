@@ -608,7 +608,8 @@ class PlanReader {
       case PlannedKind::kExternal:
         value.strings.push_back(String(place));
         break;
-      case PlannedKind::kLink:
+      case PlannedKind::kFeature:
+      case PlannedKind::kComponent:
         if (cursor_.Peek() == Kind::kNull) {
           if (element < 0) Fail(place, "a single link holds a feature; leave the attribute out for none");
           cursor_.ReadNull();

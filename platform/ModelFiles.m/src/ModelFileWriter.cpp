@@ -190,7 +190,7 @@ class ModelFileAccess::Writer {
       const Attribute& attribute = feature.attributes_[i];
       const std::string name = Checked(attribute.Name(), location + "/attributes");
       if (i >= schemaCount) added.push_back(SchemaJson(attribute.Schema(), location + "/added"));
-      if (!attribute.assigned && ValueIsEmpty(attribute)) continue;
+      if (!attribute.Assigned() && ValueIsEmpty(attribute)) continue;
       values[name] = ValueJson(attribute, location + "/attributes/" + name);
     }
     if (!added.empty()) json["added"] = std::move(added);
