@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Commands.h"
@@ -262,59 +263,74 @@ class Checker {
     return linkable ? linkable->GetIdentifier().Str() : "(none)";
   }
 
+  // A list read whole, and (where the library reads one element by its index) element by element: each
+  // read must give the file's list, element i being `expected(i)` and a read value shown as `shown(v)`.
+  template <typename Whole, typename ReadWhole, typename Expected, typename Shown, typename ReadElement>
+  void CheckListReads(const std::string& where, const std::string& service, int size, ReadWhole readWhole,
+                      Expected expected, Shown shown, ReadElement readElement) {
+    Whole whole;
+    CompareCode(where, S_OK, readWhole(whole));
+    Compare(where + " (" + service + ")", std::to_string(size), std::to_string(whole.Size()));
+    for (int i = 0; i < size && i < whole.Size(); ++i) {
+      const std::string at = where + "/" + std::to_string(i);
+      const std::string want = expected(i);
+      Compare(at + " (" + service + ")", want, shown(whole[i + 1]));
+      if constexpr (!std::is_same_v<ReadElement, std::nullptr_t>) {
+        Compare(at + " (" + service + " by index)", want, shown(readElement(i)));
+      }
+    }
+  }
+
   void CheckList(const ZYMBaseUnknown_var& feature, const std::string& name, const std::string& kind, const Json& file,
                  const std::string& where) {
     const int size = static_cast<int>(file.size());
+    const auto fileText = [&](int i) { return file[i].get<std::string>(); };
+    const auto fileLink = [&](int i) { return FileLink(file[i]); };
     if (kind == "boolean" || kind == "long") {
-      ZYMRawCollint whole;
-      CompareCode(where, S_OK, A::GetIntArr(feature, name, whole));
-      Compare(where + " (GetIntArr)", std::to_string(size), std::to_string(whole.Size()));
-      for (int i = 0; i < size && i < whole.Size(); ++i) {
-        int element = 0;
-        A::GetIntArr(feature, name, i, &element);
-        const std::string expected = kind == "boolean" ? (file[i].get<bool>() ? "1" : "0") : file[i].dump();
-        Compare(where + "/" + std::to_string(i) + " (GetIntArr)", expected, std::to_string(whole[i + 1]));
-        Compare(where + "/" + std::to_string(i) + " (GetIntArr by index)", expected, std::to_string(element));
-      }
+      CheckListReads<ZYMRawCollint>(
+          where, "GetIntArr", size, [&](ZYMRawCollint& whole) { return A::GetIntArr(feature, name, whole); },
+          [&](int i) { return kind == "boolean" ? (file[i].get<bool>() ? "1" : "0") : file[i].dump(); },
+          [](int value) { return std::to_string(value); },
+          [&](int i) {
+            int element = 0;
+            A::GetIntArr(feature, name, i, &element);
+            return element;
+          });
     } else if (kind == "double") {
-      ZYMRawColldouble whole;
-      CompareCode(where, S_OK, A::GetDoubleArr(feature, name, whole));
-      Compare(where + " (GetDoubleArr)", std::to_string(size), std::to_string(whole.Size()));
-      for (int i = 0; i < size && i < whole.Size(); ++i) {
-        double element = 0;
-        A::GetDoubleArr(feature, name, i, &element);
-        Compare(where + "/" + std::to_string(i) + " (GetDoubleArr)", FileReal(file[i]), Text(whole[i + 1]));
-        Compare(where + "/" + std::to_string(i) + " (GetDoubleArr by index)", FileReal(file[i]), Text(element));
-      }
+      CheckListReads<ZYMRawColldouble>(
+          where, "GetDoubleArr", size, [&](ZYMRawColldouble& whole) { return A::GetDoubleArr(feature, name, whole); },
+          [&](int i) { return FileReal(file[i]); }, [](double value) { return Text(value); },
+          [&](int i) {
+            double element = 0;
+            A::GetDoubleArr(feature, name, i, &element);
+            return element;
+          });
     } else if (kind == "string") {
-      ZYMListValZYMUnicodeString whole;
-      CompareCode(where, S_OK, A::GetStringArr(feature, name, whole));
-      Compare(where + " (GetStringArr)", std::to_string(size), std::to_string(whole.Size()));
-      for (int i = 0; i < size && i < whole.Size(); ++i) {
-        ZYMUnicodeString element;
-        A::GetStringArr(feature, name, i, &element);
-        Compare(where + "/" + std::to_string(i) + " (GetStringArr)", file[i].get<std::string>(), whole[i + 1].Str());
-        Compare(where + "/" + std::to_string(i) + " (GetStringArr by index)", file[i].get<std::string>(),
-                element.Str());
-      }
+      CheckListReads<ZYMListValZYMUnicodeString>(
+          where, "GetStringArr", size,
+          [&](ZYMListValZYMUnicodeString& whole) { return A::GetStringArr(feature, name, whole); }, fileText,
+          [](const ZYMUnicodeString& value) { return value.Str(); },
+          [&](int i) {
+            ZYMUnicodeString element;
+            A::GetStringArr(feature, name, i, &element);
+            return element;
+          });
     } else if (kind == "specobject" || kind == "component") {
-      ZYMListValZYMBaseUnknown_var whole;
-      CompareCode(where, S_OK, A::GetFeatureArr(feature, name, whole));
-      Compare(where + " (GetFeatureArr)", std::to_string(size), std::to_string(whole.Size()));
-      for (int i = 0; i < size && i < whole.Size(); ++i) {
-        ZYMBaseUnknown_var element;
-        A::GetFeatureArr(feature, name, i, element);
-        Compare(where + "/" + std::to_string(i) + " (GetFeatureArr)", FileLink(file[i]), AliasOf(whole[i + 1]));
-        Compare(where + "/" + std::to_string(i) + " (GetFeatureArr by index)", FileLink(file[i]), AliasOf(element));
-      }
+      CheckListReads<ZYMListValZYMBaseUnknown_var>(
+          where, "GetFeatureArr", size,
+          [&](ZYMListValZYMBaseUnknown_var& whole) { return A::GetFeatureArr(feature, name, whole); }, fileLink,
+          [](const ZYMBaseUnknown_var& value) { return AliasOf(value); },
+          [&](int i) {
+            ZYMBaseUnknown_var element;
+            A::GetFeatureArr(feature, name, i, element);
+            return element;
+          });
     } else if (kind == "external") {
-      ZYMListValZYMBaseUnknown_var whole;
-      CompareCode(where, S_OK, A::GetExternalObjectArr(feature, name, whole));
-      Compare(where + " (GetExternalObjectArr)", std::to_string(size), std::to_string(whole.Size()));
-      for (int i = 0; i < size && i < whole.Size(); ++i) {
-        Compare(where + "/" + std::to_string(i) + " (GetExternalObjectArr)", FileLink(file[i]),
-                Identifier(whole[i + 1]));
-      }
+      // The library reads external objects as a whole list only.
+      CheckListReads<ZYMListValZYMBaseUnknown_var>(
+          where, "GetExternalObjectArr", size,
+          [&](ZYMListValZYMBaseUnknown_var& whole) { return A::GetExternalObjectArr(feature, name, whole); }, fileLink,
+          [](const ZYMBaseUnknown_var& value) { return Identifier(value); }, nullptr);
     } else if (kind == "attrref") {
       for (int i = 0; i < size; ++i) {
         ZYMBaseUnknown_var read;

@@ -83,8 +83,9 @@ TEST_F(Lifecycle, RemovalTakesTheFeatureAndItsLinksOut) {
   (void)removed->GetDisplayName();
 }
 
-// A removed feature is in no document: it is refused as a link value, and it makes no new link of
-// its own, so that no feature of a document counts among its referrers a feature in no document.
+// A removed feature is in no document: it is refused as a link value (an attribute reference's
+// feature too), and it makes no new link of its own, so that no feature of a document counts
+// among its referrers a feature in no document.
 TEST_F(Lifecycle, RemovedFeatureIsNoLinkEndAnyMore) {
   ZYMISpecObject_var pad = Create(kPad), removed = Create(kPad);
   LifeCycleObject_var lifeCycle(removed);
@@ -96,6 +97,11 @@ TEST_F(Lifecycle, RemovedFeatureIsNoLinkEndAnyMore) {
   EXPECT_TRUE(ZYMFailed(attributes->SetSpecObject("Links", removed, 0, false)));
   EXPECT_TRUE(ZYMFailed(removedAttributes->SetSpecObject("Profile", pad, 0, false)));
   EXPECT_TRUE(ZYMFailed(removedAttributes->SetSpecObject("Links", pad, 0, false)));
+  EXPECT_TRUE(ZYMFailed(attributes->SetAttributeReference("Ref", removed, "Length", 0)));
+  EXPECT_TRUE(ZYMFailed(removedAttributes->SetAttributeReference("Ref", pad, "Length", 0)));
+  ZYMISpecObject_var referenced;
+  EXPECT_EQ(attributes->GetAttributeReference("Ref", referenced, 0), nullptr);
+  EXPECT_EQ(removedAttributes->GetAttributeReference("Ref", referenced, 0), nullptr);
   EXPECT_EQ(attributes->GetSpecObject("Profile", 0), nullptr);
   EXPECT_EQ(attributes->GetListSize("Links"), 0);
   EXPECT_EQ(removedAttributes->GetSpecObject("Profile", 0), nullptr);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFileRefusal.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedFreeCadImport.h"
 #include "QOREmbeddedModel.h"
@@ -25,6 +26,7 @@ namespace {
 
 using namespace qor::embedded;
 using Json = nlohmann::json;
+using qor::test::ExpectModelFileError;
 using qor::test::MakeZip;
 using qor::test::ZipEntry;
 
@@ -139,6 +141,13 @@ TEST(FreeCadImportTest, EveryPropertyKindIsReadAsFreeCadReadsIt) {
            Property("Direction", "App::PropertyVector", "<PropertyVector valueX=\"0\" valueY=\"0\" valueZ=\"1\"/>") +
            Property("Support", "App::PropertyLinkSub",
                     "<LinkSub value=\"Base\" count=\"1\"><Sub value=\"Face6\"/></LinkSub>") +
+           Property("Edges", "App::PropertyLinkSubList",
+                    "<LinkSubList count=\"2\"><Link obj=\"Base\" sub=\"Edge1\"/><Link obj=\"Box\" sub=\"Edge3\"/>"
+                    "</LinkSubList>") +
+           Property("Inputs", "App::PropertyLinkList",
+                    "<LinkList count=\"2\"><Link value=\"Box\"/><Link value=\"Base\"/></LinkList>") +
+           Property("Profile", "App::PropertyLink", "<Link value=\"Base\"/>") +
+           Property("Unset", "App::PropertyLink", "<Link value=\"\"/>") +
            Property("Stress", "App::PropertyFloatList", "<FloatList file=\"Stress\"/>") +
            Property("Points", "App::PropertyVectorList", "<VectorList file=\"Points\"/>") +
            Property("Empty", "App::PropertyFloatList", "<FloatList file=\"\"/>") +
@@ -174,6 +183,11 @@ TEST(FreeCadImportTest, EveryPropertyKindIsReadAsFreeCadReadsIt) {
                                                             "Direction",
                                                             "Support",
                                                             "Support.Sub",
+                                                            "Edges",
+                                                            "Edges.Sub",
+                                                            "Inputs",
+                                                            "Profile",
+                                                            "Unset",
                                                             "Stress",
                                                             "Points",
                                                             "Empty"}));
@@ -199,13 +213,24 @@ TEST(FreeCadImportTest, EveryPropertyKindIsReadAsFreeCadReadsIt) {
     EXPECT_EQ(box.at("Direction"), Json({0.0, 0.0, 1.0}));
     EXPECT_EQ(saved.nameOfAlias.at(box.at("Support")), "Base");
     EXPECT_EQ(box.at("Support.Sub"), Json({"Face6"}));
+    // Link lists with and without sub-element names, and a single link set and not set.
+    auto names = [&](const Json& aliases) {
+      std::vector<std::string> named;
+      for (const Json& alias : aliases) named.push_back(saved.nameOfAlias.at(alias));
+      return named;
+    };
+    EXPECT_EQ(names(box.at("Edges")), (std::vector<std::string>{"Base", "Box"}));
+    EXPECT_EQ(box.at("Edges.Sub"), Json({"Edge1", "Edge3"}));
+    EXPECT_EQ(names(box.at("Inputs")), (std::vector<std::string>{"Box", "Base"}));
+    EXPECT_EQ(saved.nameOfAlias.at(box.at("Profile")), "Base");
+    EXPECT_FALSE(box.contains("Unset"));
     EXPECT_EQ(box.at("Stress"), Json({1.5, -2.25}));
     EXPECT_EQ(box.at("Points"), Json({1.0, 2.0, 3.0}));
     EXPECT_EQ(box.at("Empty"), Json::array());
     // Skipped and counted: the shape, and a list whose entry does not hold as many reals as it says.
     EXPECT_EQ(report.skipped, 2);
     EXPECT_EQ(report.skippedByKind.count("Part::PropertyPartShape"), 1u);
-    EXPECT_EQ(report.properties, 20);
+    EXPECT_EQ(report.properties, 24);
     EXPECT_EQ(report.objects, 2);
     EXPECT_TRUE(CheckConsistency(document).empty());
   }
@@ -387,27 +412,24 @@ TEST(FreeCadImportTest, ABadArchiveOrDocumentIsRefusedInWordsAndMakesNothing) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     qor::test::ReferenceAudit audit;
-    try {
-      ImportFreeCadBytes(test.bytes, "bad.FCStd");
-      ADD_FAILURE() << "imported";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), "bad.FCStd");
-      EXPECT_NE(std::string(error.what()).find(test.place), std::string::npos) << error.what();
-      EXPECT_NE(error.Reason().find(test.reason), std::string::npos) << error.what();
-    }
+    ExpectModelFileError([&] { ImportFreeCadBytes(test.bytes, "bad.FCStd"); },
+                         [&](const ModelFileError& error) {
+                           EXPECT_EQ(error.File(), "bad.FCStd");
+                           EXPECT_NE(std::string(error.what()).find(test.place), std::string::npos) << error.what();
+                           EXPECT_NE(error.Reason().find(test.reason), std::string::npos) << error.what();
+                         });
     EXPECT_FALSE(HasStartup("Test::Refused", "FreeCAD"));  // nothing was defined
     EXPECT_TRUE(audit.Balanced());
   }
   // The file itself: a missing path and a folder are refused naming them.
   for (const std::string& path :
        {std::string("/nonexistent/box.FCStd"), std::filesystem::temp_directory_path().string()}) {
-    try {
-      ImportFreeCad(path);
-      ADD_FAILURE() << path << " imported";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), path);
-      EXPECT_FALSE(error.Reason().empty());
-    }
+    SCOPED_TRACE(path);
+    ExpectModelFileError([&] { ImportFreeCad(path); },
+                         [&](const ModelFileError& error) {
+                           EXPECT_EQ(error.File(), path);
+                           EXPECT_FALSE(error.Reason().empty());
+                         });
   }
 }
 

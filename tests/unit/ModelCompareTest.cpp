@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFileRefusal.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
 #include "QORUtSpecAccess.h"
@@ -164,13 +165,11 @@ TEST(ModelCompareTest, TextThatIsNotAModelFileIsRefusedWithItsPlace) {
                                                  {"{\"features\": [7]}", "b.json", "/features/0"},
                                                  {"{\"features\": [{\"name\": 3}]}", "b.json", "/features/0/name"}}) {
     SCOPED_TRACE(bad.text);
-    try {
-      CompareModelTexts(text, bad.text, "a.json", "b.json");
-      ADD_FAILURE() << "no error";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), bad.file);
-      EXPECT_EQ(error.Location(), bad.location);
-    }
+    qor::test::ExpectModelFileError([&] { CompareModelTexts(text, bad.text, "a.json", "b.json"); },
+                                    [&](const ModelFileError& error) {
+                                      EXPECT_EQ(error.File(), bad.file);
+                                      EXPECT_EQ(error.Location(), bad.location);
+                                    });
   }
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "ModelFileRefusal.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
@@ -19,11 +20,14 @@
 #include "QOREmbeddedTesting.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
+#include "TemporaryFolder.h"
 #include "TestSupport.h"
 
 namespace {
 
 using namespace qor::embedded;
+using qor::test::ExpectModelFileError;
+using qor::test::TemporaryFolder;
 
 void DefineFileStartups() {
   DefineStartup({.type = "FileBase", .catalog = "Files"});
@@ -47,13 +51,6 @@ void DefineFileStartups() {
                                 {"Watch", tk_attrref},
                                 {"Watches", tk_list, tk_attrref}},
                  .shapeModeler = true});
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A model that uses every kind of value the modeler stores.
@@ -207,9 +204,9 @@ TEST_F(ModelFilesTest, SaveLoadSaveGivesTheSameBytes) {
     Document loaded = LoadDocument(first);
     SaveDocument(loaded, second);
   }
-  const std::string bytes = ReadFile(first);
+  const std::string bytes = TemporaryFolder::Contents(first);
   EXPECT_FALSE(bytes.empty());
-  EXPECT_EQ(bytes, ReadFile(second));
+  EXPECT_EQ(bytes, TemporaryFolder::Contents(second));
   EXPECT_FALSE(std::filesystem::exists(second + ".saving"));
 }
 
@@ -219,7 +216,7 @@ TEST_F(ModelFilesTest, AFaultDuringASaveLeavesThePreviousFileAndEveryCount) {
   const std::string path = Path("faults.json");
   Document document = MakeEveryKindModel();
   SaveDocument(document, path);
-  const std::string saved = ReadFile(path);
+  const std::string saved = TemporaryFolder::Contents(path);
   QORUtSpecManagement::SetAlias(document.part, "Renamed");  // so that a completed save would differ
   for (long long failAt = 1;; ++failAt) {
     SCOPED_TRACE(failAt);
@@ -237,12 +234,12 @@ TEST_F(ModelFilesTest, AFaultDuringASaveLeavesThePreviousFileAndEveryCount) {
     EXPECT_TRUE(audit.Balanced());
     if (!injected) {
       EXPECT_TRUE(completed);
-      EXPECT_NE(ReadFile(path), saved);
+      EXPECT_NE(TemporaryFolder::Contents(path), saved);
       EXPECT_GT(failAt, 1) << "a save of external objects reads their identifiers";
       break;
     }
     EXPECT_FALSE(completed);
-    EXPECT_EQ(ReadFile(path), saved);
+    EXPECT_EQ(TemporaryFolder::Contents(path), saved);
   }
 }
 
@@ -253,14 +250,12 @@ TEST_F(ModelFilesTest, AFailedSaveLeavesThePreviousFile) {
   DefineStartup({.type = "FileTwin", .catalog = "Files"});
   CreateFeature(document, "FileTwin", "Twin", "Files");
   CreateFeature(document, "FileTwin", "Twin", "Files");  // two features with one alias
-  try {
-    SaveDocument(document, path);
-    FAIL() << "a document whose aliases repeat was saved";
-  } catch (const ModelFileError& error) {
-    EXPECT_EQ(error.File(), path);
-    EXPECT_EQ(error.Location(), "/features/3/alias");
-  }
-  EXPECT_EQ(ReadFile(path), "previous");
+  ExpectModelFileError([&] { SaveDocument(document, path); },
+                       [&](const ModelFileError& error) {
+                         EXPECT_EQ(error.File(), path);
+                         EXPECT_EQ(error.Location(), "/features/3/alias");
+                       });
+  EXPECT_EQ(TemporaryFolder::Contents(path), "previous");
 }
 
 TEST_F(ModelFilesTest, ALinkToAnotherDocumentIsNotSavedSilently) {
@@ -406,15 +401,14 @@ TEST_F(ModelFilesTest, ABadFileLoadsNothingAndSaysWhereAndWhy) {
   for (const BadFile& row : rows) {
     SCOPED_TRACE(row.name);
     qor::test::ReferenceAudit audit;
-    try {
-      ReadModelText(row.text, "bad.json");
-      ADD_FAILURE() << "the bad file loaded";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), "bad.json");
-      EXPECT_EQ(error.Location(), row.location);
-      EXPECT_NE(error.Reason().find(row.reason), std::string::npos) << error.what();
-      EXPECT_EQ(std::string(error.what()).rfind("bad.json: " + error.Location(), 0), 0u) << error.what();
-    }
+    ExpectModelFileError([&] { ReadModelText(row.text, "bad.json"); },
+                         [&](const ModelFileError& error) {
+                           EXPECT_EQ(error.File(), "bad.json");
+                           EXPECT_EQ(error.Location(), row.location);
+                           EXPECT_NE(error.Reason().find(row.reason), std::string::npos) << error.what();
+                           EXPECT_EQ(std::string(error.what()).rfind("bad.json: " + error.Location(), 0), 0u)
+                               << error.what();
+                         });
     EXPECT_FALSE(HasStartup("FileBad", "Files"));  // nothing was defined
     EXPECT_TRUE(audit.Balanced());                 // nothing was made
   }
@@ -449,21 +443,20 @@ TEST_F(ModelFilesTest, EveryRefusalOfTheParserIsAModelFileErrorAtItsPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qor::test::ReferenceAudit audit;
-    try {
-      ReadModelText(c.text, "bad.json");
-      ADD_FAILURE() << "the bad text loaded";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), "bad.json");
-      EXPECT_EQ(error.Line(), c.line);
-      EXPECT_EQ(error.Column(), c.column);
-      EXPECT_EQ(error.Pointer(), "");
-      EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.Reason();
-      const std::string what = error.what();
-      EXPECT_EQ(what, "bad.json: line " + std::to_string(c.line) + ", column " + std::to_string(c.column) + ": " +
-                          error.Reason());
-      EXPECT_EQ(what.find("json.exception"), std::string::npos) << what;
-      EXPECT_EQ(what.find("line", what.find("line") + 1), std::string::npos) << "the place is given twice: " << what;
-    }
+    ExpectModelFileError([&] { ReadModelText(c.text, "bad.json"); },
+                         [&](const ModelFileError& error) {
+                           EXPECT_EQ(error.File(), "bad.json");
+                           EXPECT_EQ(error.Line(), c.line);
+                           EXPECT_EQ(error.Column(), c.column);
+                           EXPECT_EQ(error.Pointer(), "");
+                           EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.Reason();
+                           const std::string what = error.what();
+                           EXPECT_EQ(what, "bad.json: line " + std::to_string(c.line) + ", column " +
+                                               std::to_string(c.column) + ": " + error.Reason());
+                           EXPECT_EQ(what.find("json.exception"), std::string::npos) << what;
+                           EXPECT_EQ(what.find("line", what.find("line") + 1), std::string::npos)
+                               << "the place is given twice: " << what;
+                         });
     EXPECT_TRUE(audit.Balanced());
   }
 }
@@ -477,14 +470,12 @@ TEST_F(ModelFilesTest, AFolderOrAMissingFileIsRefusedInWords) {
   } cases[] = {{folder, "is a folder"}, {Path("absent.json"), "cannot be read: No such file"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    try {
-      LoadDocument(c.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), c.path);
-      EXPECT_EQ(error.Location(), "");
-      EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
-    }
+    ExpectModelFileError([&] { LoadDocument(c.path); },
+                         [&](const ModelFileError& error) {
+                           EXPECT_EQ(error.File(), c.path);
+                           EXPECT_EQ(error.Location(), "");
+                           EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
+                         });
   }
 }
 

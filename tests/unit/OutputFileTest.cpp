@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ModelFileRefusal.h"
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
@@ -45,12 +46,7 @@ class OutputFileTest : public ::testing::Test {
   void TearDown() override { ClearSystemCallFailures(); }
 
   std::string PathOf(const std::string& name) const { return folder_.PathOf(name); }
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string Contents(const std::string& path) { return qor::test::TemporaryFolder::Contents(path); }
   // The names of the folder's entries that are partial files of a save.
   std::vector<std::string> Partials() const {
     std::vector<std::string> found;
@@ -141,13 +137,11 @@ TEST_F(OutputFileTest, WhatIsNeitherAFileNorAFifoNorADeviceIsRefusedAndKept) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      WriteOutputFile(c.path, "text");
-      ADD_FAILURE() << "written";
-    } catch (const ModelFileError& error) {
-      EXPECT_EQ(error.File(), c.path);
-      EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
-    }
+    qor::test::ExpectModelFileError([&] { WriteOutputFile(c.path, "text"); },
+                                    [&](const ModelFileError& error) {
+                                      EXPECT_EQ(error.File(), c.path);
+                                      EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
+                                    });
   }
   ::close(listener);
   EXPECT_TRUE(fs::is_directory(PathOf("folder")));
@@ -188,13 +182,12 @@ TEST_F(OutputFileTest, EachSystemCallOfASaveCanFailAndTheCallerIsTold) {
     qor::test::ReferenceAudit audit;
     const long long attempts = SystemCallsAttempted(c.call);
     InjectSystemCallFailure({.call = c.call, .error = c.error, .skip = c.skip});
-    try {
-      SaveDocument(document, c.viaLink ? link : path);
-      ADD_FAILURE() << "the save succeeded";
-    } catch (const ModelFileError& error) {
-      EXPECT_NE(error.Reason().find(std::strerror(c.error)), std::string::npos) << error.what();
-      EXPECT_EQ(error.Reason().find("was replaced") != std::string::npos, c.replaced) << error.what();
-    }
+    qor::test::ExpectModelFileError(
+        [&] { SaveDocument(document, c.viaLink ? link : path); },
+        [&](const ModelFileError& error) {
+          EXPECT_NE(error.Reason().find(std::strerror(c.error)), std::string::npos) << error.what();
+          EXPECT_EQ(error.Reason().find("was replaced") != std::string::npos, c.replaced) << error.what();
+        });
     ClearSystemCallFailures();
     EXPECT_GT(SystemCallsAttempted(c.call), attempts + c.skip);  // the save made the call through the seam
     EXPECT_EQ(Contents(path), c.replaced ? text : "old");

@@ -17,39 +17,35 @@
 
 namespace {
 
-// The codes the services answer are named as written; every other code, also one next to a named
-// code, reads as its eight hexadecimal digits.
-TEST(ResultNameTest, ServiceCodesByNameAndHexadecimalForEveryOther) {
-  struct Case {
-    HRESULT code;
-    const char* name;
-  };
-  const Case cases[] = {
-      {S_OK, "S_OK"},
-      {S_FALSE, "S_FALSE"},
-      {E_INVALIDARG, "E_INVALIDARG"},
-      {E_FAIL, "E_FAIL"},
-      {static_cast<HRESULT>(0x80070005), "0x80070005"},
-      {2, "0x00000002"},
-      {-1, "0xFFFFFFFF"},
-      {static_cast<HRESULT>(0x80000000), "0x80000000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_STREQ(ZYMResultName(c.code), c.name);
-  }
-  // Named codes read as names (no two alike), codes near them as numbers.
+// A named code reads as it is spelt in code, no two alike, and a code next to it (no named code is
+// near another) reads as its eight hexadecimal digits.
+void ExpectSpeltAndNeighbourInHexadecimal(HRESULT code, const char* spelling, std::set<std::string>& names) {
+  SCOPED_TRACE(spelling);
+  EXPECT_STREQ(ZYMResultName(code), spelling);
+  EXPECT_TRUE(names.insert(ZYMResultName(code)).second);
+  const unsigned int near = static_cast<unsigned int>(code) + 0x100;
+  char neighbour[11];
+  std::snprintf(neighbour, sizeof neighbour, "0x%08X", near);
+  EXPECT_STREQ(ZYMResultName(static_cast<HRESULT>(near)), neighbour);
+}
+
+TEST(ResultNameTest, ServiceCodesAsSpeltAndHexadecimalForEveryOther) {
   std::set<std::string> names;
-  for (const HRESULT code :
-       {S_OK, S_FALSE, E_INVALIDARG, E_FAIL, E_NOTIMPL, E_NOINTERFACE, E_UNEXPECTED, E_OUTOFMEMORY}) {
-    const std::string name = ZYMResultName(code);
-    SCOPED_TRACE(name);
-    EXPECT_THAT(name, ::testing::MatchesRegex("[SE]_[A-Z]+"));
-    EXPECT_TRUE(names.insert(name).second);
-    const unsigned int near = static_cast<unsigned int>(code) + 0x100;  // no named code is near another
-    char neighbour[11];
-    std::snprintf(neighbour, sizeof neighbour, "0x%08X", near);
-    EXPECT_STREQ(ZYMResultName(static_cast<HRESULT>(near)), neighbour);
+#define EXPECT_SPELT(code) ExpectSpeltAndNeighbourInHexadecimal(code, #code, names)
+  EXPECT_SPELT(S_OK);
+  EXPECT_SPELT(S_FALSE);
+  EXPECT_SPELT(E_INVALIDARG);
+  EXPECT_SPELT(E_FAIL);
+  EXPECT_SPELT(E_NOTIMPL);
+  EXPECT_SPELT(E_NOINTERFACE);
+  EXPECT_SPELT(E_UNEXPECTED);
+  EXPECT_SPELT(E_OUTOFMEMORY);
+#undef EXPECT_SPELT
+  // Every other code, of either sign and at either end, as its eight digits.
+  for (const unsigned int code : {0x80070005u, 2u, 0xFFFFFFFFu, 0x80000000u}) {
+    char digits[11];
+    std::snprintf(digits, sizeof digits, "0x%08X", code);
+    EXPECT_STREQ(ZYMResultName(static_cast<HRESULT>(code)), digits);
   }
 }
 

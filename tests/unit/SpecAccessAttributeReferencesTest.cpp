@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "MockFeature.h"
 #include "MockSpecObject.h"
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "QORUtSpecAccess.h"
+#include "QORUtSpecManagement.h"
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
@@ -273,6 +278,34 @@ TEST_F(SpecAccessAttributeReferencesOnTheModeler, ListReferencesAreAppendedAndRe
     EXPECT_TRUE(second == driver);
     EXPECT_EQ(secondText, "Width");
   });
+}
+
+// A feature out of its document (deleted) is no reference's feature, and writes no reference of
+// its own: each write is refused, the model stays consistent and no feature gains a referrer.
+TEST_F(SpecAccessAttributeReferencesOnTheModeler, FeatureOutOfItsDocumentIsNoReferenceEnd) {
+  ZYMISpecObject_var removed = Create();
+  ASSERT_EQ(QORUtSpecManagement::DeleteFeature(removed), S_OK);
+  ASSERT_FALSE(removed->GetFeatContainer());
+  const ZYMBaseUnknown_var removedValue(removed);
+  const ZYMBaseUnknown_var driverValue(driver_);
+  EXPECT_BALANCED({
+    EXPECT_EQ(QORUtSpecAccess::SetAttribute(driven_, "Driver", removedValue, "Length"), E_INVALIDARG);
+    EXPECT_EQ(QORUtSpecAccess::AppendAttribute(driven_, "Drivers", removedValue, "Length"), E_INVALIDARG);
+    EXPECT_EQ(QORUtSpecAccess::SetAttribute(removed, "Driver", driverValue, "Length"), E_INVALIDARG);
+    EXPECT_EQ(QORUtSpecAccess::AppendAttribute(removed, "Drivers", driverValue, "Length"), E_INVALIDARG);
+  });
+  for (const ZYMISpecObject_var& owner : {driven_, removed}) {
+    ZYMBaseUnknown_var read;
+    ZYMUnicodeString text;
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(owner, "Driver", read, &text, -1), E_FAIL);
+    EXPECT_EQ(QORUtSpecAccess::GetAttribute(owner, "Drivers", read, &text, 0), E_FAIL);
+  }
+  for (const ZYMISpecObject_var& linked : {driver_, removed}) {
+    ZYMISpecAttrAccess_var access(linked);
+    const std::unique_ptr<ZYMListValZYMBaseUnknown_var> referrers(access->ListReferrers(IID_ZYMISpecObject, 0, 1));
+    EXPECT_TRUE(!referrers || referrers->Size() == 0) << linked->GetDisplayName().Str() << " gained a referrer";
+  }
+  EXPECT_EQ(qor::embedded::CheckConsistency(document_), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -217,9 +217,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   enum class Clearing { kRemoveElements, kTakeOut };
   HRESULT ClearAttribute(Attribute* attribute, Clearing clearing);
   ZYMListValZYMBaseUnknown_var* ListFeatures(Attribute* attribute);
-  // E_INVALIDARG when value may not become a value of attribute: a removed feature (in no
-  // document), a value of a removed feature's attribute, or, in a component attribute, a feature that would become its
-  // own ancestor, that already has another father, or that is its document's part.
+  // E_INVALIDARG when value may not become a value of attribute (a link, or an attribute
+  // reference's feature): a removed feature (in no document), a value of a removed feature's
+  // attribute, or, in a component attribute, a feature that would become its own ancestor, that
+  // already has another father, or that is its document's part.
   HRESULT CheckLinkValue(const Attribute* attribute, const Feature* value) const;
   // Whether descendant is ancestor or one of the features that ancestor owns, at any depth.
   static bool OwnsOrIs(const Feature* ancestor, const Feature* descendant);

@@ -46,6 +46,8 @@ HRESULT Feature::SetAttributeReference(const char* name, const ZYMISpecObject_va
   Feature* target = From(value.get());
   // The reference must designate an attribute that the feature has.
   if (!target || !target->Find(valueAttributeName)) return E_INVALIDARG;
+  // A reference is a link: neither end may be out of its document.
+  if (HRESULT refused = CheckLinkValue(attribute, target); ZYMFailed(refused)) return refused;
   AttributeReference* slot = nullptr;
   if (!attribute->IsList()) {
     if (!IsSinglePosition(position)) return E_INVALIDARG;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <unordered_set>
 
 #include "QOREmbeddedModelFiles.h"
@@ -299,60 +300,10 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
       list.xml.emplace_back(raw);
     }
     made.push_back(std::move(list));
-  } else if (!std::strcmp(element, "Link") && type.find("Link") != std::string::npos) {
-    ImportedAttribute link = Made(name, tk_specobject, tk_null, PlannedKind::kFeature, "link");
-    link.owning = IsOwningProperty(object.type, name);
-    link.xml.emplace_back(text.value());
-    if (*text.value()) {
-      int target = 0;
-      if (!Target(text.value(), target)) return Skip("link to an object outside the document");
-      link.value.targets.push_back(target);
-      link.assigned = true;
-    }
-    made.push_back(std::move(link));
-  } else if (!std::strcmp(element, "LinkList")) {
-    ImportedAttribute list = Made(name, tk_list, tk_specobject, PlannedKind::kFeature, "links");
-    list.owning = IsOwningProperty(object.type, name);
-    list.assigned = true;
-    for (pugi::xml_node entry : value.children("Link")) {
-      int target = 0;
-      if (!Target(entry.attribute("value").value(), target)) return Skip("link list reaching outside the document");
-      list.value.targets.push_back(target);
-      list.xml.emplace_back(entry.attribute("value").value());
-    }
-    made.push_back(std::move(list));
-  } else if (!std::strcmp(element, "LinkSub") || !std::strcmp(element, "LinkSubList")) {
-    // The links in the attribute, their sub-element names in "<name>.Sub", element for element.
-    const bool one = !std::strcmp(element, "LinkSub");
-    ImportedAttribute links = one ? Made(name, tk_specobject, tk_null, PlannedKind::kFeature, "link")
-                                  : Made(name, tk_list, tk_specobject, PlannedKind::kFeature, "links");
-    ImportedAttribute subs = Strings(name + ".Sub");
-    auto sub = [&](const char* raw) {
-      RequireUtf8(object, name, raw);
-      subs.value.strings.emplace_back(raw);
-      subs.xml.emplace_back(raw);
-    };
-    if (one) {
-      links.xml.emplace_back(text.value());
-      if (*text.value()) {
-        int target = 0;
-        if (!Target(text.value(), target)) return Skip("link to an object outside the document");
-        links.value.targets.push_back(target);
-        links.assigned = true;
-      }
-      for (pugi::xml_node entry : value.children("Sub")) sub(entry.attribute("value").value());
-    } else {
-      links.assigned = true;
-      for (pugi::xml_node entry : value.children("Link")) {
-        int target = 0;
-        if (!Target(entry.attribute("obj").value(), target)) return Skip("link list reaching outside the document");
-        links.value.targets.push_back(target);
-        links.xml.emplace_back(entry.attribute("obj").value());
-        sub(entry.attribute("sub").value());
-      }
-    }
-    made.push_back(std::move(links));
-    made.push_back(std::move(subs));
+  } else if ((!std::strcmp(element, "Link") && type.find("Link") != std::string::npos) ||
+             !std::strcmp(element, "LinkList") || !std::strcmp(element, "LinkSub") ||
+             !std::strcmp(element, "LinkSubList")) {
+    return Links(object, name, value, made);
   } else if (!std::strcmp(element, "Map")) {
     // A map: its keys in the attribute, their values in "<name>.Values", element for element.
     Pairs(object, name, value.children("Item"), {"key", "value"}, ".Values", made);
@@ -399,6 +350,55 @@ bool PropertyConverter::Enumeration(const ImportedObject& object, const std::str
   }
   named.xml.emplace_back(found ? found : "");
   made.push_back(std::move(named));
+  return true;
+}
+
+bool PropertyConverter::Links(const ImportedObject& object, const std::string& name, pugi::xml_node value,
+                              std::vector<ImportedAttribute>& made) {
+  const std::string_view element = value.name();
+  const bool one = element == "Link" || element == "LinkSub";
+  const bool withSubs = element == "LinkSub" || element == "LinkSubList";
+  ImportedAttribute links = one ? Made(name, tk_specobject, tk_null, PlannedKind::kFeature, "link")
+                                : Made(name, tk_list, tk_specobject, PlannedKind::kFeature, "links");
+  // FreeCAD shows children through plain links only.
+  links.owning = !withSubs && IsOwningProperty(object.type, name);
+  ImportedAttribute subs = Strings(name + ".Sub");
+  auto link = [&](const char* target) {
+    int index = 0;
+    if (!Target(target, index)) return false;
+    links.value.targets.push_back(index);
+    links.xml.emplace_back(target);
+    return true;
+  };
+  auto sub = [&](const char* raw) {
+    RequireUtf8(object, name, raw);
+    subs.value.strings.emplace_back(raw);
+    subs.xml.emplace_back(raw);
+  };
+  if (one) {
+    // An empty target is a link that is not set.
+    const char* target = value.attribute("value").value();
+    if (!*target) {
+      links.xml.emplace_back(target);
+    } else if (!link(target)) {
+      return Skip("link to an object outside the document");
+    } else {
+      links.assigned = true;
+    }
+    if (withSubs) {
+      for (pugi::xml_node entry : value.children("Sub")) sub(entry.attribute("value").value());
+    }
+  } else {
+    links.assigned = true;
+    for (pugi::xml_node entry : value.children("Link")) {
+      if (!link(entry.attribute(withSubs ? "obj" : "value").value())) {
+        return Skip("link list reaching outside the document");
+      }
+      if (withSubs) sub(entry.attribute("sub").value());
+    }
+  }
+  made.push_back(std::move(links));
+  if (withSubs) made.push_back(std::move(subs));
   return true;
 }
 

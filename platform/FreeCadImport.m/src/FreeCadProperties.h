@@ -41,6 +41,10 @@ class PropertyConverter {
   void Pairs(const ImportedObject& object, const std::string& name,
              pugi::xml_object_range<pugi::xml_named_node_iterator> entries, std::pair<const char*, const char*> fields,
              const char* secondSuffix, std::vector<ImportedAttribute>& made) const;
+  // A link or a list of links (Link, LinkList), or the same with sub-element names (LinkSub,
+  // LinkSubList), which go in name + ".Sub", element for element.
+  bool Links(const ImportedObject& object, const std::string& name, pugi::xml_node value,
+             std::vector<ImportedAttribute>& made);
   bool Target(const char* name, int& index) const;
   bool ReadArchiveReals(const std::string& entry, std::size_t perElement, std::vector<double>& values);
 

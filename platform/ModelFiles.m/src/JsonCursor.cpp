@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -50,23 +51,6 @@ bool EndsPlainRun(std::uint64_t word) {
          0;
 }
 
-// The end of the plain run of a string that starts at from: the first quote, backslash or control
-// byte, or the end of the text.
-std::size_t PlainRunEnd(std::string_view text, std::size_t from) {
-  while (from + 8 <= text.size()) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + from, 8);
-    if (EndsPlainRun(word)) break;
-    from += 8;
-  }
-  while (from < text.size()) {
-    const auto c = static_cast<unsigned char>(text[from]);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-    ++from;
-  }
-  return from;
-}
-
 // strtod in the "C" locale, whatever the process's: a decimal point is always ".".
 double CLocaleStrtod(const std::string& token) {
   static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
@@ -74,6 +58,23 @@ double CLocaleStrtod(const std::string& token) {
 }
 
 }  // namespace
+
+std::size_t JsonCursor::PlainRunEnd(std::size_t from) {
+  for (;;) {
+    while (from + 8 <= text_.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text_.data() + from, 8);
+      if (EndsPlainRun(word)) break;
+      from += 8;
+    }
+    while (from < text_.size()) {
+      const auto c = static_cast<unsigned char>(text_[from]);
+      if (c == '"' || c == '\\' || c < 0x20) return from;
+      ++from;
+    }
+    if (!More()) return from;
+  }
+}
 
 const char* JsonCursor::KindName(Kind kind) {
   switch (kind) {
@@ -95,21 +96,61 @@ const char* JsonCursor::KindName(Kind kind) {
   return "a value";
 }
 
-void JsonCursor::FailAt(std::size_t offset, const std::string& reason) const {
-  int line = 1, column = 1;
-  const std::size_t end = offset < text_.size() ? offset : text_.size();
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text_[i] == '\n') {
-      ++line;
-      column = 1;
+constexpr std::size_t kChunk = 1 << 16;
+
+bool JsonCursor::More() {
+  if (!source_) return false;
+  const std::size_t held = window_.size();
+  window_.resize(held + kChunk);
+  const std::size_t count = source_->Read(window_.data() + held, kChunk);
+  window_.resize(held + count);
+  text_ = window_;
+  return count > 0;
+}
+
+void JsonCursor::Settle() {
+  if (!source_) return;
+  std::size_t keep = at_;
+  for (std::size_t mark : marks_) keep = std::min(keep, mark);
+  if (keep < kChunk) return;
+  int line = 0, column = 0;
+  PlaceOf(keep, line, column);
+  window_.erase(0, keep);
+  text_ = window_;
+  at_ -= keep;
+  for (std::size_t& mark : marks_) mark -= keep;
+  known_ = 0;
+  line_ = knownLine_ = line;
+  column_ = knownColumn_ = column;
+}
+
+void JsonCursor::PlaceOf(std::size_t index, int& line, int& column) {
+  index = std::min(index, text_.size());
+  if (index < known_) {  // a place before the last one asked for: counted again from the window's start
+    known_ = 0;
+    knownLine_ = line_;
+    knownColumn_ = column_;
+  }
+  for (; known_ < index; ++known_) {
+    if (text_[known_] == '\n') {
+      ++knownLine_;
+      knownColumn_ = 1;
     } else {
-      ++column;
+      ++knownColumn_;
     }
   }
+  line = knownLine_;
+  column = knownColumn_;
+}
+
+void JsonCursor::FailAt(std::size_t index, const std::string& reason) {
+  int line = 1, column = 1;
+  PlaceOf(index, line, column);
   throw ModelFileError("", line, column, reason);
 }
 
 JsonCursor::Kind JsonCursor::Peek() {
+  Settle();
   SkipSpace();
   if (at_ >= text_.size()) NotJson("the text ends where a value is expected");
   switch (text_[at_]) {
@@ -141,11 +182,13 @@ void JsonCursor::Expect(char c, const char* what) {
 }
 
 void JsonCursor::BeginObject() {
+  Settle();
   Expect('{', "an object");
   first_ = true;
 }
 
 bool JsonCursor::NextMember(std::string& name) {
+  Settle();
   SkipSpace();
   if (at_ < text_.size() && text_[at_] == '}') {
     ++at_;
@@ -162,11 +205,13 @@ bool JsonCursor::NextMember(std::string& name) {
 }
 
 void JsonCursor::BeginArray() {
+  Settle();
   Expect('[', "an array");
   first_ = true;
 }
 
 bool JsonCursor::NextElement() {
+  Settle();
   SkipSpace();
   if (at_ < text_.size() && text_[at_] == ']') {
     ++at_;
@@ -180,6 +225,7 @@ bool JsonCursor::NextElement() {
 
 void JsonCursor::Literal(std::string_view word) {
   SkipSpace();
+  Has(at_ + word.size() - 1);
   if (text_.substr(at_, word.size()) != word) NotJson("not a literal (true, false or null)");
   at_ += word.size();
 }
@@ -199,7 +245,7 @@ void JsonCursor::ReadString(std::string& value) {
   for (;;) {
     // A run of plain bytes, copied at once and checked as UTF-8.
     const std::size_t start = at_;
-    at_ = PlainRunEnd(text_, at_);
+    at_ = PlainRunEnd(at_);
     const std::string_view run = text_.substr(start, at_ - start);
     if (const std::size_t bad = FirstInvalidUtf8(run); bad != std::string_view::npos) {
       FailAt(start + bad, "not JSON: a string holds bytes that are not UTF-8");
@@ -212,7 +258,7 @@ void JsonCursor::ReadString(std::string& value) {
       return;
     }
     if (c != '\\') NotJson("a control character in a string must be escaped");
-    if (at_ + 1 >= text_.size()) NotJson("the text ends inside a string");
+    if (!Has(at_ + 1)) NotJson("the text ends inside a string");
     const char escaped = text_[at_ + 1];
     at_ += 2;
     switch (escaped) {
@@ -238,7 +284,7 @@ void JsonCursor::ReadString(std::string& value) {
         break;
       case 'u': {
         auto hex4 = [&](std::size_t from) -> long {
-          if (from + 4 > text_.size()) return -1;
+          if (!Has(from + 3)) return -1;
           long code = 0;
           for (std::size_t k = 0; k < 4; ++k) {
             const int digit = HexValue(text_[from + k]);
@@ -253,7 +299,7 @@ void JsonCursor::ReadString(std::string& value) {
         std::uint32_t point = static_cast<std::uint32_t>(code);
         if (point >= 0xDC00 && point <= 0xDFFF) NotJson("a low surrogate without its high surrogate");
         if (point >= 0xD800 && point <= 0xDBFF) {
-          const long low = at_ + 1 < text_.size() && text_[at_] == '\\' && text_[at_ + 1] == 'u' ? hex4(at_ + 2) : -1;
+          const long low = Has(at_ + 1) && text_[at_] == '\\' && text_[at_ + 1] == 'u' ? hex4(at_ + 2) : -1;
           if (low < 0xDC00 || low > 0xDFFF) NotJson("a high surrogate without its low surrogate");
           at_ += 6;
           point = 0x10000 + ((point - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
@@ -272,7 +318,7 @@ std::string_view JsonCursor::ReadStringView(std::string& scratch) {
   SkipSpace();
   const std::size_t open = at_;
   if (open < text_.size() && text_[open] == '"') {
-    const std::size_t end = PlainRunEnd(text_, open + 1);
+    const std::size_t end = PlainRunEnd(open + 1);
     if (end < text_.size() && text_[end] == '"') {
       const std::string_view run = text_.substr(open + 1, end - open - 1);
       if (FirstInvalidUtf8(run) == std::string_view::npos) {
@@ -285,29 +331,29 @@ std::string_view JsonCursor::ReadStringView(std::string& scratch) {
   return scratch;
 }
 
-std::size_t JsonCursor::NumberEnd(bool& integer) const {
+std::size_t JsonCursor::NumberEnd(bool& integer) {
   std::size_t i = at_;
   auto digits = [&] {
     const std::size_t from = i;
-    while (i < text_.size() && text_[i] >= '0' && text_[i] <= '9') ++i;
+    while (Has(i) && text_[i] >= '0' && text_[i] <= '9') ++i;
     return i - from;
   };
   integer = true;
-  if (i < text_.size() && text_[i] == '-') ++i;
-  if (i < text_.size() && text_[i] == '0') {
+  if (Has(i) && text_[i] == '-') ++i;
+  if (Has(i) && text_[i] == '0') {
     ++i;
   } else if (digits() == 0) {
     FailAt(i, "not JSON: a number needs a digit here");
   }
-  if (i < text_.size() && text_[i] == '.') {
+  if (Has(i) && text_[i] == '.') {
     integer = false;
     ++i;
     if (digits() == 0) FailAt(i, "not JSON: a number needs a digit after its decimal point");
   }
-  if (i < text_.size() && (text_[i] == 'e' || text_[i] == 'E')) {
+  if (Has(i) && (text_[i] == 'e' || text_[i] == 'E')) {
     integer = false;
     ++i;
-    if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
+    if (Has(i) && (text_[i] == '+' || text_[i] == '-')) ++i;
     if (digits() == 0) FailAt(i, "not JSON: a number needs a digit in its exponent");
   }
   return i;
@@ -379,6 +425,28 @@ void JsonCursor::Skip() {
     }
   } while (!open.empty());
 }
+
+JsonCursor::Captured JsonCursor::Capture() {
+  Mark();
+  Captured captured;
+  PlaceOf(at_, captured.line, captured.column);
+  Skip();
+  captured.text.assign(text_.substr(marks_.back(), at_ - marks_.back()));
+  Release();
+  return captured;
+}
+
+void JsonCursor::Mark() {
+  SkipSpace();
+  marks_.push_back(at_);
+}
+
+void JsonCursor::Rewind() {
+  at_ = marks_.back();
+  first_ = false;
+}
+
+void JsonCursor::Release() { marks_.pop_back(); }
 
 void JsonCursor::ExpectEnd() {
   SkipSpace();

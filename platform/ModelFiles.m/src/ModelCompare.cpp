@@ -24,7 +24,7 @@ Json ParseText(const std::string& text, const std::string& fileName) {
   try {
     return Json::parse(text);
   } catch (const Json::exception&) {
-    detail::ReadPlan(text, fileName);
+    ReadModelText(text, fileName);
     throw ModelFileError(fileName, "", "not JSON");
   }
 }

@@ -79,13 +79,16 @@ class ModelFileAccess {
   static std::string Write(const PublicDocument& document);
   // A new document made from a checked plan, its start-ups defined first.
   static PublicDocument Build(const DocumentPlan& plan);
+  // Makes a document feature by feature (ModelFileBuild.h).
+  class FeatureBuilder;
 
  private:
   class Writer;
-  class Builder;
 };
 
-// Parses and checks the text of a model file. Raises ModelFileError naming fileName.
-DocumentPlan ReadPlan(const std::string& text, const std::string& fileName);
+class JsonCursor;
+// Reads the text of a model file from cursor, checks it and makes its document. Raises
+// ModelFileError naming fileName; a refused file leaves nothing made.
+PublicDocument ReadModel(JsonCursor& cursor, const std::string& fileName);
 
 }  // namespace qor::embedded::detail

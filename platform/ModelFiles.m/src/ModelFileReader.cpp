@@ -1,19 +1,22 @@
-// Reads the text of a model file into a document plan and checks all of it before anything is
-// made: every member's type, every type and attribute named, every link, the ownership it gives
-// (one father per feature, no cycle, no father for the part), unique aliases and UUIDs, the
-// start-ups against the catalog. The first fault raises ModelFileError with the JSON pointer of
-// the value at fault (or the line and column of text that is not JSON).
+// Reads the text of a model file and makes its document, checking all of it: every member's type,
+// every type and attribute named, every link, the ownership it gives (one father per feature, no
+// cycle, no father for the part), unique aliases and UUIDs, the start-ups against the catalog. The
+// first fault raises ModelFileError with the JSON pointer of the value at fault (or the line and
+// column of text that is not JSON), and nothing the file made is left: the document is given out
+// only once every check has passed.
 //
-// The text is read in one pass with a pull cursor, without a tree of the whole document. Links
-// may name features further on, so each is kept by name and resolved once every feature is known.
-// Members are read in the order the writer writes them; a member that needs one given later in its
-// object (a feature's values before its type, the features before the start-ups) is passed over
-// and read when the object ends.
+// The text is read in one pass with a pull cursor, without a tree of the whole document. When the
+// catalog holds every start-up the file uses, each feature is made as soon as the file has given
+// all of it, and only what must wait is kept: the links to features further on, by their place and
+// the name they give (in one table of names), resolved once every feature is known. A file that
+// defines start-ups is read into a plan of the whole document first, as a start-up enters the
+// catalog for good and its features cannot be made before it. Members are read in the order the
+// writer writes them; a member that needs one given later in its object (a feature's values before
+// its type, the features before the start-ups) is copied out and read when the object ends.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
@@ -25,7 +28,9 @@
 #include <vector>
 
 #include "FeatureModeler.m/src/StartupCatalog.h"
+#include "FeatureTable.h"
 #include "JsonCursor.h"
+#include "ModelFileBuild.h"
 #include "ModelFileFormat.h"
 #include "QOREmbeddedModelFiles.h"
 
@@ -123,17 +128,18 @@ struct UuidKey {
   }
   bool operator==(const UuidKey& other) const { return high == other.high && low == other.low; }
 };
-struct UuidKeyHash {
-  std::size_t operator()(const UuidKey& key) const noexcept { return key.high * 0x9E3779B97F4A7C15ULL ^ key.low; }
-};
+std::uint64_t UuidHash(const ZYMUuid& uuid) {
+  const UuidKey key(uuid);
+  return key.high * 0x9E3779B97F4A7C15ULL ^ key.low;
+}
 
 class PlanReader {
  public:
-  explicit PlanReader(std::string_view text) : cursor_(text) {}
+  explicit PlanReader(JsonCursor& cursor) : cursor_(&cursor) {}
 
-  DocumentPlan Read() {
+  PublicDocument Read() {
     const Place root;
-    std::optional<std::size_t> features, part, nextNames;
+    std::optional<JsonCursor::Captured> features, part, nextNames;
     bool format = false, version = false, startups = false, featuresRead = false;
     KnownMembers known{"format", "version", "startups", "features", "part", "nextNames"};
     Members(root, [&](const std::string& name, const Place& place) {
@@ -166,37 +172,44 @@ class PlanReader {
         nextNames = Later();
       }
     });
-    cursor_.ExpectEnd();
+    cursor_->ExpectEnd();
     if (!format) Fail(root, "the member \"format\" is missing");
     if (!version) Fail(root, "the member \"version\" is missing");
     if (!features && !featuresRead) Fail(root, "the member \"features\" is missing");
     if (!part) Fail(root, "the member \"part\" is missing");
-    if (features) {
-      cursor_.Seek(*features);
-      ReadFeatures(root.Member("features"));
-    }
+    if (features) ReadCaptured(*features, [&] { ReadFeatures(root.Member("features")); });
     ResolveLinks();
-    ReadPart(root.Member("part"), *part);
+    ReadCaptured(*part, [&] { ReadPart(root.Member("part")); });
     CheckOwnership();
-    if (nextNames) ReadNextNames(root.Member("nextNames"), *nextNames);
-    return std::move(plan_);
+    if (nextNames) ReadCaptured(*nextNames, [&] { ReadNextNames(root.Member("nextNames")); });
+    if (builder_) return builder_->Finish(plan_.part, plan_.nextNames, pointing_);
+    return ModelFileAccess::Build(plan_);
   }
 
  private:
   // --- Values -----------------------------------------------------------------------------------
 
-  // The offset of the next value, which is passed over to be read later.
-  std::size_t Later() {
-    const std::size_t offset = cursor_.Offset();
-    cursor_.Skip();
-    return offset;
+  // The next value, copied out to be read later (ReadCaptured).
+  JsonCursor::Captured Later() { return cursor_->Capture(); }
+  template <class Read>
+  void ReadCaptured(const JsonCursor::Captured& captured, Read&& read) {
+    JsonCursor cursor(captured.text, captured.line, captured.column);
+    JsonCursor* const outer = cursor_;
+    cursor_ = &cursor;
+    try {
+      read();
+    } catch (...) {
+      cursor_ = outer;
+      throw;
+    }
+    cursor_ = outer;
   }
 
   Kind Want(Kind kind, const Place& place, const char* what) {
-    const Kind found = cursor_.Peek();
+    const Kind found = cursor_->Peek();
     if (found != kind && !(kind == Kind::kNumber && found == Kind::kInteger)) {
       // Text that is not JSON (a misspelt literal, a number beyond a double) is told as such first.
-      cursor_.Skip();
+      cursor_->Skip();
       Fail(place, std::string("expected ") + what + ", found " + JsonCursor::KindName(found));
     }
     return found;
@@ -205,9 +218,9 @@ class PlanReader {
   template <class Each>
   void Members(const Place& place, Each&& each) {
     Want(Kind::kObject, place, "an object");
-    cursor_.BeginObject();
+    cursor_->BeginObject();
     std::string name;
-    while (cursor_.NextMember(name)) {
+    while (cursor_->NextMember(name)) {
       // A pointer naming the member would hold the NUL, which ends the error's text: the place is
       // the object.
       if (name.find('\0') != std::string::npos) Fail(place, "a member name holds a NUL character");
@@ -217,25 +230,37 @@ class PlanReader {
   template <class Each>
   void Elements(const Place& place, Each&& each) {
     Want(Kind::kArray, place, "an array");
-    cursor_.BeginArray();
-    for (std::size_t i = 0; cursor_.NextElement(); ++i) each(place.Element(i), i);
+    cursor_->BeginArray();
+    for (std::size_t i = 0; cursor_->NextElement(); ++i) each(place.Element(i), i);
   }
 
-  // The name of a feature that a link gives, kept until every feature is known: a view into the
-  // text, or into a copy of its own when the text escapes a character of it.
-  std::string_view LinkName(const Place& place) {
+  // What a link names: a feature read before, found by its alias (an alias is given once, so the
+  // answer is final), or else the name it gives, kept in the table of names until every feature is
+  // known.
+  struct LinkTo {
+    int target = -1;
+    std::uint32_t nameAt = 0, nameSize = 0;
+  };
+  LinkTo LinkName(const Place& place) {
     Want(Kind::kString, place, "a string");
-    std::string scratch;
-    const std::string_view name = cursor_.ReadStringView(scratch);
-    if (name.data() != scratch.data()) return name;
-    escapedNames_.push_back(std::move(scratch));
-    return escapedNames_.back();
+    const std::string_view name = cursor_->ReadStringView(scratch_);
+    LinkTo link;
+    link.target = FindAlias(name);
+    if (link.target >= 0) return link;
+    if (names_.size() + name.size() > UINT32_MAX) Fail(place, "the file names more than 4 GB of features");
+    link.nameAt = static_cast<std::uint32_t>(names_.size());
+    link.nameSize = static_cast<std::uint32_t>(name.size());
+    names_.append(name);
+    return link;
+  }
+  std::string_view NameOf(const LinkTo& link) const {
+    return std::string_view(names_).substr(link.nameAt, link.nameSize);
   }
 
   std::string String(const Place& place) {
     Want(Kind::kString, place, "a string");
     std::string value;
-    cursor_.ReadString(value);
+    cursor_->ReadString(value);
     return value;
   }
   // A name the catalog or the modeler looks things up by (a type, a catalog, an attribute): the
@@ -247,22 +272,22 @@ class PlanReader {
   }
   bool Boolean(const Place& place) {
     Want(Kind::kBoolean, place, "a boolean");
-    return cursor_.ReadBoolean();
+    return cursor_->ReadBoolean();
   }
   int Integer(const Place& place) {
     Want(Kind::kInteger, place, "an integer");
     long long value = 0;
-    if (!cursor_.ReadInteger(value) || value < INT32_MIN || value > INT32_MAX) {
+    if (!cursor_->ReadInteger(value) || value < INT32_MIN || value > INT32_MAX) {
       Fail(place, "the integer does not fit in 32 bits");
     }
     return static_cast<int>(value);
   }
   double Real(const Place& place) {
-    const Kind found = cursor_.Peek();
-    if (found == Kind::kInteger || found == Kind::kNumber) return cursor_.ReadReal();
+    const Kind found = cursor_->Peek();
+    if (found == Kind::kInteger || found == Kind::kNumber) return cursor_->ReadReal();
     if (found == Kind::kString) {
       std::string text;
-      cursor_.ReadString(text);
+      cursor_->ReadString(text);
       if (text == "NaN") return std::numeric_limits<double>::quiet_NaN();
       if (text == "Infinity") return std::numeric_limits<double>::infinity();
       if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
@@ -387,21 +412,24 @@ class PlanReader {
 
   // --- Features ---------------------------------------------------------------------------------
 
-  // A link by name, resolved once every feature is known; its place is made again from these.
+  // A link whose target is set, or checked, once every feature is known: one by name to a feature
+  // not read yet, and every component link, attribute reference and pointing record (their checks
+  // and bookkeeping come at the end, in the file's order). Its place is made again from these.
   struct Pending {
     enum class What : std::uint8_t { kValue, kReference, kPointedBy, kFather };
-    int feature;
-    int value;    // the index in the feature's values (kValue, kReference)
-    int element;  // the index in the list, or -1 for a single value
     What what;
-    std::string_view name;  // into the text, or into escapedNames_
+    int feature;
+    // kValue, kReference: the index in the feature's values while it is read; once it is made
+    // (builder_), the attribute's position in the feature.
+    int value;
+    int element;  // the index in the list, or -1 for a single value
+    LinkTo link;  // link.target: -1 until resolved
   };
 
   static constexpr int kNoFather = -2;  // the element of a father given as null
 
   std::string PendingPointer(const Pending& pending) const {
     std::string pointer = "/features/" + std::to_string(pending.feature);
-    const PlannedFeature& feature = plan_.features[static_cast<std::size_t>(pending.feature)];
     switch (pending.what) {
       case Pending::What::kPointedBy:
         return pointer + "/pointedBy/" + std::to_string(pending.element);
@@ -409,7 +437,7 @@ class PlanReader {
         return pointer + "/father";
       case Pending::What::kValue:
       case Pending::What::kReference:
-        pointer += "/attributes/" + PointerToken(feature.values[static_cast<std::size_t>(pending.value)].attribute);
+        pointer += "/attributes/" + PointerToken(AttributeNameOf(pending.feature, pending.value));
         if (pending.element >= 0) pointer += "/" + std::to_string(pending.element);
         return pointer;
     }
@@ -417,19 +445,39 @@ class PlanReader {
   }
 
   void ReadFeatures(const Place& place) {
+    // Features are made as they are read when no start-up must be defined first.
+    if (std::none_of(plan_.startups.begin(), plan_.startups.end(), [](const PlannedStartup& s) { return s.define; })) {
+      builder_.emplace();
+    }
     Elements(place, [&](const Place& entry, std::size_t index) { ReadFeature(entry, static_cast<int>(index)); });
   }
 
+  // The name of a value of the feature at index (its place in the values while it is read).
+  const std::string& AttributeNameOf(int index, int value) const {
+    if (builder_ && index < builder_->Count()) return builder_->AttributeName(index, value);
+    const PlannedFeature& feature =
+        index < static_cast<int>(plan_.features.size()) ? plan_.features[static_cast<std::size_t>(index)] : current_;
+    return feature.values[static_cast<std::size_t>(value)].attribute;
+  }
+  std::string_view AliasOf(int index) const {
+    return builder_ ? builder_->AliasOf(index)
+                    : std::string_view(plan_.features[static_cast<std::size_t>(index)].alias);
+  }
+  const std::string& TypeOf(int index) const {
+    return builder_ ? builder_->TypeOf(index) : plan_.features[static_cast<std::size_t>(index)].type;
+  }
+
   void ReadFeature(const Place& entry, int index) {
-    plan_.features.emplace_back();
+    current_ = PlannedFeature();
+    firstPending_ = pending_.size();
     std::optional<std::string> type, name, alias;
-    std::optional<std::size_t> added, attributes;  // read once the type is known
+    std::optional<JsonCursor::Captured> added, attributes;  // read once the type is known
     bool catalogRead = false, addedRead = false;
     KnownMembers known{"type",   "catalog",  "name",      "alias", "uuid",
                        "father", "upToDate", "pointedBy", "added", "attributes"};
     Members(entry, [&](const std::string& member, const Place& at) {
       const std::size_t which = known.Index(member, at);
-      PlannedFeature& feature = plan_.features.back();
+      PlannedFeature& feature = current_;
       if (which == 0) {
         type = Name(at);
       } else if (which == 1) {
@@ -442,20 +490,21 @@ class PlanReader {
       } else if (which == 4) {
         const std::string text = String(at);
         if (!ParseUuid(text, feature.uuid)) Fail(at, "\"" + text + "\" is not a UUID");
-        if (!uuids_.emplace(UuidKey(feature.uuid), index).second) Fail(at, "the UUID is given to two features");
+        if (FindUuid(feature.uuid) >= 0) Fail(at, "the UUID is given to two features");
+        uuids_.Insert(UuidHash(feature.uuid), index);
         feature.hasUuid = true;
       } else if (which == 5) {
-        if (cursor_.Peek() == Kind::kNull) {
-          cursor_.ReadNull();
-          fathersGiven_.push_back({index, -1, kNoFather, Pending::What::kFather, {}});
+        if (cursor_->Peek() == Kind::kNull) {
+          cursor_->ReadNull();
+          fathersGiven_.push_back({Pending::What::kFather, index, -1, kNoFather, {}});
         } else {
-          fathersGiven_.push_back({index, -1, -1, Pending::What::kFather, LinkName(at)});
+          fathersGiven_.push_back({Pending::What::kFather, index, -1, -1, LinkName(at)});
         }
       } else if (which == 6) {
         feature.upToDate = Boolean(at);
       } else if (which == 7) {
         Elements(at, [&](const Place& element, std::size_t k) {
-          pending_.push_back({index, -1, static_cast<int>(k), Pending::What::kPointedBy, LinkName(element)});
+          pending_.push_back({Pending::What::kPointedBy, index, -1, static_cast<int>(k), LinkName(element)});
         });
       } else if (which == 8) {
         // The added attributes need the type's schema; the values need both.
@@ -466,18 +515,22 @@ class PlanReader {
           added = Later();
         }
       } else {
-        const std::size_t start = cursor_.Offset();
+        cursor_->Mark();
+        const std::size_t pendingBefore = pending_.size(), ownedBefore = owned_.size();
         if (!type || !catalogRead || added || !ReadValues(entry, at, index, *type, !addedRead)) {
           // An attribute the schema lacks may be one added further on: read them all later.
-          plan_.features.back().values.clear();
-          cursor_.Seek(start);
+          current_.values.clear();
+          pending_.resize(pendingBefore);
+          owned_.resize(ownedBefore);
+          cursor_->Rewind();
           attributes = Later();
         }
+        cursor_->Release();
       }
     });
     if (!type) Fail(entry, "the member \"type\" is missing");
     if (!name) Fail(entry, "the member \"name\" is missing");
-    PlannedFeature& feature = plan_.features.back();
+    PlannedFeature& feature = current_;
     feature.type = std::move(*type);
     feature.name = std::move(*name);
     feature.alias = alias ? std::move(*alias) : feature.name;
@@ -485,16 +538,28 @@ class PlanReader {
       Fail(entry.Member(alias ? "alias" : "name"), "the alias \"" + feature.alias + "\" is given to two features");
     }
     KnownSchema(entry, index, feature.type);
-    const std::size_t end = cursor_.Offset();
-    if (added) {
-      cursor_.Seek(*added);
-      ReadAdded(entry, entry.Member("added"), index, feature.type);
-    }
+    if (added) ReadCaptured(*added, [&] { ReadAdded(entry, entry.Member("added"), index, feature.type); });
     if (attributes) {
-      cursor_.Seek(*attributes);
-      ReadValues(entry, entry.Member("attributes"), index, feature.type, false);
+      ReadCaptured(*attributes, [&] { ReadValues(entry, entry.Member("attributes"), index, feature.type, false); });
     }
-    if (added || attributes) cursor_.Seek(end);
+    Finished(index);
+  }
+
+  // The feature read whole: made now (its values' places in the pending links become the
+  // attributes' positions), or kept in the plan.
+  void Finished(int index) {
+    if (!builder_) {
+      plan_.features.push_back(std::move(current_));
+      return;
+    }
+    builder_->Add(current_, positions_);
+    for (std::size_t k = firstPending_; k < pending_.size(); ++k) {
+      Pending& pending = pending_[k];
+      if (pending.feature == index &&
+          (pending.what == Pending::What::kValue || pending.what == Pending::What::kReference)) {
+        pending.value = positions_[static_cast<std::size_t>(pending.value)];
+      }
+    }
   }
 
   const StartupSchema* StartupOf(const std::string& type, const std::string& catalog) {
@@ -509,11 +574,9 @@ class PlanReader {
   }
 
   const StartupSchema& KnownSchema(const Place& entry, int index, const std::string& type) {
-    const StartupSchema* startup = StartupOf(type, plan_.features[static_cast<std::size_t>(index)].catalog);
-    if (!startup) {
-      Fail(entry.Member("type"), "unknown type \"" + type + "\" in catalog \"" +
-                                     plan_.features[static_cast<std::size_t>(index)].catalog + "\"");
-    }
+    (void)index;  // the feature being read
+    const StartupSchema* startup = StartupOf(type, current_.catalog);
+    if (!startup) Fail(entry.Member("type"), "unknown type \"" + type + "\" in catalog \"" + current_.catalog + "\"");
     return *startup;
   }
 
@@ -521,7 +584,7 @@ class PlanReader {
     const StartupSchema& startup = KnownSchema(entry, index, type);
     Elements(place, [&](const Place& at, std::size_t) {
       AttributeSchema attribute = ReadAttributeSchema(at);
-      PlannedFeature& feature = plan_.features[static_cast<std::size_t>(index)];
+      PlannedFeature& feature = current_;
       if (FindSchema(startup, feature, attribute.name) >= 0)
         Fail(at, "the feature already has an attribute \"" + attribute.name + "\"");
       feature.added.push_back(std::move(attribute));
@@ -555,13 +618,13 @@ class PlanReader {
   bool ReadValues(const Place& entry, const Place& place, int index, const std::string& type, bool mayWait) {
     const StartupSchema& startup = KnownSchema(entry, index, type);
     bool known = true;
-    std::vector<bool> given(startup.attributes.size() + plan_.features[static_cast<std::size_t>(index)].added.size());
+    std::vector<bool> given(startup.attributes.size() + current_.added.size());
     Members(place, [&](const std::string& name, const Place& at) {
-      PlannedFeature& feature = plan_.features[static_cast<std::size_t>(index)];
+      PlannedFeature& feature = current_;
       const long schema = known ? FindSchema(startup, feature, name) : -1;
       if (schema < 0 && mayWait) {
         known = false;
-        return cursor_.Skip();
+        return cursor_->Skip();
       }
       if (schema < 0) Fail(at, "the type \"" + type + "\" has no attribute \"" + name + "\"");
       if (given[static_cast<std::size_t>(schema)]) Fail(at, "the member \"" + name + "\" appears twice");
@@ -572,7 +635,7 @@ class PlanReader {
   }
 
   void ReadValue(const Place& place, const AttributeSchema& schema, int owner) {
-    PlannedFeature& feature = plan_.features[static_cast<std::size_t>(owner)];
+    PlannedFeature& feature = current_;
     feature.values.emplace_back();
     PlannedValue& value = feature.values.back();
     value.attribute = schema.name;
@@ -593,7 +656,7 @@ class PlanReader {
   }
 
   void ReadElement(const Place& place, int owner, int valueIndex, int element, bool component) {
-    PlannedValue& value = plan_.features[static_cast<std::size_t>(owner)].values[static_cast<std::size_t>(valueIndex)];
+    PlannedValue& value = current_.values[static_cast<std::size_t>(valueIndex)];
     switch (value.kind) {
       case PlannedKind::kBoolean:
         value.integers.push_back(Boolean(place) ? 1 : 0);
@@ -610,18 +673,21 @@ class PlanReader {
         break;
       case PlannedKind::kFeature:
       case PlannedKind::kComponent:
-        if (cursor_.Peek() == Kind::kNull) {
+        if (cursor_->Peek() == Kind::kNull) {
           if (element < 0) Fail(place, "a single link holds a feature; leave the attribute out for none");
-          cursor_.ReadNull();
+          cursor_->ReadNull();
           value.targets.push_back(-1);
         } else {
-          value.targets.push_back(-1);
-          pending_.push_back({owner, valueIndex, element, Pending::What::kValue, LinkName(place)});
+          // A link to a feature read before is set now, unless its ownership is checked at the end.
+          const LinkTo link = LinkName(place);
+          value.targets.push_back(component ? -1 : link.target);
+          if (component || link.target < 0)
+            pending_.push_back({Pending::What::kValue, owner, valueIndex, element, link});
           if (component) owned_.push_back(pending_.size() - 1);
         }
         break;
       case PlannedKind::kAttrRef: {
-        std::optional<std::string_view> target;
+        std::optional<LinkTo> target;
         std::optional<std::string> attribute;
         KnownMembers known{"feature", "attribute"};
         Members(place, [&](const std::string& name, const Place& at) {
@@ -633,11 +699,10 @@ class PlanReader {
         });
         if (!target) Fail(place, "the member \"feature\" is missing");
         if (!attribute) Fail(place, "the member \"attribute\" is missing");
-        PlannedValue& reference =
-            plan_.features[static_cast<std::size_t>(owner)].values[static_cast<std::size_t>(valueIndex)];
+        PlannedValue& reference = current_.values[static_cast<std::size_t>(valueIndex)];
         reference.targets.push_back(-1);
         reference.strings.push_back(std::move(*attribute));
-        pending_.push_back({owner, valueIndex, element, Pending::What::kReference, *target});
+        pending_.push_back({Pending::What::kReference, owner, valueIndex, element, *target});
         break;
       }
       case PlannedKind::kOctets:
@@ -647,96 +712,121 @@ class PlanReader {
 
   // --- Links, the part, ownership ----------------------------------------------------------------
 
+  int FeatureCount() const { return builder_ ? builder_->Count() : static_cast<int>(plan_.features.size()); }
+
   // Indexes the feature's alias; false when another feature has it.
   bool AddAlias(std::string_view alias, int index) {
-    const std::size_t hash = std::hash<std::string_view>()(alias);
-    for (auto [at, end] = aliases_.equal_range(hash); at != end; ++at) {
-      if (plan_.features[static_cast<std::size_t>(at->second)].alias == alias) return false;
-    }
-    aliases_.emplace(hash, index);
+    if (FindAlias(alias) >= 0) return false;
+    aliases_.Insert(std::hash<std::string_view>()(alias), index);
     return true;
+  }
+  // The feature read before whose alias is text, or -1 (the feature being read, whose alias is
+  // indexed before its values are read last, is not found until it is made).
+  int FindAlias(std::string_view text) const {
+    const int count = FeatureCount();
+    return aliases_.Find(std::hash<std::string_view>()(text),
+                         [&](int index) { return index < count && AliasOf(index) == text; });
+  }
+  // The feature whose UUID is uuid (the one being read included), or -1.
+  int FindUuid(const ZYMUuid& uuid) const {
+    return uuids_.Find(UuidHash(uuid), [&](int index) { return UuidOf(index) == UuidKey(uuid); });
+  }
+  UuidKey UuidOf(int index) const {
+    if (index == FeatureCount()) return UuidKey(current_.uuid);
+    return UuidKey(builder_ ? builder_->UuidOf(index) : plan_.features[static_cast<std::size_t>(index)].uuid);
   }
 
   // A feature named by alias, or else by UUID; -1 for none.
   int Find(std::string_view text) const {
-    for (auto [at, end] = aliases_.equal_range(std::hash<std::string_view>()(text)); at != end; ++at) {
-      if (plan_.features[static_cast<std::size_t>(at->second)].alias == text) return at->second;
-    }
+    if (const int found = FindAlias(text); found >= 0) return found;
     ZYMUuid uuid{};
     if (text.size() == 36 && ParseUuid(std::string(text), uuid)) {
-      if (auto found = uuids_.find(UuidKey(uuid)); found != uuids_.end()) return found->second;
+      return FindUuid(uuid);
     }
     return -1;
   }
-  int Resolve(std::string_view text, const std::string& pointer) const {
-    const int found = Find(text);
-    if (found < 0) Fail(pointer, "no feature has the alias or UUID \"" + std::string(text) + "\"");
+  int Resolve(const LinkTo& link, const std::string& pointer) const {
+    const int found = link.target >= 0 ? link.target : Find(NameOf(link));
+    if (found < 0) Fail(pointer, "no feature has the alias or UUID \"" + std::string(NameOf(link)) + "\"");
     return found;
   }
 
   void ResolveLinks() {
     for (Pending& pending : pending_) {
-      const int target = Find(pending.name);
       const bool reference = pending.what == Pending::What::kReference;
+      if (pending.link.target < 0) pending.link.target = Find(NameOf(pending.link));
+      const int target = pending.link.target;
       if (target < 0) {
         Fail(PendingPointer(pending) + (reference ? "/feature" : ""),
-             "no feature has the alias or UUID \"" + std::string(pending.name) + "\"");
+             "no feature has the alias or UUID \"" + std::string(NameOf(pending.link)) + "\"");
       }
-      PlannedFeature& feature = plan_.features[static_cast<std::size_t>(pending.feature)];
       if (pending.what == Pending::What::kPointedBy) {
-        feature.pointedBy.push_back(target);
+        if (builder_) {
+          pointing_.emplace_back(pending.feature, target);
+        } else {
+          plan_.features[static_cast<std::size_t>(pending.feature)].pointedBy.push_back(target);
+        }
         continue;
       }
-      PlannedValue& value = feature.values[static_cast<std::size_t>(pending.value)];
       const std::size_t slot = pending.element < 0 ? 0 : static_cast<std::size_t>(pending.element);
-      value.targets[slot] = target;
-      if (reference && !HasAttribute(plan_.features[static_cast<std::size_t>(target)], value.strings[slot])) {
-        Fail(PendingPointer(pending), "\"" + plan_.features[static_cast<std::size_t>(target)].alias +
-                                          "\" has no attribute \"" + value.strings[slot] + "\" to refer to");
+      const std::string* referred = nullptr;
+      if (builder_) {
+        builder_->SetTarget(pending.feature, pending.value, pending.element, target);
+        if (reference) referred = &builder_->ReferredName(pending.feature, pending.value, pending.element);
+      } else {
+        PlannedValue& value =
+            plan_.features[static_cast<std::size_t>(pending.feature)].values[static_cast<std::size_t>(pending.value)];
+        value.targets[slot] = target;
+        if (reference) referred = &value.strings[slot];
+      }
+      if (reference && !HasAttribute(target, *referred)) {
+        Fail(PendingPointer(pending),
+             "\"" + std::string(AliasOf(target)) + "\" has no attribute \"" + *referred + "\" to refer to");
       }
     }
   }
 
-  void ReadPart(const Place& place, std::size_t offset) {
-    cursor_.Seek(offset);
-    if (cursor_.Peek() == Kind::kNull) return cursor_.ReadNull();
-    plan_.part = Resolve(String(place), place.Pointer());
-    const PlannedFeature& planned = plan_.features[static_cast<std::size_t>(plan_.part)];
-    if (!IsPartType(planned.type)) {
-      Fail(place, "the part \"" + planned.alias + "\" is of type \"" + planned.type + "\", not a Part");
+  void ReadPart(const Place& place) {
+    if (cursor_->Peek() == Kind::kNull) return cursor_->ReadNull();
+    LinkTo link;
+    const std::string name = String(place);
+    link.target = Find(name);
+    if (link.target < 0) Fail(place, "no feature has the alias or UUID \"" + name + "\"");
+    plan_.part = link.target;
+    const std::string& type = TypeOf(plan_.part);
+    if (!IsPartType(type)) {
+      Fail(place, "the part \"" + std::string(AliasOf(plan_.part)) + "\" is of type \"" + type + "\", not a Part");
     }
   }
 
   // One father per feature, none for the part, and no cycle, in one pass over the fathers (no
   // recursion).
   void CheckOwnership() {
-    std::vector<int> father(plan_.features.size(), -1);
+    std::vector<int> father(static_cast<std::size_t>(FeatureCount()), -1);
     for (std::size_t pendingIndex : owned_) {
       const Pending& owned = pending_[pendingIndex];
-      const PlannedValue& value =
-          plan_.features[static_cast<std::size_t>(owned.feature)].values[static_cast<std::size_t>(owned.value)];
-      const int element = value.targets[owned.element < 0 ? 0 : static_cast<std::size_t>(owned.element)];
+      const int element = owned.link.target;
       int& slot = father[static_cast<std::size_t>(element)];
       if (element == owned.feature) Fail(PendingPointer(owned), "a feature cannot own itself (an ownership cycle)");
       if (element == plan_.part) {
-        Fail(PendingPointer(owned), "the part \"" + plan_.features[static_cast<std::size_t>(element)].alias +
-                                        "\" cannot be owned (a part has no father)");
+        Fail(PendingPointer(owned),
+             "the part \"" + std::string(AliasOf(element)) + "\" cannot be owned (a part has no father)");
       }
       if (slot >= 0 && slot != owned.feature) {
-        Fail(PendingPointer(owned),
-             "\"" + plan_.features[static_cast<std::size_t>(element)].alias + "\" is owned by two features");
+        Fail(PendingPointer(owned), "\"" + std::string(AliasOf(element)) + "\" is owned by two features");
       }
       slot = owned.feature;
     }
     // 0: not seen, 1: on the walk now, 2: known to end at a root.
     std::vector<std::uint8_t> state(father.size(), 0);
+    std::vector<int> walk;
     for (std::size_t start = 0; start < father.size(); ++start) {
-      std::vector<int> walk;
+      walk.clear();
       for (int at = static_cast<int>(start); at >= 0 && state[static_cast<std::size_t>(at)] != 2;
            at = father[static_cast<std::size_t>(at)]) {
         if (state[static_cast<std::size_t>(at)] == 1) {
-          Fail("/features/" + std::to_string(at), "\"" + plan_.features[static_cast<std::size_t>(at)].alias +
-                                                      "\" is its own ancestor (an ownership cycle)");
+          Fail("/features/" + std::to_string(at),
+               "\"" + std::string(AliasOf(at)) + "\" is its own ancestor (an ownership cycle)");
         }
         state[static_cast<std::size_t>(at)] = 1;
         walk.push_back(at);
@@ -745,7 +835,7 @@ class PlanReader {
     }
     for (const Pending& given : fathersGiven_) {
       const std::string pointer = PendingPointer(given);
-      const int named = given.element == kNoFather ? -1 : Resolve(given.name, pointer);
+      const int named = given.element == kNoFather ? -1 : Resolve(given.link, pointer);
       if (named != father[static_cast<std::size_t>(given.feature)]) {
         Fail(pointer, "the father does not match the component attributes that own this feature");
       }
@@ -769,13 +859,14 @@ class PlanReader {
     return false;
   }
 
-  bool HasAttribute(const PlannedFeature& feature, const std::string& name) {
+  bool HasAttribute(int index, const std::string& name) {
+    if (builder_) return builder_->HasAttribute(index, name);
+    const PlannedFeature& feature = plan_.features[static_cast<std::size_t>(index)];
     const StartupSchema* startup = StartupOf(feature.type, feature.catalog);
     return startup && FindSchema(*startup, feature, name) >= 0;
   }
 
-  void ReadNextNames(const Place& place, std::size_t offset) {
-    cursor_.Seek(offset);
+  void ReadNextNames(const Place& place) {
     Members(place, [&](const std::string& type, const Place& at) {
       // The pointer would hold the NUL too, so the place is the counters as a whole.
       if (type.find('\0') != std::string::npos) Fail(place, "a type name of the counters holds a NUL character");
@@ -785,27 +876,32 @@ class PlanReader {
     });
   }
 
-  JsonCursor cursor_;
-  DocumentPlan plan_;
+  JsonCursor* cursor_;  // the file's, or one over a value copied out of it
+  DocumentPlan plan_;   // the start-ups, the part, the counters; and the features, without builder_
+  std::optional<ModelFileAccess::FeatureBuilder> builder_;  // the document, when features are made as read
+  PlannedFeature current_;                                  // the feature being read
+  std::size_t firstPending_ = 0;                            // its first pending link
+  std::vector<int> positions_;
   std::map<std::pair<std::string, std::string>, std::size_t> fileStartups_;
   std::map<std::string, std::string> fileSupertypes_;
   // The catalog's start-ups the file uses, kept alive while read.
   std::map<std::pair<std::string, std::string>, std::shared_ptr<const Startup>> catalogStartups_;
-  std::unordered_multimap<std::size_t, int> aliases_;  // the alias's hash to the feature
-  std::unordered_map<UuidKey, int, UuidKeyHash> uuids_;
+  FeatureTable aliases_;  // every feature read, by its alias
+  FeatureTable uuids_;    // the features the file gives a UUID, by it
   std::vector<Pending> pending_;
   std::vector<std::size_t> owned_;  // the pending links of component attributes
   std::vector<Pending> fathersGiven_;
-  std::deque<std::string> escapedNames_;
-  std::unordered_map<const StartupSchema*, std::unordered_map<std::string_view, std::size_t>>
-      schemaIndex_;  // a deque: the views into it stay valid
+  std::vector<std::pair<int, int>> pointing_;  // resolved pointing records, with builder_
+  std::string names_;                          // the names that links to features further on give
+  std::string scratch_;
+  std::unordered_map<const StartupSchema*, std::unordered_map<std::string_view, std::size_t>> schemaIndex_;
 };
 
 }  // namespace
 
-DocumentPlan ReadPlan(const std::string& text, const std::string& fileName) {
+PublicDocument ReadModel(JsonCursor& cursor, const std::string& fileName) {
   try {
-    return PlanReader(text).Read();
+    return PlanReader(cursor).Read();
   } catch (const ModelFileError& error) {
     throw error.InFile(fileName);
   }

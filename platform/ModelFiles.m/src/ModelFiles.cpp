@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "JsonCursor.h"
 #include "ModelFileFormat.h"
 #include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QOREmbeddedModelFiles.h"
@@ -28,40 +29,34 @@ std::string TextPlace(int line, int column) {
   throw ModelFileError(path, "", std::string("cannot be read: ") + os::ErrorText(error));
 }
 
-// The bytes of the file at path: a regular file, a FIFO or a device; a folder is refused.
-std::string ReadWholeFile(const std::string& path) {
-  const int descriptor = os::Open(path.c_str(), O_RDONLY | O_NOCTTY);
-  if (descriptor < 0) FailToRead(path, errno);
-  std::string text;
-  const std::optional<os::FileKind> kind = os::KindOf(descriptor);
-  if (!kind || *kind == os::FileKind::kFolder) {
-    const int error = errno;
-    os::Close(descriptor);
-    if (kind) throw ModelFileError(path, "", "is a folder, not a model file");
-    FailToRead(path, error);
-  }
-  // A regular file is read into a string of its size (and one byte more, to see the end); a FIFO
-  // or a device grows the string as it goes.
-  const std::optional<long long> fileSize = *kind == os::FileKind::kRegular ? os::SizeOf(descriptor) : std::nullopt;
-  constexpr std::size_t kChunk = 1 << 16;
-  for (;;) {
-    const std::size_t size = text.size();
-    const std::size_t chunk = fileSize && static_cast<std::size_t>(*fileSize) >= size
-                                  ? static_cast<std::size_t>(*fileSize) - size + 1
-                                  : kChunk;
-    text.resize(size + chunk);
-    const long count = os::Read(descriptor, text.data() + size, chunk);
-    if (count < 0) {
+// The file at path, read in chunks as the reader asks: a regular file, a FIFO or a device; a
+// folder is refused.
+class FileText final : public detail::TextSource {
+ public:
+  explicit FileText(const std::string& path) : path_(path), descriptor_(os::Open(path.c_str(), O_RDONLY | O_NOCTTY)) {
+    if (descriptor_ < 0) FailToRead(path, errno);
+    const std::optional<os::FileKind> kind = os::KindOf(descriptor_);
+    if (!kind || *kind == os::FileKind::kFolder) {
       const int error = errno;
-      os::Close(descriptor);
+      os::Close(descriptor_);
+      if (kind) throw ModelFileError(path, "", "is a folder, not a model file");
       FailToRead(path, error);
     }
-    text.resize(size + static_cast<std::size_t>(count));
-    if (count == 0) break;
   }
-  os::Close(descriptor);
-  return text;
-}
+  ~FileText() { os::Close(descriptor_); }
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+
+  std::size_t Read(char* into, std::size_t size) override {
+    const long count = os::Read(descriptor_, into, size);
+    if (count < 0) FailToRead(path_, errno);
+    return static_cast<std::size_t>(count);
+  }
+
+ private:
+  const std::string& path_;
+  int descriptor_;
+};
 
 }  // namespace
 
@@ -97,27 +92,15 @@ void SaveDocument(const Document& document, const std::string& path) {
   WriteOutputFile(path, text);
 }
 
-namespace {
-
-Document BuildNamed(const detail::DocumentPlan& plan, const std::string& fileName) {
-  try {
-    return detail::ModelFileAccess::Build(plan);
-  } catch (const ModelFileError& error) {
-    throw error.InFile(fileName);
-  }
-}
-
-}  // namespace
-
 Document ReadModelText(const std::string& text, const std::string& fileName) {
-  return BuildNamed(detail::ReadPlan(text, fileName), fileName);
+  detail::JsonCursor cursor(text);
+  return detail::ReadModel(cursor, fileName);
 }
 
 Document LoadDocument(const std::string& path) {
-  std::string text = ReadWholeFile(path);
-  const detail::DocumentPlan plan = detail::ReadPlan(text, path);
-  std::string().swap(text);  // the text is read: its memory goes before the model is made
-  return BuildNamed(plan, path);
+  FileText file(path);
+  detail::JsonCursor cursor(file);
+  return detail::ReadModel(cursor, path);
 }
 
 }  // namespace qor::embedded
