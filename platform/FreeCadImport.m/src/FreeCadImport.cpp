@@ -108,8 +108,8 @@ class Import {
   // each import defines it the same way; the catalog holding it otherwise is refused.
   void PlanStartup(const ImportedObject& object, std::unordered_set<std::string>& planned, DocumentPlan& plan) const {
     if (!planned.insert(object.type).second) return;
-    std::shared_ptr<const Startup> existing = FindStartup(object.type, kFreeCadCatalog);
-    std::shared_ptr<const Startup> sameType = existing ? existing : FindStartupOfType(object.type);
+    const Startup* existing = FindStartup(object.type, kFreeCadCatalog);
+    const Startup* sameType = existing ? existing : FindStartupOfType(object.type);
     if (sameType && !sameType->spec.supertype.empty()) {
       throw ModelFileError(fileName_, ObjectPlace(object.name),
                            "the catalog holds the type \"" + object.type + "\" with the supertype \"" +

@@ -91,7 +91,7 @@ Feature* ModelFileAccess::FeatureBuilder::At(int index) const {
 }
 
 void ModelFileAccess::FeatureBuilder::Make(const PlannedFeature& planned) {
-  std::shared_ptr<const Startup> startup = FindStartup(planned.type, planned.catalog);
+  const Startup* startup = FindStartup(planned.type, planned.catalog);
   // The catalog keeps every start-up for the life of the process; the role is set at the end,
   // when the part is known.
   ZYMVar<Feature> feature = ZYMCreate<Feature>(*startup, FeatureName(planned.name), Feature::Role::kFeature);
