@@ -35,11 +35,12 @@ enum class ValueKind : std::uint8_t {
   kInteger,
   kReal,
   kString,
-  kOctets,     // always a byte list
-  kFeature,    // a link to a feature
-  kComponent,  // a link to a feature that this feature owns
-  kExternal,   // a strong reference to a linkable object
-  kAttrRef,    // a link to a feature plus an attribute name
+  kOctets,           // always a byte list
+  kFeature,          // a link to a feature
+  kComponent,        // a link to a feature that this feature owns
+  kExternal,         // a strong reference to a linkable object
+  kAttrRef,          // a link to a feature plus an attribute name
+  kLast = kAttrRef,  // a new kind goes before this, which then names it
 };
 
 // How an attribute's value is stored: one shape per C++ type, single or list. The shape is fixed
@@ -58,6 +59,7 @@ enum class StoredAs : std::uint8_t {
   kLinks,
   kExternals,
   kAttrRefs,
+  kLast = kAttrRefs,  // a new shape goes before this, which then names it
 };
 
 // The list storage of each element type: links are kept in a LinkList, so that removing them one
@@ -204,7 +206,7 @@ constexpr bool ShapesInOrder(ShapeTable<Rows...>) {
           ...);
 }
 static_assert(ShapesInOrder(Shapes()), "one shape row per StoredAs, in its order, one C++ type each");
-static_assert(Shapes::kCount == static_cast<std::size_t>(StoredAs::kAttrRefs) + 1, "a shape without a row");
+static_assert(Shapes::kCount == static_cast<std::size_t>(StoredAs::kLast) + 1, "a shape without a row");
 constexpr bool KindsInOrder() {
   for (std::size_t i = 0; i < std::size(kValueKinds); ++i) {
     if (static_cast<std::size_t>(kValueKinds[i].kind) != i) return false;
@@ -212,7 +214,7 @@ constexpr bool KindsInOrder() {
     if (RowOfFileName(kValueKinds[i].fileName) != &kValueKinds[i]) return false;  // one row per file name
     if (kValueKinds[i].typeCode == kListTypeCode) return false;
   }
-  return std::size(kValueKinds) == static_cast<std::size_t>(ValueKind::kAttrRef) + 1;
+  return std::size(kValueKinds) == static_cast<std::size_t>(ValueKind::kLast) + 1;
 }
 static_assert(KindsInOrder(), "one value-kind row per ValueKind, in its order, with a type code and name of its own");
 
