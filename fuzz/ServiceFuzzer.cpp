@@ -38,6 +38,7 @@
 #include <system_error>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "QOREmbeddedFaults.h"
 #include "ServiceModel.h"
 #include "ServiceOracle.h"
@@ -382,7 +383,7 @@ qor::test::FeatureState ReadSubjectAttribute(ZYMISpecObject* feature, const qor:
   if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(access->ListReferrers(IID_ZYMISpecObject, 0, 1)); list) {
     for (const ZYMBaseUnknown_var& referrer : *list) state.referrers.insert(labels.Of(referrer));
   }
-  const ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(access->GetAttrKey(name.c_str()));
+  const ZYMISpecAttrKey_var key = qor::test::KeyOf(access, name.c_str());
   if (key) {
     state.attributes[name] = qor::test::snapshot_detail::ReadAttribute(access, key, labels);
   } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "EventLogSandbox.h"
 #include "FeatureReferenceModel.h"
 #include "FeatureValueMatchers.h"
@@ -679,7 +680,7 @@ TEST_F(SpecAccessFeatureWritesModel, WholeListIntoAnAttributeThatHoldsNoFeatures
        {ZYMListValZYMBaseUnknown_var{}, ZYMListValZYMBaseUnknown_var{qor::test::AsValue(sketch)}}) {
     SCOPED_TRACE(list.Size());
     EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(counter, "Count", list), E_INVALIDARG));
-    EXPECT_TRUE(access->IsValueAssigned(ZYMISpecAttrKey_var::Adopt(access->GetAttrKey("Count"))));
+    EXPECT_TRUE(access->IsValueAssigned(qor::test::KeyOf(access, "Count")));
     EXPECT_EQ(access->GetInteger("Count", 0), 3);
   }
 }

@@ -27,6 +27,8 @@ class AttributeStore {
   ~AttributeStore();
 
   std::size_t size() const noexcept { return schema_.size() + (added_ ? added_->blocks.size() : 0); }
+  // The schema's attributes come first: positions below this count.
+  std::size_t SchemaCount() const noexcept { return schema_.size(); }
   Attribute& operator[](std::size_t position) noexcept {
     return position < schema_.size() ? schema_[position] : *added_->blocks[position - schema_.size()];
   }

@@ -128,9 +128,9 @@ class ConsistencyCheck {
       members_.push_back(member);
       known_.insert(member);
       if (member->DocumentOf() != document_) Report() << "member " << Quoted(member) << " names another document";
-      if (member->MemberIndex() != i) {
+      if (member->MemberIndex() != document_->PlaceOf(i)) {
         Report() << "member " << Quoted(member) << " believes it sits at place " << member->MemberIndex()
-                 << " of the document, not " << i;
+                 << " of the document, not " << document_->PlaceOf(i);
       }
       UuidHalves uuid;
       std::memcpy(&uuid.first, member->uuid_.bytes, sizeof(uuid.first));

@@ -185,13 +185,13 @@ void Feature::DropOutgoingLinks() {
     for (Feature* element : kept) element->keptByFather_ = false;
     kept.clear();
   }
-  for (Attribute& attribute : attributes_) {
+  ForEachAttributeAt(startup_->holdingPositions, [this](Attribute& attribute) {
     if (attribute.Links()) {
       EmptyLinks(&attribute);
     } else if (attribute.Kind() == ValueKind::kExternal) {
       attribute.ResetStorage();  // gives the external objects' references back
     }
-  }
+  });
 }
 
 void Feature::DropIncomingLinks() {
@@ -374,13 +374,17 @@ ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
 // --- ZYMISpecAttrAccess ------------------------------------------------------------------------
 
 ZYMISpecObject* Feature::GetSpecObject(const char* name, int position) {
+  ZYMISpecObject* value = PeekSpecObject(name, position);
+  if (value) value->AddRef();
+  return value;
+}
+
+ZYMISpecObject* Feature::PeekSpecObject(const char* name, int position) {
   qor::embedded::FaultPoint(false);
   const Attribute* attribute = Find(name);
   if (!attribute || !HoldsFeatures(*attribute)) return nullptr;
   Feature* const* value = ReadAt<Feature*>(*attribute, position);
-  if (!value || !*value) return nullptr;
-  (*value)->AddRef();
-  return *value;
+  return value ? *value : nullptr;
 }
 
 ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(const char* name, int) {

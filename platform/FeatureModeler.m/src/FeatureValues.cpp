@@ -79,25 +79,49 @@ ZYMUnicodeString Feature::GetString(const char* name, int position) {
   return value ? *value : ZYMUnicodeString();
 }
 
-HRESULT Feature::SetInteger(const char* name, int value, int position) {
-  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  Attribute* attribute = Find(name);
+inline HRESULT Feature::WriteInteger(Attribute* attribute, int value, int position) {
   if (!attribute || !IsIntegral(*attribute)) return E_INVALIDARG;
   return StoreAt<int>(*attribute, Normalized(*attribute, value), position);
 }
 
-HRESULT Feature::SetReal(const char* name, double value, int position) {
-  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  Attribute* attribute = Find(name);
+inline HRESULT Feature::WriteReal(Attribute* attribute, double value, int position) {
   if (!attribute || attribute->Kind() != ValueKind::kReal) return E_INVALIDARG;
   return StoreAt<double>(*attribute, value, position);
 }
 
-HRESULT Feature::SetString(const char* name, const ZYMUnicodeString& value, int position) {
-  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  Attribute* attribute = Find(name);
+inline HRESULT Feature::WriteString(Attribute* attribute, const ZYMUnicodeString& value, int position) {
   if (!attribute || attribute->Kind() != ValueKind::kString) return E_INVALIDARG;
   return StoreAt<ZYMUnicodeString>(*attribute, value, position);
+}
+
+HRESULT Feature::SetInteger(const char* name, int value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteInteger(Find(name), value, position);
+}
+
+HRESULT Feature::SetReal(const char* name, double value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteReal(Find(name), value, position);
+}
+
+HRESULT Feature::SetString(const char* name, const ZYMUnicodeString& value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteString(Find(name), value, position);
+}
+
+HRESULT Feature::SetIntegerByKey(ZYMISpecAttrKey* key, int value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteInteger(Resolve(key), value, position);
+}
+
+HRESULT Feature::SetRealByKey(ZYMISpecAttrKey* key, double value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteReal(Resolve(key), value, position);
+}
+
+HRESULT Feature::SetStringByKey(ZYMISpecAttrKey* key, const ZYMUnicodeString& value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteString(Resolve(key), value, position);
 }
 
 ZYMRawCollint* Feature::GetListInteger(const char* name) {

@@ -60,6 +60,10 @@ void Define(Catalog& catalog, const StartupSchema& spec) {
     if (!startup->index.Insert(attribute.name, static_cast<int>(i))) {
       RaiseBadStartup("start-up " + spec.type + ": attribute \"" + attribute.name + "\" appears twice");
     }
+    const ValueKind kind = KindOf(attribute);
+    const auto position = static_cast<std::uint32_t>(i);  // below the index's int positions
+    if (HoldsObjects(kind)) startup->holdingPositions.push_back(position);
+    if (kind == ValueKind::kComponent) startup->componentPositions.push_back(position);
   }
 
   std::unique_lock<std::shared_mutex> guard(catalog.lock);

@@ -4,8 +4,10 @@
 // held for the life of the process, so a feature refers to its start-up by a plain pointer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "NameTable.h"
 #include "QOREmbeddedModel.h"
@@ -21,6 +23,12 @@ struct Startup {
   const ZYMMetaClass* meta = nullptr;  // type -> supertype -> ... -> kFeatureClassName
   AttributeIndex index;                // views into spec.attributes[i].name
   bool isFeatureSet = false;           // instances offer QORIMoFeatureSet
+  // The schema positions, in order, whose values hold other objects (links to features, attribute
+  // references, external objects), and among them the component ones. A removal reads only these
+  // attributes of a feature, so what it touches does not grow with the attributes that hold plain
+  // values.
+  std::vector<std::uint32_t> holdingPositions;
+  std::vector<std::uint32_t> componentPositions;
 };
 
 // The start-up of type in catalog, or null. The catalog owns it; it lives as long as the process.

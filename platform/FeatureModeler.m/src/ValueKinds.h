@@ -87,20 +87,21 @@ struct ValueKindRow {
   StoredAs single;       // the shape of a single value
   StoredAs list;         // the shape of a list
   bool links;            // its targets know the attribute through their reverse index
+  bool holdsObjects;     // its values hold other objects (features or external objects)
 };
 
 // clang-format off
 inline constexpr ValueKindRow kValueKinds[] = {
-    // kind                typeCode       fileName      single                list                   links
-    {ValueKind::kBoolean,   tk_boolean,    "boolean",    StoredAs::kInteger,   StoredAs::kIntegers,   false},
-    {ValueKind::kInteger,   tk_long,       "long",       StoredAs::kInteger,   StoredAs::kIntegers,   false},
-    {ValueKind::kReal,      tk_double,     "double",     StoredAs::kReal,      StoredAs::kReals,      false},
-    {ValueKind::kString,    tk_string,     "string",     StoredAs::kString,    StoredAs::kStrings,    false},
-    {ValueKind::kOctets,    tk_octet,      "octet",      StoredAs::kOctets,    StoredAs::kOctets,     false},
-    {ValueKind::kFeature,   tk_specobject, "specobject", StoredAs::kLink,      StoredAs::kLinks,      true},
-    {ValueKind::kComponent, tk_component,  "component",  StoredAs::kLink,      StoredAs::kLinks,      true},
-    {ValueKind::kExternal,  tk_external,   "external",   StoredAs::kExternal,  StoredAs::kExternals,  false},
-    {ValueKind::kAttrRef,   tk_attrref,    "attrref",    StoredAs::kAttrRef,   StoredAs::kAttrRefs,   true},
+    // kind                typeCode       fileName      single                list                   links  holdsObjects
+    {ValueKind::kBoolean,   tk_boolean,    "boolean",    StoredAs::kInteger,   StoredAs::kIntegers,   false, false},
+    {ValueKind::kInteger,   tk_long,       "long",       StoredAs::kInteger,   StoredAs::kIntegers,   false, false},
+    {ValueKind::kReal,      tk_double,     "double",     StoredAs::kReal,      StoredAs::kReals,      false, false},
+    {ValueKind::kString,    tk_string,     "string",     StoredAs::kString,    StoredAs::kStrings,    false, false},
+    {ValueKind::kOctets,    tk_octet,      "octet",      StoredAs::kOctets,    StoredAs::kOctets,     false, false},
+    {ValueKind::kFeature,   tk_specobject, "specobject", StoredAs::kLink,      StoredAs::kLinks,      true,  true},
+    {ValueKind::kComponent, tk_component,  "component",  StoredAs::kLink,      StoredAs::kLinks,      true,  true},
+    {ValueKind::kExternal,  tk_external,   "external",   StoredAs::kExternal,  StoredAs::kExternals,  false, true},
+    {ValueKind::kAttrRef,   tk_attrref,    "attrref",    StoredAs::kAttrRef,   StoredAs::kAttrRefs,   true,  true},
 };
 // clang-format on
 
@@ -135,6 +136,9 @@ inline ValueKind KindOf(const AttributeSchema& schema) noexcept {
   const ValueKindRow* row = RowOfSchema(schema.type, schema.elementType);
   return row ? row->kind : ValueKind::kInteger;
 }
+// Whether values of kind hold other objects: links to features, or external objects. A removal
+// reads only the attributes of such kinds.
+constexpr bool HoldsObjects(ValueKind kind) noexcept { return RowOf(kind).holdsObjects; }
 // The shape that holds a value of kind, single or list.
 constexpr StoredAs ShapeOf(ValueKind kind, bool list) noexcept { return list ? RowOf(kind).list : RowOf(kind).single; }
 

@@ -241,14 +241,7 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
     const char kind = element[0];  // 'S', 'I' or 'F'
     if (pugi::xml_attribute file = value.attribute("file")) {
       if (kind != 'F') return Skip(std::string(element) + " kept in a file of the archive");
-      ImportedAttribute list = Made(name, tk_list, tk_double, PlannedKind::kReal, "doubles");
-      if (*file.value() && !ReadArchiveReals(file.value(), 1, list.value.reals)) {
-        return Skip("FloatList kept in a file of the archive that does not hold one");
-      }
-      list.assigned = true;
-      for (double real : list.value.reals) list.xml.push_back(RealText(real));
-      made.push_back(std::move(list));
-      return true;
+      return ArchiveReals(name, element, file.value(), 1, made);
     }
     ImportedAttribute list = kind == 'S'   ? Made(name, tk_list, tk_string, PlannedKind::kString, "strings")
                              : kind == 'I' ? Made(name, tk_list, tk_long, PlannedKind::kInteger, "longs")
@@ -276,13 +269,7 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
   } else if (!std::strcmp(element, "VectorList")) {
     const pugi::xml_attribute file = value.attribute("file");
     if (!file) return Skip("VectorList");
-    ImportedAttribute list = Made(name, tk_list, tk_double, PlannedKind::kReal, "doubles");
-    if (*file.value() && !ReadArchiveReals(file.value(), 3, list.value.reals)) {
-      return Skip("VectorList kept in a file of the archive that does not hold one");
-    }
-    list.assigned = true;
-    for (double real : list.value.reals) list.xml.push_back(RealText(real));
-    made.push_back(std::move(list));
+    return ArchiveReals(name, element, file.value(), 3, made);
   } else if (!std::strcmp(element, "PropertyPlacement") || !std::strcmp(element, "PropertyVector")) {
     // A placement is its position and its rotation's quaternion in every version: older files
     // write these 7 numbers alone, newer ones add the rotation's angle and axis, which the
@@ -350,6 +337,18 @@ bool PropertyConverter::Enumeration(const ImportedObject& object, const std::str
   }
   named.xml.emplace_back(found ? found : "");
   made.push_back(std::move(named));
+  return true;
+}
+
+bool PropertyConverter::ArchiveReals(const std::string& name, const char* element, const char* entry,
+                                     std::size_t perElement, std::vector<ImportedAttribute>& made) {
+  ImportedAttribute list = Made(name, tk_list, tk_double, PlannedKind::kReal, "doubles");
+  if (*entry && !ReadArchiveReals(entry, perElement, list.value.reals)) {
+    return Skip(std::string(element) + " kept in a file of the archive that does not hold one");
+  }
+  list.assigned = true;
+  for (double real : list.value.reals) list.xml.push_back(RealText(real));
+  made.push_back(std::move(list));
   return true;
 }
 
