@@ -151,7 +151,7 @@ int Feature::GetAttrKind(ZYMISpecAttrKey* key) {
 bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
   qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);
-  return attribute && attribute->assigned;
+  return attribute && attribute->Assigned();
 }
 
 // --- ZYMISpecObject ----------------------------------------------------------------------------

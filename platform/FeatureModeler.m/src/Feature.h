@@ -295,6 +295,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
 
 // The per-feature cost of docs/PLATFORM-BUDGET.md: the fields are ordered for the walks and the
 // small ones share a word, so a new field or a reordering shows here first.
-static_assert(sizeof(Feature) == 232, "a feature's size is budgeted: see docs/PLATFORM-BUDGET.md");
+static_assert(sizeof(Feature) == 232,
+              "the small fields share the word after rare_; a new field or an order that splits them grows every "
+              "feature: see docs/PLATFORM-BUDGET.md");
 
 }  // namespace qor::embedded::detail
