@@ -265,7 +265,8 @@ class Checker {
 
   // A list read whole, and (where the library reads one element by its index) element by element: each
   // read must give the file's list, element i being `expected(i)` and a read value shown as `shown(v)`.
-  template <typename Whole, typename ReadWhole, typename Expected, typename Shown, typename ReadElement>
+  template <typename Whole, typename Element, typename ReadWhole, typename Expected, typename Shown,
+            typename ReadElement>
   void CheckListReads(const std::string& where, const std::string& service, int size, ReadWhole readWhole,
                       Expected expected, Shown shown, ReadElement readElement) {
     Whole whole;
@@ -276,7 +277,9 @@ class Checker {
       const std::string want = expected(i);
       Compare(at + " (" + service + ")", want, shown(whole[i + 1]));
       if constexpr (!std::is_same_v<ReadElement, std::nullptr_t>) {
-        Compare(at + " (" + service + " by index)", want, shown(readElement(i)));
+        Element element{};
+        readElement(i, element);
+        Compare(at + " (" + service + " by index)", want, shown(element));
       }
     }
   }
@@ -287,47 +290,31 @@ class Checker {
     const auto fileText = [&](int i) { return file[i].get<std::string>(); };
     const auto fileLink = [&](int i) { return FileLink(file[i]); };
     if (kind == "boolean" || kind == "long") {
-      CheckListReads<ZYMRawCollint>(
+      CheckListReads<ZYMRawCollint, int>(
           where, "GetIntArr", size, [&](ZYMRawCollint& whole) { return A::GetIntArr(feature, name, whole); },
           [&](int i) { return kind == "boolean" ? (file[i].get<bool>() ? "1" : "0") : file[i].dump(); },
           [](int value) { return std::to_string(value); },
-          [&](int i) {
-            int element = 0;
-            A::GetIntArr(feature, name, i, &element);
-            return element;
-          });
+          [&](int i, int& element) { A::GetIntArr(feature, name, i, &element); });
     } else if (kind == "double") {
-      CheckListReads<ZYMRawColldouble>(
+      CheckListReads<ZYMRawColldouble, double>(
           where, "GetDoubleArr", size, [&](ZYMRawColldouble& whole) { return A::GetDoubleArr(feature, name, whole); },
           [&](int i) { return FileReal(file[i]); }, [](double value) { return Text(value); },
-          [&](int i) {
-            double element = 0;
-            A::GetDoubleArr(feature, name, i, &element);
-            return element;
-          });
+          [&](int i, double& element) { A::GetDoubleArr(feature, name, i, &element); });
     } else if (kind == "string") {
-      CheckListReads<ZYMListValZYMUnicodeString>(
+      CheckListReads<ZYMListValZYMUnicodeString, ZYMUnicodeString>(
           where, "GetStringArr", size,
           [&](ZYMListValZYMUnicodeString& whole) { return A::GetStringArr(feature, name, whole); }, fileText,
           [](const ZYMUnicodeString& value) { return value.Str(); },
-          [&](int i) {
-            ZYMUnicodeString element;
-            A::GetStringArr(feature, name, i, &element);
-            return element;
-          });
+          [&](int i, ZYMUnicodeString& element) { A::GetStringArr(feature, name, i, &element); });
     } else if (kind == "specobject" || kind == "component") {
-      CheckListReads<ZYMListValZYMBaseUnknown_var>(
+      CheckListReads<ZYMListValZYMBaseUnknown_var, ZYMBaseUnknown_var>(
           where, "GetFeatureArr", size,
           [&](ZYMListValZYMBaseUnknown_var& whole) { return A::GetFeatureArr(feature, name, whole); }, fileLink,
           [](const ZYMBaseUnknown_var& value) { return AliasOf(value); },
-          [&](int i) {
-            ZYMBaseUnknown_var element;
-            A::GetFeatureArr(feature, name, i, element);
-            return element;
-          });
+          [&](int i, ZYMBaseUnknown_var& element) { A::GetFeatureArr(feature, name, i, element); });
     } else if (kind == "external") {
       // The library reads external objects as a whole list only.
-      CheckListReads<ZYMListValZYMBaseUnknown_var>(
+      CheckListReads<ZYMListValZYMBaseUnknown_var, ZYMBaseUnknown_var>(
           where, "GetExternalObjectArr", size,
           [&](ZYMListValZYMBaseUnknown_var& whole) { return A::GetExternalObjectArr(feature, name, whole); }, fileLink,
           [](const ZYMBaseUnknown_var& value) { return Identifier(value); }, nullptr);

@@ -5,7 +5,6 @@
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"
 #include "QORPlatformConformance.h"
-#include "ZYMError.h"
 
 namespace {
 
@@ -17,17 +16,7 @@ class EmbeddedAdapter : public conformance::PlatformAdapter {
   const char* Name() const override { return "the embedded platform"; }
 
   void DefineStartup(const conformance::Startup& startup) override {
-    embedded::StartupSchema schema{.type = startup.type,
-                                   .catalog = startup.catalog,
-                                   .supertype = startup.supertype,
-                                   .shapeModeler = startup.shapeModeler};
-    for (const conformance::Attribute& attribute : startup.attributes) {
-      schema.attributes.push_back({attribute.name, attribute.type, attribute.elementType, attribute.kind});
-    }
-    if (startup.updateRaises) {
-      schema.update = [](ZYMISpecObject*) -> HRESULT { ZYMThrowError("KitUpdateError", "the update failed"); };
-    }
-    embedded::DefineStartup(schema);
+    embedded::DefineStartup(conformance::SchemaOf<embedded::StartupSchema>(startup));
   }
 
   conformance::Document CreateDocument(const std::string& partName) override {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ZYMError.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMISpecObject.h"
 #include "ZYMModelInterfaces.h"
@@ -42,6 +43,25 @@ struct Startup {
   bool shapeModeler = false;            // instances offer ZYMIGSMAttributes
   bool updateRaises = false;            // the update procedure raises a platform error
 };
+
+// The start-up as a platform's own schema, for a platform whose schema has the kit's fields:
+// type, catalog, supertype, shapeModeler, attributes (name, type, element type, kind) and an
+// update procedure, which raises the kit's error when the start-up asks for it. An adapter's
+// DefineStartup can give its platform SchemaOf<ItsSchema>(startup).
+template <typename Schema>
+Schema SchemaOf(const Startup& startup) {
+  Schema schema{.type = startup.type,
+                .catalog = startup.catalog,
+                .supertype = startup.supertype,
+                .shapeModeler = startup.shapeModeler};
+  for (const Attribute& attribute : startup.attributes) {
+    schema.attributes.push_back({attribute.name, attribute.type, attribute.elementType, attribute.kind});
+  }
+  if (startup.updateRaises) {
+    schema.update = [](ZYMISpecObject*) -> HRESULT { ZYMThrowError("KitUpdateError", "the update failed"); };
+  }
+  return schema;
+}
 
 // A new document as the platform makes it.
 struct Document {

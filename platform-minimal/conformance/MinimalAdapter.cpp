@@ -1,7 +1,6 @@
 // The conformance kit's adapter for the minimal platform, and the program that runs the kit on it.
 #include "QORMinimalPlatform.h"
 #include "QORPlatformConformance.h"
-#include "ZYMError.h"
 
 namespace {
 
@@ -13,17 +12,7 @@ class MinimalAdapter : public conformance::PlatformAdapter {
   const char* Name() const override { return "the minimal platform"; }
 
   void DefineStartup(const conformance::Startup& startup) override {
-    minimal::StartupSchema schema{.type = startup.type,
-                                  .catalog = startup.catalog,
-                                  .supertype = startup.supertype,
-                                  .shapeModeler = startup.shapeModeler};
-    for (const conformance::Attribute& attribute : startup.attributes) {
-      schema.attributes.push_back({attribute.name, attribute.type, attribute.elementType, attribute.kind});
-    }
-    if (startup.updateRaises) {
-      schema.update = [](ZYMISpecObject*) -> HRESULT { ZYMThrowError("KitUpdateError", "the update failed"); };
-    }
-    minimal::DefineStartup(schema);
+    minimal::DefineStartup(conformance::SchemaOf<minimal::StartupSchema>(startup));
   }
 
   conformance::Document CreateDocument(const std::string& partName) override {

@@ -39,4 +39,18 @@ class MockFeature : public MockAccessCheckOf<MockAttributeAccessOf<
 // A nice mock: calls without an expectation return default values quietly.
 using NiceFeature = ::testing::NiceMock<MockFeature>;
 
+// A feature that offers no attribute access: every attribute service refuses it.
+inline ZYMVar<NiceFeature> WithoutAttributeAccess() {
+  return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});
+}
+
+// A feature that refuses every write of its attributes (all of kind 1): each write guard that
+// runs leaves one report.
+inline ZYMVar<NiceFeature> RefusingWrites() {
+  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
+  feature->AnswerKey(1);
+  ON_CALL(*feature, CheckSetting1()).WillByDefault(::testing::Return(false));
+  return feature;
+}
+
 }  // namespace qor::test

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "QOREmbeddedModel.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMModelInterfaces.h"
@@ -207,7 +208,7 @@ inline FeatureState ReadFeatureState(ZYMISpecObject* feature, const std::vector<
     for (const ZYMBaseUnknown_var& referrer : *list) state.referrers.insert(labels.Of(referrer));
   }
   for (const std::string& name : attributes) {
-    const ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(access->GetAttrKey(name.c_str()));
+    const ZYMISpecAttrKey_var key = KeyOf(access, name.c_str());
     if (key) state.attributes[name] = ReadAttribute(access, key, labels);
   }
   return state;

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "EventLogSandbox.h"
 #include "ModelSnapshot.h"
 #include "QOREmbeddedAccessCheck.h"
@@ -207,7 +208,7 @@ class ServiceModel {
     Check(values->SetString("Names", "first", 0));
     Check(values->SetString("Names", "second", 0));
     {
-      ZYMVar<ZYMISpecAttrKey> bytes = ZYMVar<ZYMISpecAttrKey>::Adopt(values->GetAttrKey("Bytes"));
+      ZYMISpecAttrKey_var bytes = KeyOf(values, "Bytes");
       Check(values->SetListOctet(bytes, _SEQUENCE_octet{1, 2, 3}));
     }
     Check(values->SetExternalObject("Tool", tool, 0, false));

@@ -10,6 +10,9 @@
 
 namespace qor::test {
 
+// A failure code of the platform's own, which a service must hand on as it is.
+inline constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
+
 // The lines of a report joined into one text, a line each, so that a failed expectation shows
 // every line (empty for no line).
 inline std::string JoinLines(const std::vector<std::string>& lines) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"
@@ -85,7 +86,7 @@ struct Model {
   ZYMISpecObject_var Make(const char* type, const char* name) const {
     return CreateFeature(document, type, name, "FaultTest");
   }
-  ZYMISpecAttrKey_var Key(const char* name) const { return ZYMISpecAttrKey_var::Adopt(body->GetAttrKey(name)); }
+  ZYMISpecAttrKey_var Key(const char* name) const { return qor::test::KeyOf(body, name); }
 
   // What the operations below may change, read with no plan armed.
   std::string Snapshot() const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
 #include "ZYMModelInterfaces.h"
@@ -36,7 +37,7 @@ class FeatureModelerAttributeTest : public ::testing::Test {
     EXPECT_TRUE(audit_.Balanced());
   }
 
-  ZYMISpecAttrKey_var Key(const char* name) { return ZYMISpecAttrKey_var::Adopt(access_->GetAttrKey(name)); }
+  ZYMISpecAttrKey_var Key(const char* name) { return qor::test::KeyOf(access_, name); }
 
   qor::test::ReferenceAudit audit_;
   Document doc_;
@@ -241,7 +242,7 @@ TEST_F(FeatureModelerAttributeTest, KeyKeepsItsFeatureAlive) {
     Document doc = CreateDocument();
     ZYMISpecAttrAccess_var access(CreateFeature(doc, "AttrSample"));
     access->SetInteger("Count", 11, 0);
-    key = ZYMISpecAttrKey_var::Adopt(access->GetAttrKey("Count"));
+    key = qor::test::KeyOf(access, "Count");
   }
   EXPECT_STREQ(key->GetName(), "Count");  // the feature is alive through its key
 }
@@ -249,7 +250,7 @@ TEST_F(FeatureModelerAttributeTest, KeyKeepsItsFeatureAlive) {
 TEST_F(FeatureModelerAttributeTest, KeyOfAnotherFeatureAddressesTheAttributeOfItsName) {
   ZYMISpecAttrAccess_var other(CreateFeature(doc_, "AttrSample"));
   other->SetInteger("Counts", 1, 0);
-  ZYMISpecAttrKey_var foreign = ZYMISpecAttrKey_var::Adopt(other->GetAttrKey("Counts"));
+  ZYMISpecAttrKey_var foreign = qor::test::KeyOf(other, "Counts");
   access_->SetInteger("Counts", 5, 0);
   access_->SetInteger("Counts", 6, 0);
   EXPECT_EQ(access_->GetListSize(foreign), 2);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
@@ -82,7 +83,7 @@ TEST_F(FeatureModelerComponentTest, OwnershipNeverFormsACycleOrASecondFather) {
   ZYMISpecObject_var stranger = Body();
   ASSERT_EQ(Own(root, middle), S_OK);
   ASSERT_EQ(Own(middle, leaf), S_OK);
-  ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(Access(leaf)->GetAttrKey("Parts"));
+  ZYMISpecAttrKey_var key = qor::test::KeyOf(Access(leaf), "Parts");
   struct Case {
     const char* what;
     HRESULT result;
@@ -232,7 +233,7 @@ TEST_F(FeatureModelerComponentTest, ValueResetTakesElementsOutWithoutRemovingThe
   ZYMISpecObject_var owner = Body();
   ZYMISpecObject_var element = Body();
   Own(owner, element);
-  auto key = ZYMISpecAttrKey_var::Adopt(Access(owner)->GetAttrKey("Parts"));
+  auto key = qor::test::KeyOf(Access(owner), "Parts");
   EXPECT_EQ(Access(owner)->Unset(key), S_OK);
   EXPECT_EQ(Access(owner)->GetListSize("Parts"), 0);
   EXPECT_TRUE(Alive(element));

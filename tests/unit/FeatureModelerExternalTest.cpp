@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "AttributeKey.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
 #include "ZYMModelInterfaces.h"
@@ -29,7 +30,7 @@ class FeatureModelerExternalTest : public ::testing::Test {
     EXPECT_TRUE(audit_.Balanced());
   }
 
-  ZYMISpecAttrKey_var Key(const char* name) { return ZYMISpecAttrKey_var::Adopt(access_->GetAttrKey(name)); }
+  ZYMISpecAttrKey_var Key(const char* name) { return qor::test::KeyOf(access_, name); }
   // The object at position of a key's attribute, or null; result receives the read's code.
   ZYMBaseUnknown_var Read(const char* name, int position, HRESULT* result) {
     ZYMBaseUnknown* out = nullptr;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "AttributeKey.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
@@ -41,7 +42,7 @@ class FeatureModelerLinkTest : public ::testing::Test {
   ZYMISpecObject_var Node() { return Node(doc_); }
   static ZYMISpecAttrAccess_var Access(ZYMBaseUnknown* feature) { return ZYMISpecAttrAccess_var(feature); }
   static ZYMISpecAttrKey_var Key(ZYMBaseUnknown* feature, const char* name) {
-    return ZYMISpecAttrKey_var::Adopt(Access(feature)->GetAttrKey(name));
+    return qor::test::KeyOf(Access(feature), name);
   }
   // The list read as plain pointers (null for empty entries), so tests compare identities.
   static std::vector<ZYMBaseUnknown*> Read(ZYMBaseUnknown* feature, const char* name) {
@@ -521,7 +522,7 @@ TEST_F(FeatureModelerLinkTest, DocumentWithMutualLinksIsFreedWhole) {
     Access(a)->SetSpecObject("Targets", a, 0, false);
     Access(b)->SetSpecObject("Others", doc.part, 0, false);
     AddPointingRecord(a, b);
-    ZYMISpecAttrKey_var key = ZYMISpecAttrKey_var::Adopt(Access(a)->GetAttrKey("Target"));
+    ZYMISpecAttrKey_var key = qor::test::KeyOf(Access(a), "Target");
   }
   EXPECT_EQ(ZYMGetRuntimeCounts(), before);
 }

@@ -20,17 +20,18 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
+using qor::test::kPlatformRefusal;
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
 using qor::test::NiceSpecObject;
+using qor::test::RefusingWrites;
 using qor::test::ReportRecorder;
+using qor::test::WithoutAttributeAccess;
 using ::testing::_;
 using ::testing::Return;
 using ::testing::StrEq;
 
 namespace {
-
-constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
 
 // AppendAttribute is a member function of its own that the library exports, so a module that
 // declares it as one links against the library.
@@ -40,19 +41,6 @@ TEST(SpecAccessAttributeReferences, AppendAttributeIsAnExportedSymbol) {
   EXPECT_NE(dlsym(RTLD_DEFAULT,
                   "_ZN15QORUtSpecAccess15AppendAttributeEP14ZYMBaseUnknownRK16ZYMUnicodeStringRK6ZYMVarIS0_ES4_"),
             nullptr);
-}
-
-ZYMVar<NiceFeature> WithoutAttributeAccess() {
-  return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});
-}
-
-// A feature that refuses every write of its attributes (all of kind 1): each write guard that
-// runs leaves one report.
-ZYMVar<NiceFeature> RefusingWrites() {
-  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
-  feature->AnswerKey(1);
-  ON_CALL(*feature, CheckSetting1()).WillByDefault(Return(false));
-  return feature;
 }
 
 auto DesignatesObject(ZYMBaseUnknown* object) {

@@ -12,9 +12,11 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
+using qor::test::kPlatformRefusal;
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
 using qor::test::ReportRecorder;
+using qor::test::WithoutAttributeAccess;
 using ::testing::_;
 using ::testing::InSequence;
 using ::testing::Return;
@@ -22,12 +24,7 @@ using ::testing::StrEq;
 
 namespace {
 
-constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
 constexpr HRESULT kOtherRefusal = static_cast<HRESULT>(0x80040202);
-
-ZYMVar<NiceFeature> WithoutAttributeAccess() {
-  return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});
-}
 
 ZYMBaseUnknown_var Linkable(const char* identifier) {
   return ZYMBaseUnknown_var(qor::embedded::CreateExternalObject(identifier).get());

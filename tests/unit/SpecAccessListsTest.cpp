@@ -12,29 +12,17 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
+using qor::test::kPlatformRefusal;
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
+using qor::test::RefusingWrites;
 using qor::test::ReportRecorder;
+using qor::test::WithoutAttributeAccess;
 using ::testing::_;
 using ::testing::Return;
 using ::testing::StrEq;
 
 namespace {
-
-constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
-
-ZYMVar<NiceFeature> WithoutAttributeAccess() {
-  return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});
-}
-
-// A feature that refuses every write of its attributes (all of kind 1): each write guard that
-// runs leaves one report.
-ZYMVar<NiceFeature> RefusingWrites() {
-  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
-  feature->AnswerKey(1);
-  ON_CALL(*feature, CheckSetting1()).WillByDefault(Return(false));
-  return feature;
-}
 
 // --- Whole lists ------------------------------------------------------------------------------
 

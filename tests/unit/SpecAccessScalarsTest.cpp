@@ -10,19 +10,15 @@
 #include "QORUtSpecAccess.h"
 #include "TestSupport.h"
 
+using qor::test::kPlatformRefusal;
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
+using qor::test::WithoutAttributeAccess;
 using ::testing::_;
 using ::testing::Return;
 using ::testing::StrEq;
 
 namespace {
-
-constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
-
-ZYMVar<NiceFeature> WithoutAttributeAccess() {
-  return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});
-}
 
 TEST(SpecAccessScalars, ReadsWithoutAttributeAccessZeroTheValueAndRefuse) {
   auto object = WithoutAttributeAccess();

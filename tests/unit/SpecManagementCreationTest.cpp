@@ -13,6 +13,7 @@
 using qor::test::kBodyType;
 using qor::test::kHoleType;
 using qor::test::kLifecycleCatalog;
+using qor::test::kPlatformRefusal;
 using qor::test::MakeFeature;
 using qor::test::MakeModelObject;
 using ::testing::_;
@@ -20,8 +21,6 @@ using ::testing::Return;
 using ::testing::StrEq;
 
 namespace {
-
-constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
 
 // Runs a creation and deletes what it made, also when the creation throws. Faults are cleared first,
 // so the deletion itself cannot fail.

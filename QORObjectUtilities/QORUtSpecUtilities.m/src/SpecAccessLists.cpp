@@ -42,6 +42,19 @@ HRESULT WriteWholeList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   return (attributes.get()->*writeList)(name.ConvertToChar(), values);
 }
 
+// The octet-list services reach the list through its attribute key: a malformed name is refused
+// (E_INVALIDARG), a feature without attribute access or without the attribute answers E_FAIL,
+// and step(attributes, key) answers the rest.
+template <class Step>
+HRESULT ThroughOctetKey(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Step step) {
+  if (IsRefusedName(name)) return E_INVALIDARG;
+  ZYMISpecAttrAccess_var attributes(feature);
+  if (!attributes) return E_FAIL;
+  ZYMISpecAttrKey_var key = qor::spec::KeyOf(attributes, name);
+  if (!key) return E_FAIL;
+  return step(attributes, key);
+}
+
 }  // namespace
 
 // --- Whole lists ----------------------------------------------------------------------------
@@ -150,28 +163,17 @@ HRESULT QORUtSpecAccess::RemoveAll(ZYMBaseUnknown* feature, const ZYMUnicodeStri
 
 // The caller's sequence changes only when a sequence was read.
 HRESULT QORUtSpecAccess::GetListOctet(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, _SEQUENCE_octet& value) {
-  if (IsRefusedName(name)) return E_INVALIDARG;
-  HRESULT result = E_FAIL;
-  ZYMISpecAttrAccess_var attributes(feature);
-  if (!attributes) return result;
-  auto key = qor::spec::KeyOf(attributes, name);
-  if (!key) return result;
-  std::unique_ptr<_SEQUENCE_octet> read(attributes->GetListOctet(key));
-  if (read) {
+  return ThroughOctetKey(feature, name, [&](ZYMISpecAttrAccess_var& attributes, ZYMISpecAttrKey_var& key) {
+    std::unique_ptr<_SEQUENCE_octet> read(attributes->GetListOctet(key));
+    if (!read) return E_FAIL;
     value = *read;
-    result = S_OK;
-  }
-  return result;
+    return S_OK;
+  });
 }
 
 HRESULT QORUtSpecAccess::SetListOctet(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                       const _SEQUENCE_octet& value) {
-  if (IsRefusedName(name)) return E_INVALIDARG;
-  HRESULT result = E_FAIL;
-  ZYMISpecAttrAccess_var attributes(feature);
-  if (!attributes) return result;
-  auto key = qor::spec::KeyOf(attributes, name);
-  if (!key) return result;
-  result = attributes->SetListOctet(key, value);
-  return result;
+  return ThroughOctetKey(feature, name, [&](ZYMISpecAttrAccess_var& attributes, ZYMISpecAttrKey_var& key) {
+    return attributes->SetListOctet(key, value);
+  });
 }

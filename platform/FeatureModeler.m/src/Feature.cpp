@@ -151,7 +151,7 @@ int Feature::GetAttrKind(ZYMISpecAttrKey* key) {
 bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
   qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);
-  return attribute && attribute->assigned;
+  return attribute && attribute->Assigned();
 }
 
 // --- ZYMISpecObject ----------------------------------------------------------------------------
@@ -284,14 +284,14 @@ std::vector<Feature*> Feature::ComponentChildren() {
     if (child->ownedSlots_ > 1 && !heldTwice.Insert(child)) return;
     children.push_back(child);
   };
-  for (const Attribute& attribute : std::as_const(attributes_)) {
-    if (!attribute.IsComponent()) continue;
+  ForEachAttributeAt(startup_->componentPositions, [&add](const Attribute& attribute) {
+    if (!attribute.IsComponent()) return;
     if (attribute.IsList()) {
       for (Feature* child : attribute.Value<ListOf<Feature*>>()) add(child);
     } else {
       add(attribute.Value<Feature*>());
     }
-  }
+  });
   return children;
 }
 

@@ -151,6 +151,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   const Startup& StartupOf() const noexcept { return *startup_; }
   Document* DocumentOf() const noexcept { return document_; }
   Feature* Father() const noexcept { return father_; }
+  // The feature's place among its document's members (Document::PlaceOf tells the place of each).
   std::size_t MemberIndex() const noexcept { return memberIndex_; }
   // memberIndex comes from CheckedNarrow where the document grows (Document::AddMember).
   void SetMembership(Document* document, std::uint32_t memberIndex) noexcept {
@@ -239,6 +240,16 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Whether descendant is ancestor or one of the features that ancestor owns, at any depth.
   static bool OwnsOrIs(const Feature* ancestor, const Feature* descendant);
 
+  // Calls visit with the schema attributes at schemaPositions (a list of the start-up's), then
+  // with every attribute added at run time, in position order. A walk for one kind of attribute
+  // reads only the attributes that may be of that kind; visit still tests the kind.
+  template <class Visit>
+  void ForEachAttributeAt(const std::vector<std::uint32_t>& schemaPositions, Visit&& visit) {
+    for (const std::uint32_t position : schemaPositions) visit(attributes_[position]);
+    for (std::size_t position = attributes_.SchemaCount(); position < attributes_.size(); ++position)
+      visit(attributes_[position]);
+  }
+
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);
   void Unlink(Attribute* attribute, Feature* target);
@@ -284,6 +295,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
 
 // The per-feature cost of docs/PLATFORM-BUDGET.md: the fields are ordered for the walks and the
 // small ones share a word, so a new field or a reordering shows here first.
-static_assert(sizeof(Feature) == 232, "a feature's size is budgeted: see docs/PLATFORM-BUDGET.md");
+static_assert(sizeof(Feature) == 232,
+              "the small fields share the word after rare_; a new field or an order that splits them grows every "
+              "feature: see docs/PLATFORM-BUDGET.md");
 
 }  // namespace qor::embedded::detail

@@ -241,14 +241,7 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
     const char kind = element[0];  // 'S', 'I' or 'F'
     if (pugi::xml_attribute file = value.attribute("file")) {
       if (kind != 'F') return Skip(std::string(element) + " kept in a file of the archive");
-      ImportedAttribute list = Made(name, tk_list, tk_double, PlannedKind::kReal, "doubles");
-      if (*file.value() && !ReadArchiveReals(file.value(), 1, list.value.reals)) {
-        return Skip("FloatList kept in a file of the archive that does not hold one");
-      }
-      list.assigned = true;
-      for (double real : list.value.reals) list.xml.push_back(RealText(real));
-      made.push_back(std::move(list));
-      return true;
+      return ArchiveReals(name, element, file.value(), 1, made);
     }
     ImportedAttribute list = kind == 'S'   ? Made(name, tk_list, tk_string, PlannedKind::kString, "strings")
                              : kind == 'I' ? Made(name, tk_list, tk_long, PlannedKind::kInteger, "longs")
@@ -276,13 +269,7 @@ bool PropertyConverter::ConvertOne(ImportedObject& object, const std::string& na
   } else if (!std::strcmp(element, "VectorList")) {
     const pugi::xml_attribute file = value.attribute("file");
     if (!file) return Skip("VectorList");
-    ImportedAttribute list = Made(name, tk_list, tk_double, PlannedKind::kReal, "doubles");
-    if (*file.value() && !ReadArchiveReals(file.value(), 3, list.value.reals)) {
-      return Skip("VectorList kept in a file of the archive that does not hold one");
-    }
-    list.assigned = true;
-    for (double real : list.value.reals) list.xml.push_back(RealText(real));
-    made.push_back(std::move(list));
+    return ArchiveReals(name, element, file.value(), 3, made);
   } else if (!std::strcmp(element, "PropertyPlacement") || !std::strcmp(element, "PropertyVector")) {
     // A placement is its position and its rotation's quaternion in every version: older files
     // write these 7 numbers alone, newer ones add the rotation's angle and axis, which the
@@ -353,13 +340,25 @@ bool PropertyConverter::Enumeration(const ImportedObject& object, const std::str
   return true;
 }
 
+bool PropertyConverter::ArchiveReals(const std::string& name, const char* element, const char* entry,
+                                     std::size_t perElement, std::vector<ImportedAttribute>& made) {
+  ImportedAttribute list = Made(name, tk_list, tk_double, PlannedKind::kReal, "doubles");
+  if (*entry && !ReadArchiveReals(entry, perElement, list.value.reals)) {
+    return Skip(std::string(element) + " kept in a file of the archive that does not hold one");
+  }
+  list.assigned = true;
+  for (double real : list.value.reals) list.xml.push_back(RealText(real));
+  made.push_back(std::move(list));
+  return true;
+}
+
 bool PropertyConverter::Links(const ImportedObject& object, const std::string& name, pugi::xml_node value,
                               std::vector<ImportedAttribute>& made) {
   const std::string_view element = value.name();
   const bool one = element == "Link" || element == "LinkSub";
   const bool withSubs = element == "LinkSub" || element == "LinkSubList";
-  ImportedAttribute links = one ? Made(name, tk_specobject, tk_null, PlannedKind::kLink, "link")
-                                : Made(name, tk_list, tk_specobject, PlannedKind::kLink, "links");
+  ImportedAttribute links = one ? Made(name, tk_specobject, tk_null, PlannedKind::kFeature, "link")
+                                : Made(name, tk_list, tk_specobject, PlannedKind::kFeature, "links");
   // FreeCAD shows children through plain links only.
   links.owning = !withSubs && IsOwningProperty(object.type, name);
   ImportedAttribute subs = Strings(name + ".Sub");

@@ -41,6 +41,10 @@ class PropertyConverter {
   void Pairs(const ImportedObject& object, const std::string& name,
              pugi::xml_object_range<pugi::xml_named_node_iterator> entries, std::pair<const char*, const char*> fields,
              const char* secondSuffix, std::vector<ImportedAttribute>& made) const;
+  // A list of reals kept in the archive's entry (none when the name is empty), perElement reals
+  // to each of the list's elements; element is the property's element in the file.
+  bool ArchiveReals(const std::string& name, const char* element, const char* entry, std::size_t perElement,
+                    std::vector<ImportedAttribute>& made);
   // A link or a list of links (Link, LinkList), or the same with sub-element names (LinkSub,
   // LinkSubList), which go in name + ".Sub", element for element.
   bool Links(const ImportedObject& object, const std::string& name, pugi::xml_node value,
