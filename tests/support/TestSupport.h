@@ -7,8 +7,27 @@
 #include <vector>
 
 #include "QOREmbeddedPlatform.h"
+#include "ZYMError.h"
 
 namespace qor::test {
+
+// Runs step, which must raise a platform error; check(error) then examines it. No error at all
+// fails the test.
+template <typename Step, typename Check>
+void ExpectPlatformError(Step step, Check check) {
+  try {
+    step();
+    ADD_FAILURE() << "no platform error was raised";
+  } catch (const ZYMError::ThrowSmartPtr& error) {
+    check(error);
+  }
+}
+
+// Runs step, which must raise the platform error of that id.
+template <typename Step>
+void ExpectPlatformError(Step step, const char* id) {
+  ExpectPlatformError(step, [id](const ZYMError::ThrowSmartPtr& error) { EXPECT_STREQ(error->GetId(), id); });
+}
 
 // A failure code of the platform's own, which a service must hand on as it is.
 inline constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
