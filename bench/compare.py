@@ -93,6 +93,7 @@ PEER_PAIRS = [
     ("GetFeature/library", "OCAF/Reference/Get", 1.0, "time"),
     ("SetFeatureArr/1000", "OCAF/ReferenceList/Rewrite/1000", None, "time"),
     ("SetFeatureArr/10000", "OCAF/ReferenceList/Rewrite/10000", 2.0, "time"),
+    ("SetFeatureArr/100000", "OCAF/ReferenceList/Rewrite/100000", 3.0, "time"),
     ("Create/100000", "OCAF/Create/100000", 1.5, "time"),
     ("Create/100000", "OCAF/Create/100000", 1.2, "bytes"),
     # Model files beside OCAF's document files of the same model (XmlOcaf, the text format, holds
@@ -117,6 +118,10 @@ THROUGHPUT_PEER_TARGETS = [
     (f"Parallel/{row}/{threads}", f"OCAF/Parallel/{row}/{threads}", 0.8)
     for row in ("Create", "ReadWrite") for threads in (8, 16)
 ]
+# 100 000 features made through the services on one thread (Parallel/Create/1: CreateFeature,
+# SetInt, SetDouble, SetFeature) at most 1.2 times OCAF's time, that is at least 1/1.2 of its
+# throughput.
+THROUGHPUT_PEER_TARGETS += [("Parallel/Create/1", "OCAF/Parallel/Create/1", 1 / 1.2)]
 PEER = sorted({peer for _, peer, _, _ in PEER_PAIRS}) + PARALLEL_PEER
 EXPECTED = [
     "GetInt/library", "GetInt/direct", "SetInt/library", "SetInt/direct",

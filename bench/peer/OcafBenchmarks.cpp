@@ -183,6 +183,7 @@ BENCHMARK(ReferenceListRewrite)
     ->Name("OCAF/ReferenceList/Rewrite")
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Create)->Name("OCAF/Create/100000")->Unit(benchmark::kMillisecond);
 

@@ -43,6 +43,9 @@ class ConformanceTest : public ::testing::Test {
   Document document;
 };
 
+// Registers the tests of the optional contract extension when the platform offers it.
+void RegisterContractExtensionTests();
+
 // The attribute access of feature; the test fails when it is missing.
 ZYMISpecAttrAccess_var AttributesOf(ZYMBaseUnknown* feature);
 // The key of the named attribute, adopted.

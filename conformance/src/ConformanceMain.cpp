@@ -94,6 +94,7 @@ int RunPlatformConformance(PlatformAdapter& adapter, int argc, char** argv) {
                          anchors::Runtime + anchors::Navigation;
   (void)anchors;
   ::testing::InitGoogleTest(&argc, argv);
+  RegisterContractExtensionTests();
   std::printf("Platform conformance of %s\n", adapter.Name());
   return RUN_ALL_TESTS();
 }

@@ -86,4 +86,9 @@ class DamageDone {
 [[nodiscard]] DamageDone DamageModel(ZYMBaseUnknown* feature, Damage damage, ZYMBaseUnknown* other = nullptr,
                                      const char* attribute = nullptr);
 
+// Makes the platform answer null to ZYMGetContractExtension from now on, as a platform without the
+// contract extension does, so that tests can run the library's services on the contract's steps
+// alone. The library asks once per process: call this before the first service call.
+void WithholdContractExtension();
+
 }  // namespace qor::embedded::hooks

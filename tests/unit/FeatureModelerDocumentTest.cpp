@@ -1,11 +1,14 @@
 // Documents, the start-up catalog and instantiation of the embedded feature modeler.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AttributeKey.h"
+#include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
 #include "ZYMModelInterfaces.h"
@@ -123,6 +126,95 @@ class ListedContainer final : public ZYMImplementation<ZYMIContainer> {
   }
   std::vector<ZYMBaseUnknown_var> members_;
 };
+
+// The members of doc, in the order the container lists them.
+std::vector<ZYMBaseUnknown*> ListedMembers(const Document& doc) {
+  _SEQUENCE_ZYMBaseUnknown_ptr all;
+  EXPECT_EQ(doc.container->ListMembers("ZYMBaseUnknown", all), S_OK);
+  std::vector<ZYMBaseUnknown*> identities;
+  for (unsigned int i = 0; i < all._length(); ++i) {
+    const ZYMBaseUnknown_var member = ZYMBaseUnknown_var::Adopt(all[i]);
+    identities.push_back(member->GetImpl(0));
+  }
+  return identities;
+}
+
+// Removals in runs (from the front, from the back, a block inside, a run that meets one taken out
+// before) and scattered ones, each more than half of the document so that its room is given back:
+// the members that stay are listed in the order they joined, each still knows its place (the
+// consistency check compares them), and the document goes on taking and removing members.
+TEST_F(FeatureModelerDocumentTest, MembersThatStayKeepTheirOrderWhateverIsRemoved) {
+  // Which of the features still made (in the order they joined) one step removes, in order.
+  using Step = std::function<std::vector<std::size_t>(std::size_t count)>;
+  const auto forward = [](std::size_t first, std::size_t length) -> Step {
+    return [=](std::size_t) {
+      std::vector<std::size_t> picked;
+      for (std::size_t i = first; i < first + length; ++i) picked.push_back(i);
+      return picked;
+    };
+  };
+  const auto backward = [](std::size_t first, std::size_t length) -> Step {
+    return [=](std::size_t) {
+      std::vector<std::size_t> picked;
+      for (std::size_t i = first + length; i-- > first;) picked.push_back(i);
+      return picked;
+    };
+  };
+  const Step all = [](std::size_t count) {
+    std::vector<std::size_t> picked;
+    for (std::size_t i = 0; i < count; ++i) picked.push_back(i);
+    return picked;
+  };
+  const Step allBackward = [](std::size_t count) {
+    std::vector<std::size_t> picked;
+    for (std::size_t i = count; i-- > 0;) picked.push_back(i);
+    return picked;
+  };
+  const Step everyOther = [](std::size_t count) {
+    std::vector<std::size_t> picked;
+    for (std::size_t i = 0; i < count; i += 2) picked.push_back(i);
+    return picked;
+  };
+  struct Case {
+    const char* what;
+    std::size_t features;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"from the front", 400, {forward(0, 390), all}},
+      {"from the back", 400, {backward(10, 390), allBackward}},
+      // 164 of 326 members: the block is taken out whole when it passes half; then 84 of the 165
+      // members, the last ones before the block's place, from the last to the first: a run that
+      // ends where the block was.
+      {"a block, then the run before it", 324, {forward(150, 164), backward(66, 84), all}},
+      {"a block from its end, then the rest from the back", 400, {backward(100, 250), allBackward}},
+      {"scattered", 400, {everyOther, everyOther, all}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc = CreateDocument();
+    const ZYMISpecObject_var featureSet =
+        ZYMISpecObject_var::Adopt(ZYMISpecAttrAccess_var(doc.part.get())->GetSpecObject("FeatureSets", 1));
+    std::vector<ZYMISpecObject_var> made;
+    for (std::size_t i = 0; i < c.features; ++i) made.push_back(CreateFeature(doc, "DocMechanical"));
+    for (const Step& step : c.steps) {
+      std::vector<ZYMISpecObject_var> leaving;
+      for (std::size_t position : step(made.size())) leaving.push_back(made[position]);
+      for (const ZYMISpecObject_var& feature : leaving) LifeCycleObject_var(feature)->remove(0);
+      std::vector<ZYMISpecObject_var> staying;
+      for (const ZYMISpecObject_var& feature : made) {
+        if (feature->GetFeatContainer()) staying.push_back(feature);
+      }
+      made = staying;
+      // Members that join after the removals come last.
+      for (int i = 0; i < 3; ++i) made.push_back(CreateFeature(doc, "DocMechanical"));
+      std::vector<ZYMBaseUnknown*> expected = {doc.part->GetImpl(0), featureSet->GetImpl(0)};
+      for (const ZYMISpecObject_var& feature : made) expected.push_back(feature->GetImpl(0));
+      EXPECT_EQ(ListedMembers(doc), expected);
+      EXPECT_EQ(CheckConsistency(doc), std::vector<std::string>{});
+    }
+  }
+}
 
 TEST_F(FeatureModelerDocumentTest, FirstObjectOfAnotherContainerComesFromItsMemberListing) {
   Document doc = CreateDocument();

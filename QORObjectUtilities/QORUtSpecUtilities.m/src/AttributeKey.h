@@ -11,7 +11,7 @@
 
 namespace qor::spec {
 
-inline ZYMISpecAttrKey_var KeyOf(const ZYMISpecAttrAccess_var& attributes, const ZYMUnicodeString& name) {
+inline ZYMISpecAttrKey_var KeyOf(ZYMISpecAttrAccess* attributes, const ZYMUnicodeString& name) {
   return ZYMISpecAttrKey_var::Adopt(attributes->GetAttrKey(name.ConvertToChar()));
 }
 

@@ -123,8 +123,10 @@ std::optional<HRESULT> RewriteThroughShapeModeler(ZYMBaseUnknown* feature, const
 // first step that fails stops the writing and is answered. In an owning list every element `held`
 // before the clearing is told first that it is kept, so that the clearing only takes the elements
 // out and none of them leaves the model yet: the list that was there can always be written back.
-HRESULT ClearAndWrite(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, const char* name, bool owning,
-                      const FeatureList& held, const SpecObjects& list) {
+// Through the platform's contract extension the elements are appended by the attribute's key, so
+// that the name is not looked up again for each.
+HRESULT ClearAndWrite(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZYMISpecObject_var& owner,
+                      const char* name, bool owning, const FeatureList& held, const SpecObjects& list) {
   if (owning) {
     for (const ZYMBaseUnknown_var& element : held) {
       if (element) owner->KeepElement(ZYMISpecObject_var(element));
@@ -133,20 +135,21 @@ HRESULT ClearAndWrite(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& ow
   if (const HRESULT cleared = attributes->RemoveAllListElements(name); ZYMFailed(cleared)) return cleared;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i + kAhead < list.size()) PrefetchObject(list[i + kAhead].get());
-    const HRESULT written = attributes->SetSpecObject(name, list[i], 0, false);
+    const HRESULT written = attributes.Extension() ? attributes.Extension()->SetSpecObject(attributes, key, list[i], 0)
+                                                   : attributes->SetSpecObject(name, list[i], 0, false);
     if (ZYMFailed(written)) return written;
   }
   return S_OK;
 }
 
 // Writes back the list found before the rewrite, over whatever the attribute holds now.
-void RestoreList(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, const char* name, bool owning,
-                 const FeatureList& found) {
+void RestoreList(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZYMISpecObject_var& owner, const char* name,
+                 bool owning, const FeatureList& found) {
   const FeatureList held = Adopted(attributes->GetListSpecObject(name, 0));
   SpecObjects elements;
   elements.reserve(static_cast<std::size_t>(found.Size()));
   for (const ZYMBaseUnknown_var& element : found) elements.emplace_back(element);
-  (void)ClearAndWrite(attributes, owner, name, owning, held, elements);
+  (void)ClearAndWrite(attributes, key, owner, name, owning, held, elements);
 }
 
 // The elements of an owning list that the rewrite dropped and that nothing else of the owner
@@ -174,10 +177,10 @@ void RemoveFromModel(const FeatureList& dropped) {
 // when a step fails.
 HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const FeatureList& list,
                        const SpecObjects& elements, const FeatureList& found) {
-  ZYMISpecAttrAccess_var attributes(feature);
+  const CallAttributes attributes(feature);
   WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
-  ZYMISpecObject_var owner(attributes);
+  ZYMISpecObject_var owner(attributes.get());
   if (!owner) return S_OK;
 
   auto key = KeyOf(attributes, name);
@@ -189,16 +192,16 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   const char* narrowName = name.ConvertToChar();
   HRESULT result = S_OK;
   try {
-    result = ClearAndWrite(attributes, owner, narrowName, owning, found, elements);
+    result = ClearAndWrite(attributes, key, owner, narrowName, owning, found, elements);
     // The dropped elements are all found before the first leaves the model, so that a failure
     // there still finds every element of the list to write back.
     if (ZYMSucceeded(result) && owning) RemoveFromModel(DroppedElements(found, list));
   } catch (...) {
-    RestoreList(attributes, owner, narrowName, owning, found);
+    RestoreList(attributes, key, owner, narrowName, owning, found);
     throw;
   }
   if (ZYMFailed(result)) {
-    RestoreList(attributes, owner, narrowName, owning, found);
+    RestoreList(attributes, key, owner, narrowName, owning, found);
     return result;
   }
   return S_OK;

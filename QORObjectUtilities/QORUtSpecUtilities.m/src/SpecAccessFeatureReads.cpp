@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include "CallAttributes.h"
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -14,10 +15,17 @@ namespace {
 [[gnu::always_inline]] inline HRESULT ReadFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                                     const QORUtHandlerOut& out, int position) {
   ReadGuard(feature, name);
-  ZYMISpecAttrAccess_var attributes(feature);
+  const CallAttributes attributes(feature);
   if (!attributes) {
     ZYMBaseUnknown_var stored = (out = ZYMBaseUnknown_var());
     return E_INVALIDARG;
+  }
+  if (ZYMContractExtension* extension = attributes.Extension()) {
+    // The feature read is borrowed: the store into the caller's handle takes the one reference
+    // the call hands out.
+    const BorrowedHandle read(extension->PeekSpecObject(attributes, name.ConvertToChar(), position));
+    ZYMBaseUnknown_var stored = (out = read.Handle());
+    return S_OK;
   }
   // The wrapping handle takes over the reference that the read returned (the same pointer that a
   // copying wrap would hold, with one reference fewer to add and give back).

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "AttributeKey.h"
+#include "CallAttributes.h"
 #include "QORIUtSpecAccessCheck.h"
 #include "ZYMBaseUnknown.h"
 #include "ZYMISpecAttrAccess.h"
@@ -31,13 +32,10 @@ void ReadGuardBeyondClosedGate(ZYMBaseUnknown* feature, const ZYMUnicodeString& 
 // assertion, both naming the line of the check.
 [[gnu::cold]] void ReportRefusal(Access access);
 
-// The guard's steps once it runs, on the feature's attribute access (empty: the feature has none,
-// and the guard does nothing): key by name, kind, check cast, the check of the kind. The handles
-// go in reverse order of their making: check, key.
-inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMISpecAttrAccess_var& attributes, const ZYMUnicodeString& name,
-                        Access access) {
-  if (!attributes) return;
-  auto key = KeyOf(attributes, name);
+// The guard's check of one access to the attribute whose key is key (empty: the feature has no
+// such attribute, and the guard does nothing): kind, check cast, the check of the kind.
+inline void CheckAccessByKey(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key,
+                             Access access) {
   if (!key) return;
   const int kind = attributes->GetAttrKind(key);
   QORIUtSpecAccessCheck_var check(feature);
@@ -51,9 +49,18 @@ inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMISpecAttrAccess_var& a
   if (!ok) ReportRefusal(access);
 }
 
+// The guard's steps once it runs, on the feature's attribute access (null: the feature has none,
+// and the guard does nothing): key by name, then the check by key. The handles go in reverse order
+// of their making: check, key.
+inline void CheckAccess(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes, const ZYMUnicodeString& name,
+                        Access access) {
+  if (!attributes) return;
+  CheckAccessByKey(feature, attributes, KeyOf(attributes, name), access);
+}
+
 // The same, with the guard's own cast to the attribute access.
 inline void CheckAccess(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Access access) {
-  CheckAccess(feature, ZYMISpecAttrAccess_var(feature), name, access);
+  CheckAccess(feature, CallAttributes(feature), name, access);
 }
 
 // Runs only while the gate is open (a debugger is attached, or the application runs in test
@@ -66,8 +73,7 @@ inline void ReadGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
 
 // Runs on every write, on the feature's attribute access as the service has cast it (the service
 // casts once, before its guard, and the guard asks the same interface).
-inline void WriteGuard(ZYMBaseUnknown* feature, const ZYMISpecAttrAccess_var& attributes,
-                       const ZYMUnicodeString& name) {
+inline void WriteGuard(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes, const ZYMUnicodeString& name) {
   CheckAccess(feature, attributes, name, Access::kSetting);
 }
 

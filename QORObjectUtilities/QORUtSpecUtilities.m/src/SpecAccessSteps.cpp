@@ -1,5 +1,6 @@
 #include "SpecAccessSteps.h"
 
+#include "CallAttributes.h"
 #include "SpecAccessGuards.h"
 #include "ZYMISpecAttrAccess.h"
 
@@ -17,7 +18,7 @@ HRESULT ReadAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Value* val
     return E_INVALIDARG;
   }
   ReadGuard(feature, name);
-  ZYMISpecAttrAccess_var attributes(feature);
+  const CallAttributes attributes(feature);
   if (!attributes) {
     *value = Value();
     return E_INVALIDARG;
@@ -27,13 +28,21 @@ HRESULT ReadAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Value* val
 }
 
 // The positioned write of one value type: guard, resolve, refuse, act, return the platform's code
-// unchanged. The guard and the write share one cast to the attribute access.
-template <auto Write, class Value>
+// unchanged. The guard and the write share one attribute access. Through the platform's contract
+// extension the write goes by the guard's key, so the name is looked up once; a name the feature
+// does not have is written by name all the same, for the platform's own refusal.
+template <auto Write, auto WriteByKey, class Value>
 HRESULT WriteAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const Value* value, int position) {
   if (IsRefusedName(name)) return E_INVALIDARG;
-  ZYMISpecAttrAccess_var attributes(feature);
-  WriteGuard(feature, attributes, name);
+  const CallAttributes attributes(feature);
   if (!attributes) return E_INVALIDARG;
+  if (ZYMContractExtension* extension = attributes.Extension()) {
+    const auto key = KeyOf(attributes, name);
+    CheckAccessByKey(feature, attributes, key, Access::kSetting);
+    if (key) return (extension->*WriteByKey)(attributes, key, *value, position);
+  } else {
+    WriteGuard(feature, attributes, name);
+  }
   return (attributes.get()->*Write)(name.ConvertToChar(), *value, position);
 }
 
@@ -52,16 +61,16 @@ HRESULT GetStringAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, ZYMUn
 }
 
 HRESULT SetIntAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const int* value, int position) {
-  return WriteAt<&ZYMISpecAttrAccess::SetInteger>(feature, name, value, position);
+  return WriteAt<&ZYMISpecAttrAccess::SetInteger, &ZYMContractExtension::SetInteger>(feature, name, value, position);
 }
 
 HRESULT SetDoubleAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const double* value, int position) {
-  return WriteAt<&ZYMISpecAttrAccess::SetReal>(feature, name, value, position);
+  return WriteAt<&ZYMISpecAttrAccess::SetReal, &ZYMContractExtension::SetReal>(feature, name, value, position);
 }
 
 HRESULT SetStringAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMUnicodeString* value,
                     int position) {
-  return WriteAt<&ZYMISpecAttrAccess::SetString>(feature, name, value, position);
+  return WriteAt<&ZYMISpecAttrAccess::SetString, &ZYMContractExtension::SetString>(feature, name, value, position);
 }
 
 }  // namespace qor::spec

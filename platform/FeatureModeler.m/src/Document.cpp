@@ -1,5 +1,8 @@
 #include "Document.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "ObjectModel.m/src/CheckedNarrow.h"
@@ -65,9 +68,11 @@ ZYMVar<ZYMIPrtPart> Document::GetPart() {
 }
 
 // The member's place is checked and its room made before the feature learns of it, so a
-// document that cannot grow leaves the feature as it was.
+// document that cannot grow leaves the feature as it was. Places grow with every member that
+// joins behind a squeezed run; when they would pass 32 bits, every member is numbered afresh.
 void Document::AddMember(Feature* feature) {
-  const auto place = CheckedNarrow<std::uint32_t>(members_.size(), "a document holds fewer than 2^32 members");
+  if (squeezed_ != 0 && members_.size() + squeezed_ > UINT32_MAX) Renumber();
+  const auto place = CheckedNarrow<std::uint32_t>(PlaceOf(members_.size()), "a document holds fewer than 2^32 members");
   members_.push_back(Feature::Retain(feature));
   feature->SetMembership(this, place);
   ++liveMembers_;
@@ -75,16 +80,40 @@ void Document::AddMember(Feature* feature) {
 
 void Document::RemoveMember(Feature* feature) {
   if (feature->DocumentOf() != this) return;
-  const std::size_t index = feature->MemberIndex();
+  const std::size_t position = PositionOf(feature->MemberIndex());
   if (feature == part_) part_ = nullptr;
   feature->SetMembership(nullptr, 0);
-  ZYMVar<Feature> leaving = std::move(members_[index]);
+  ZYMVar<Feature> leaving = std::move(members_[position]);
+  const bool firstEmpty = liveMembers_ == members_.size();
   --liveMembers_;
+  firstEmptied_ = firstEmpty ? position : std::min(firstEmptied_, position);
+  lastEmptied_ = firstEmpty ? position : std::max(lastEmptied_, position);
   if (members_.size() > 64 && liveMembers_ < members_.size() / 2) Compact();
   leaving.Reset();
 }
 
+// When the empty handles are one run, only the handles behind it move: the run at the end is cut
+// off, and one that starts or ends where an earlier run was taken out joins it, so the members
+// keep their places. Any other spread of empty handles is closed up by numbering afresh.
 void Document::Compact() {
+  const std::size_t first = firstEmptied_;
+  const std::size_t end = lastEmptied_ + 1;
+  const bool oneRun = end - first == members_.size() - liveMembers_;
+  const auto difference = [](std::size_t position) { return static_cast<std::ptrdiff_t>(position); };
+  if (oneRun && end == members_.size()) {
+    members_.resize(first);
+    if (first <= cut_) squeezed_ = 0;  // no member behind the earlier run is left
+  } else if (oneRun && (squeezed_ == 0 || first == cut_ || end == cut_)) {
+    members_.erase(members_.begin() + difference(first), members_.begin() + difference(end));
+    if (squeezed_ == 0 || end == cut_) cut_ = first;
+    squeezed_ += end - first;
+  } else {
+    Renumber();
+  }
+  if (squeezed_ == 0) cut_ = 0;
+}
+
+void Document::Renumber() {
   std::size_t next = 0;
   for (auto& member : members_) {
     if (!member) continue;
@@ -93,6 +122,8 @@ void Document::Compact() {
     ++next;
   }
   members_.resize(next);
+  cut_ = 0;
+  squeezed_ = 0;
 }
 
 ZYMBaseUnknown* Document::FirstMember(const IID& iid) {

@@ -40,6 +40,10 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
 
   // Members in the order they joined; empty handles mark members that left.
   const std::vector<ZYMVar<Feature>>& Members() const noexcept { return members_; }
+  // The place (Feature::MemberIndex) of the member at position of Members().
+  std::size_t PlaceOf(std::size_t position) const noexcept {
+    return position >= cut_ ? position + squeezed_ : position;
+  }
   std::size_t LiveMemberCount() const noexcept { return liveMembers_; }
   Feature* Part() const noexcept { return part_; }
 
@@ -49,11 +53,25 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   friend class ConsistencyCheck;
 
  private:
+  // The position in members_ of the member at place.
+  std::size_t PositionOf(std::size_t place) const noexcept { return place >= cut_ ? place - squeezed_ : place; }
+  // Gives up the empty handles once they are half of members_.
   void Compact();
+  // Gives every member the place of its position again.
+  void Renumber();
 
   // Members in the order they joined; empty handles mark members that left.
   std::vector<ZYMVar<Feature>> members_;
   std::size_t liveMembers_ = 0;
+  // A member's place is its position in members_, except after a compaction that took out one run
+  // of empty handles: the members behind the run (from position cut_ on) keep their places, which
+  // are squeezed_ more than their positions. So removing members in a run, from either end of the
+  // document or from a block in it, renumbers no one, and touches no member that stays.
+  std::size_t cut_ = 0;
+  std::size_t squeezed_ = 0;
+  // The first and last positions emptied since the last compaction (while there are any).
+  std::size_t firstEmptied_ = 0;
+  std::size_t lastEmptied_ = 0;
   Feature* part_ = nullptr;  // a member
   std::unordered_map<std::string, int> nameCounters_;
 };

@@ -130,6 +130,15 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // --- ZYMIDescendants ---
   void GetAllChildren(const char* interfaceName, ZYMListValZYMISpecObject_var& descendants) override;
 
+  // --- The contract extension's steps (ZYMContractExtension.h), each with its operation's fault seam ---
+  // GetSpecObject without the reference.
+  ZYMISpecObject* PeekSpecObject(const char* name, int position);
+  // SetSpecObject, SetInteger, SetReal and SetString of the attribute that key designates.
+  HRESULT SetSpecObjectByKey(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position);
+  HRESULT SetIntegerByKey(ZYMISpecAttrKey* key, int value, int position);
+  HRESULT SetRealByKey(ZYMISpecAttrKey* key, double value, int position);
+  HRESULT SetStringByKey(ZYMISpecAttrKey* key, const ZYMUnicodeString& value, int position);
+
   // --- Modeler-internal ---
   std::string_view Name() const noexcept { return name_.View(); }
   const char* NameCStr() const noexcept { return name_.CStr(); }
@@ -142,6 +151,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   const Startup& StartupOf() const noexcept { return *startup_; }
   Document* DocumentOf() const noexcept { return document_; }
   Feature* Father() const noexcept { return father_; }
+  // The feature's place among its document's members (Document::PlaceOf tells the place of each).
   std::size_t MemberIndex() const noexcept { return memberIndex_; }
   // memberIndex comes from CheckedNarrow where the document grows (Document::AddMember).
   void SetMembership(Document* document, std::uint32_t memberIndex) noexcept {
@@ -193,6 +203,11 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // The read of GetInteger and GetBoolean.
   // Inline: the read is the whole of GetInteger, which then calls nothing but strlen.
   [[gnu::always_inline]] inline int ReadInteger(const char* name, int position);
+  // The writes of SetInteger, SetReal and SetString and of their forms by key, on the attribute
+  // found (null: none): E_INVALIDARG for none or one of another kind.
+  [[gnu::always_inline]] inline HRESULT WriteInteger(Attribute* attribute, int value, int position);
+  [[gnu::always_inline]] inline HRESULT WriteReal(Attribute* attribute, double value, int position);
+  [[gnu::always_inline]] inline HRESULT WriteString(Attribute* attribute, const ZYMUnicodeString& value, int position);
   class PointingRecord;
   struct Rare;  // see rare_
   Rare& MakeRare();
@@ -224,6 +239,16 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   HRESULT CheckLinkValue(const Attribute* attribute, const Feature* value) const;
   // Whether descendant is ancestor or one of the features that ancestor owns, at any depth.
   static bool OwnsOrIs(const Feature* ancestor, const Feature* descendant);
+
+  // Calls visit with the schema attributes at schemaPositions (a list of the start-up's), then
+  // with every attribute added at run time, in position order. A walk for one kind of attribute
+  // reads only the attributes that may be of that kind; visit still tests the kind.
+  template <class Visit>
+  void ForEachAttributeAt(const std::vector<std::uint32_t>& schemaPositions, Visit&& visit) {
+    for (const std::uint32_t position : schemaPositions) visit(attributes_[position]);
+    for (std::size_t position = attributes_.SchemaCount(); position < attributes_.size(); ++position)
+      visit(attributes_[position]);
+  }
 
   // Link bookkeeping: the target's reverse index and father.
   void Link(Attribute* attribute, Feature* target);
@@ -270,6 +295,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
 
 // The per-feature cost of docs/PLATFORM-BUDGET.md: the fields are ordered for the walks and the
 // small ones share a word, so a new field or a reordering shows here first.
-static_assert(sizeof(Feature) == 232, "a feature's size is budgeted: see docs/PLATFORM-BUDGET.md");
+static_assert(sizeof(Feature) == 232,
+              "the small fields share the word after rare_; a new field or an order that splits them grows every "
+              "feature: see docs/PLATFORM-BUDGET.md");
 
 }  // namespace qor::embedded::detail

@@ -1,4 +1,5 @@
 // Identifiers, meta classes and dictionary registration of the feature modeler's interfaces.
+#include "ContractExtension.h"
 #include "QORIMoFeatureSet.h"
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMISpecAttrKey.h"
@@ -34,3 +35,7 @@ ZYM_DEFINE_INTERFACE(ZYMIGSMAttributes, ZYMBaseUnknown, FM_COMPONENT,
                      {0xce05625b, 0x1f20, 0x43ea, {0xb0, 0x77, 0x06, 0x85, 0x63, 0xa1, 0x1b, 0x4e}})
 ZYM_DEFINE_INTERFACE(QORIMoFeatureSet, ZYMBaseUnknown, FM_COMPONENT,
                      {0xedae5edb, 0x8641, 0x47f3, {0x98, 0x84, 0x8d, 0x9f, 0x7d, 0x58, 0x4b, 0x42}})
+
+// Defined beside the interfaces' identifiers, which every user of the feature modeler needs, so
+// that a static link that takes the modeler also takes the extension the library refers to weakly.
+ZYMContractExtension* ZYMGetContractExtension() { return qor::embedded::detail::EmbeddedContractExtensionOrNull(); }

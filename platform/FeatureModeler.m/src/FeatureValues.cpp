@@ -25,7 +25,7 @@ template <class List, class T>
 List* NewListOf(const Attribute& attribute) {
   auto* list = new List();
   if (!attribute.IsList()) {
-    if (attribute.assigned) list->Append(attribute.Value<T>());
+    if (attribute.Assigned()) list->Append(attribute.Value<T>());
     return list;
   }
   const auto& stored = attribute.Value<ListOf<T>>();
@@ -40,7 +40,7 @@ HRESULT StoreList(Attribute& attribute, const List& values) {
   stored.reserve(static_cast<std::size_t>(values.Size()));
   for (const auto& item : values) stored.push_back(item);
   attribute.Value<ListOf<T>>() = std::move(stored);
-  attribute.assigned = true;
+  attribute.SetAssigned(true);
   return S_OK;
 }
 
@@ -79,25 +79,49 @@ ZYMUnicodeString Feature::GetString(const char* name, int position) {
   return value ? *value : ZYMUnicodeString();
 }
 
-HRESULT Feature::SetInteger(const char* name, int value, int position) {
-  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  Attribute* attribute = Find(name);
+inline HRESULT Feature::WriteInteger(Attribute* attribute, int value, int position) {
   if (!attribute || !IsIntegral(*attribute)) return E_INVALIDARG;
   return StoreAt<int>(*attribute, Normalized(*attribute, value), position);
 }
 
-HRESULT Feature::SetReal(const char* name, double value, int position) {
-  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  Attribute* attribute = Find(name);
+inline HRESULT Feature::WriteReal(Attribute* attribute, double value, int position) {
   if (!attribute || attribute->Kind() != ValueKind::kReal) return E_INVALIDARG;
   return StoreAt<double>(*attribute, value, position);
 }
 
-HRESULT Feature::SetString(const char* name, const ZYMUnicodeString& value, int position) {
-  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
-  Attribute* attribute = Find(name);
+inline HRESULT Feature::WriteString(Attribute* attribute, const ZYMUnicodeString& value, int position) {
   if (!attribute || attribute->Kind() != ValueKind::kString) return E_INVALIDARG;
   return StoreAt<ZYMUnicodeString>(*attribute, value, position);
+}
+
+HRESULT Feature::SetInteger(const char* name, int value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteInteger(Find(name), value, position);
+}
+
+HRESULT Feature::SetReal(const char* name, double value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteReal(Find(name), value, position);
+}
+
+HRESULT Feature::SetString(const char* name, const ZYMUnicodeString& value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteString(Find(name), value, position);
+}
+
+HRESULT Feature::SetIntegerByKey(ZYMISpecAttrKey* key, int value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteInteger(Resolve(key), value, position);
+}
+
+HRESULT Feature::SetRealByKey(ZYMISpecAttrKey* key, double value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteReal(Resolve(key), value, position);
+}
+
+HRESULT Feature::SetStringByKey(ZYMISpecAttrKey* key, const ZYMUnicodeString& value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  return WriteString(Resolve(key), value, position);
 }
 
 ZYMRawCollint* Feature::GetListInteger(const char* name) {
@@ -158,7 +182,7 @@ HRESULT Feature::SetListOctet(ZYMISpecAttrKey* key, const _SEQUENCE_octet& value
   Attribute* attribute = Resolve(key);
   if (!attribute || attribute->Kind() != ValueKind::kOctets) return E_INVALIDARG;
   attribute->Value<std::vector<std::uint8_t>>() = value.Bytes();
-  attribute->assigned = true;
+  attribute->SetAssigned(true);
   return S_OK;
 }
 

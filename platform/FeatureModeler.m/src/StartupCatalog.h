@@ -4,9 +4,10 @@
 // held for the life of the process, so a feature refers to its start-up by a plain pointer.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "NameTable.h"
 #include "QOREmbeddedModel.h"
@@ -22,17 +23,22 @@ struct Startup {
   const ZYMMetaClass* meta = nullptr;  // type -> supertype -> ... -> kFeatureClassName
   AttributeIndex index;                // views into spec.attributes[i].name
   bool isFeatureSet = false;           // instances offer QORIMoFeatureSet
+  // The schema positions, in order, whose values hold other objects (links to features, attribute
+  // references, external objects), and among them the component ones. A removal reads only these
+  // attributes of a feature, so what it touches does not grow with the attributes that hold plain
+  // values.
+  std::vector<std::uint32_t> holdingPositions;
+  std::vector<std::uint32_t> componentPositions;
 };
 
-// The start-up of type in catalog, or null.
-std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_view catalog);
-// The same, for instantiation: the catalog keeps every start-up for the life of the process, so a
-// plain pointer serves, and each thread remembers the last start-ups it found until the catalog
-// changes, so that threads making features at once share no lock and no reference count.
+// The start-up of type in catalog, or null. The catalog owns it; it lives as long as the process.
+const Startup* FindStartup(std::string_view type, std::string_view catalog);
+// The same, for instantiation: each thread remembers the last start-ups it found until the
+// catalog changes, so that threads making features at once share no lock.
 const Startup* FindStartupToInstantiate(std::string_view type, std::string_view catalog);
 // The start-up of type in whichever catalog holds it (the first by catalog name), or null: a
 // supertype is named by its type alone.
-std::shared_ptr<const Startup> FindStartupOfType(std::string_view type);
+const Startup* FindStartupOfType(std::string_view type);
 
 // True when attribute is a well-formed attribute description (known type codes, a list has an
 // element type that is not itself a list, a name is given).

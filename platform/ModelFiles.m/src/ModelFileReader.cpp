@@ -390,8 +390,8 @@ class PlanReader {
     if (!schema.supertype.empty() && !fileSupertypes_.count(schema.supertype) && !FindStartupOfType(schema.supertype)) {
       Fail(entry.Member("supertype"), "the supertype \"" + schema.supertype + "\" is not defined before this start-up");
     }
-    std::shared_ptr<const Startup> existing = FindStartup(schema.type, schema.catalog);
-    std::shared_ptr<const Startup> sameType = existing ? existing : FindStartupOfType(schema.type);
+    const Startup* existing = FindStartup(schema.type, schema.catalog);
+    const Startup* sameType = existing ? existing : FindStartupOfType(schema.type);
     if (sameType && sameType->spec.supertype != schema.supertype) {
       Fail(entry, "the catalog holds the type \"" + schema.type + "\" with the supertype \"" +
                       sameType->spec.supertype + "\", which a type keeps");
@@ -568,9 +568,9 @@ class PlanReader {
     }
     const auto key = std::make_pair(type, catalog);
     if (auto found = catalogStartups_.find(key); found != catalogStartups_.end()) return &found->second->spec;
-    std::shared_ptr<const Startup> startup = FindStartup(type, catalog);
+    const Startup* startup = FindStartup(type, catalog);
     if (!startup) return nullptr;
-    return &catalogStartups_.emplace(key, std::move(startup)).first->second->spec;
+    return &catalogStartups_.emplace(key, startup).first->second->spec;
   }
 
   const StartupSchema& KnownSchema(const Place& entry, int index, const std::string& type) {
@@ -671,7 +671,8 @@ class PlanReader {
       case PlannedKind::kExternal:
         value.strings.push_back(String(place));
         break;
-      case PlannedKind::kLink:
+      case PlannedKind::kFeature:
+      case PlannedKind::kComponent:
         if (cursor_->Peek() == Kind::kNull) {
           if (element < 0) Fail(place, "a single link holds a feature; leave the attribute out for none");
           cursor_->ReadNull();
@@ -849,7 +850,7 @@ class PlanReader {
       if (type == kPartType) return true;
       if (const auto found = fileSupertypes_.find(type); found != fileSupertypes_.end()) {
         type = found->second;
-      } else if (const std::shared_ptr<const Startup> startup = FindStartupOfType(type)) {
+      } else if (const Startup* startup = FindStartupOfType(type)) {
         type = startup->spec.supertype;
       } else {
         return false;
@@ -883,8 +884,8 @@ class PlanReader {
   std::vector<int> positions_;
   std::map<std::pair<std::string, std::string>, std::size_t> fileStartups_;
   std::map<std::string, std::string> fileSupertypes_;
-  // The catalog's start-ups the file uses, kept alive while read.
-  std::map<std::pair<std::string, std::string>, std::shared_ptr<const Startup>> catalogStartups_;
+  // The catalog's start-ups the file uses (the catalog keeps them for the life of the process).
+  std::map<std::pair<std::string, std::string>, const Startup*> catalogStartups_;
   FeatureTable aliases_;  // every feature read, by its alias
   FeatureTable uuids_;    // the features the file gives a UUID, by it
   std::vector<Pending> pending_;

@@ -1,0 +1,48 @@
+// An optional extension of the platform contract: steps that give the same results as the
+// contract's own, with fewer reference operations and one name lookup where the contract takes
+// two. A platform need not offer it. The library asks ZYMGetContractExtension once per process;
+// when the platform does not define the function (the library refers to it weakly), or the
+// function answers null, the library takes the contract's steps throughout.
+//
+// Every step below is asked only of an attribute access that AttributesOf has answered: the
+// platform answers the steps for the objects it chooses to (its own features), and null elsewhere.
+#pragma once
+
+#include "ZYMISpecAttrAccess.h"
+#include "ZYMISpecAttrKey.h"
+#include "ZYMISpecObject.h"
+#include "ZYMUnicodeString.h"
+
+// The platform's table of extension steps, kept for the process. Not reference counted.
+class ZYMContractExtension {
+ public:
+  // The attribute access of object, the interface its cast to ZYMISpecAttrAccess gives, without a
+  // reference: valid while the caller's own reference on object lasts. Null when object is not one
+  // the extension serves (the library then casts as the contract says).
+  virtual ZYMISpecAttrAccess* AttributesOf(ZYMBaseUnknown* object) = 0;
+  // What attributes->GetSpecObject(name, position) gives, without the reference: valid until the
+  // model next changes. Null when there is no feature there.
+  virtual ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) = 0;
+  // attributes->SetSpecObject(name, value, position, false) of the attribute whose key is key (one
+  // that attributes->GetAttrKey gave): the same result and the same change.
+  virtual HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
+                                int position) = 0;
+  // attributes->SetInteger of the attribute whose key is key (one that attributes->GetAttrKey
+  // gave): the same result and the same change as the write by the attribute's name.
+  virtual HRESULT SetInteger(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, int value, int position) = 0;
+  // attributes->SetReal by key, as SetInteger.
+  virtual HRESULT SetReal(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, double value, int position) = 0;
+  // attributes->SetString by key, as SetInteger.
+  virtual HRESULT SetString(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMUnicodeString& value,
+                            int position) = 0;
+
+ protected:
+  ZYMContractExtension() = default;
+  ~ZYMContractExtension() = default;  // the platform's, never deleted through this
+  ZYMContractExtension(const ZYMContractExtension&) = default;
+  ZYMContractExtension& operator=(const ZYMContractExtension&) = default;
+};
+
+// The platform's contract extension, or null. Defined by a platform that offers the extension;
+// the same answer for the life of the process.
+ZYMContractExtension* ZYMGetContractExtension();

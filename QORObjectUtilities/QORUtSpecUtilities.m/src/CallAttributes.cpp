@@ -1,0 +1,13 @@
+#include "CallAttributes.h"
+
+// A platform that does not offer the extension does not define the function: the weak reference
+// is then null, and the library takes the contract's steps.
+[[gnu::weak]] ZYMContractExtension* ZYMGetContractExtension();
+
+namespace qor::spec {
+
+ZYMContractExtension* LookUpContractExtension() noexcept {
+  return &ZYMGetContractExtension != nullptr ? ZYMGetContractExtension() : nullptr;
+}
+
+}  // namespace qor::spec

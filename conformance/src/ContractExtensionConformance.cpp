@@ -1,0 +1,129 @@
+// The optional contract extension (ZYMContractExtension.h), for a platform that offers it: each
+// step gives what the contract's own step gives, with the references the extension promises. The
+// tests are registered only when the platform answers ZYMGetContractExtension with an extension, so
+// a platform without it runs the kit as before.
+#include <gtest/gtest.h>
+
+#include "ConformanceFixture.h"
+#include "ZYMContractExtension.h"
+
+// Weak: a platform without the extension does not define it.
+[[gnu::weak]] ZYMContractExtension* ZYMGetContractExtension();
+
+namespace qor::conformance {
+namespace {
+
+// The fixture of the extension's tests, whose bodies are plain functions (the tests are registered
+// at run time).
+class ContractExtension : public ConformanceTest {
+ public:
+  using ConformanceTest::Create;
+  ZYMContractExtension* extension = ZYMGetContractExtension();
+};
+
+// AttributesOf gives the very interface the cast gives, and takes no reference.
+void AttributesAreTheCastsWithoutAReference(ContractExtension& test) {
+  ZYMISpecObject_var pad = test.Create(kPad);
+  ZYMISpecAttrAccess_var cast = AttributesOf(pad);
+  const ULONG before = ReferenceCount(pad);
+  ZYMISpecAttrAccess* borrowed = test.extension->AttributesOf(pad);
+  EXPECT_EQ(ReferenceCount(pad), before);
+  ASSERT_TRUE(borrowed);
+  EXPECT_EQ(borrowed, cast.get());
+  // Asked through another interface of the same feature: the same attribute access.
+  EXPECT_EQ(test.extension->AttributesOf(cast), cast.get());
+  EXPECT_EQ(test.extension->AttributesOf(nullptr), nullptr);
+}
+
+// PeekSpecObject gives the feature GetSpecObject gives, at every position, without a reference.
+void PeekedFeaturesAreTheReadsWithoutAReference(ContractExtension& test) {
+  ZYMISpecObject_var pad = test.Create(kPad);
+  ZYMISpecObject_var first = test.Create(kPad);
+  ZYMISpecObject_var second = test.Create(kPad);
+  ZYMISpecAttrAccess_var attributes = AttributesOf(pad);
+  ASSERT_EQ(attributes->SetSpecObject("Profile", first, 0, false), S_OK);
+  ASSERT_EQ(attributes->SetSpecObject("Links", first, 0, false), S_OK);
+  ASSERT_EQ(attributes->SetSpecObject("Links", second, 0, false), S_OK);
+  ZYMISpecAttrAccess* borrowed = test.extension->AttributesOf(pad);
+  ASSERT_TRUE(borrowed);
+  struct Case {
+    const char* name;
+    int position;
+  };
+  for (const Case& at : {Case{"Profile", 0}, Case{"Links", 1}, Case{"Links", 2}, Case{"Links", 3}, Case{"Count", 0},
+                         Case{"NoSuch", 0}}) {
+    SCOPED_TRACE(::testing::Message() << at.name << " at " << at.position);
+    const auto read = ZYMISpecObject_var::Adopt(attributes->GetSpecObject(at.name, at.position));
+    const ULONG firstBefore = ReferenceCount(first);
+    const ULONG secondBefore = ReferenceCount(second);
+    EXPECT_EQ(test.extension->PeekSpecObject(borrowed, at.name, at.position), read.get());
+    EXPECT_EQ(ReferenceCount(first), firstBefore);
+    EXPECT_EQ(ReferenceCount(second), secondBefore);
+  }
+}
+
+// The writes by key answer and change what the writes by name do, refusals included.
+void WritesByKeyAreTheWritesByName(ContractExtension& test) {
+  ZYMISpecObject_var byName = test.Create(kPad);
+  ZYMISpecObject_var byKey = test.Create(kPad);
+  ZYMISpecAttrAccess_var named = AttributesOf(byName);
+  ZYMISpecAttrAccess* keyed = test.extension->AttributesOf(byKey);
+  ASSERT_TRUE(named && keyed);
+  ZYMContractExtension& steps = *test.extension;
+  ZYMISpecObject_var target = test.Create(kPad);
+  for (const char* name : {"Count", "Length", "Flag", "Label", "Values", "Profile", "Links"}) {
+    SCOPED_TRACE(name);
+    ZYMISpecAttrKey_var key = KeyOf(byKey, name);
+    ASSERT_TRUE(key);
+    const ULONG before = ReferenceCount(byKey);
+    EXPECT_EQ(steps.SetInteger(keyed, key, 7, 0), named->SetInteger(name, 7, 0));
+    EXPECT_EQ(steps.SetInteger(keyed, key, 3, 5), named->SetInteger(name, 3, 5));
+    EXPECT_EQ(steps.SetReal(keyed, key, 2.5, 0), named->SetReal(name, 2.5, 0));
+    EXPECT_EQ(steps.SetString(keyed, key, "text", 0), named->SetString(name, "text", 0));
+    EXPECT_EQ(steps.SetSpecObject(keyed, key, target, 0), named->SetSpecObject(name, target, 0, false));
+    EXPECT_EQ(steps.SetSpecObject(keyed, key, target, 0), named->SetSpecObject(name, target, 0, false));
+    EXPECT_EQ(steps.SetSpecObject(keyed, key, target, 9), named->SetSpecObject(name, target, 9, false));
+    EXPECT_EQ(ReferenceCount(byKey), before);
+    const auto keyedLink = ZYMISpecObject_var::Adopt(keyed->GetSpecObject(name, 0));
+    const auto namedLink = ZYMISpecObject_var::Adopt(named->GetSpecObject(name, 0));
+    EXPECT_EQ(!!keyedLink, !!namedLink);
+    EXPECT_EQ(keyed->GetInteger(name, 0), named->GetInteger(name, 0));
+    EXPECT_EQ(keyed->GetReal(name, 0), named->GetReal(name, 0));
+    EXPECT_EQ(keyed->GetString(name, 0).View(), named->GetString(name, 0).View());
+    EXPECT_EQ(keyed->GetListSize(name), named->GetListSize(name));
+  }
+  EXPECT_EQ(keyed->GetInteger("Flag", 0), 1);  // a boolean takes the integer as the write by name does
+}
+
+}  // namespace
+
+// Registers the tests when the platform offers the extension.
+void RegisterContractExtensionTests() {
+  if (&ZYMGetContractExtension == nullptr || ZYMGetContractExtension() == nullptr) return;
+  using Body = void (*)(ContractExtension&);
+  struct Named {
+    const char* name;
+    Body body;
+    int line;
+  };
+  for (const Named& test :
+       {Named{"AttributesAreTheCastsWithoutAReference", &AttributesAreTheCastsWithoutAReference, __LINE__},
+        Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
+        Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__}}) {
+    const Body body = test.body;
+    ::testing::RegisterTest("ContractExtension", test.name, nullptr, nullptr, __FILE__, test.line,
+                            [body]() -> ContractExtension* {
+                              class Run final : public ContractExtension {
+                               public:
+                                explicit Run(Body body) : body_(body) {}
+                                void TestBody() override { body_(*this); }
+
+                               private:
+                                Body body_;
+                              };
+                              return new Run(body);
+                            });
+  }
+}
+
+}  // namespace qor::conformance

@@ -1,0 +1,68 @@
+// The embedded platform's contract extension (ZYMContractExtension.h): the attribute access of its
+// own features without a reference, the feature read without one, and the scalar writes by key.
+#include "ContractExtension.h"
+
+#include <atomic>
+#include <typeinfo>
+
+#include "Feature.h"
+#include "QOREmbeddedTestHooks.h"
+
+namespace qor::embedded::detail {
+namespace {
+
+// Whether the extension is withheld (hooks::WithholdContractExtension).
+std::atomic<bool> g_withheld{false};
+
+// The attribute access the extension answered is a feature's own: AttributesOf gives no other.
+Feature* FeatureOf(ZYMISpecAttrAccess* attributes) { return static_cast<Feature*>(attributes); }
+
+// AttributesOf for an object that is not known at once as a feature: the feature behind it, if any.
+[[gnu::noinline]] ZYMISpecAttrAccess* AttributesOfOther(ZYMBaseUnknown* object) {
+  Feature* feature = Feature::From(object);
+  return feature ? static_cast<ZYMISpecAttrAccess*>(feature) : nullptr;
+}
+
+class EmbeddedContractExtension final : public ZYMContractExtension {
+ public:
+  // A feature is told from any of its interface pointers by its type's one type_info object (the
+  // modeler's, as no other library defines the class), without a call; any other object takes the
+  // exact type test, out of line.
+  ZYMISpecAttrAccess* AttributesOf(ZYMBaseUnknown* object) override {
+    if (object && &typeid(*object) == &typeid(Feature)) [[likely]]
+      return static_cast<Feature*>(dynamic_cast<void*>(object));
+    return AttributesOfOther(object);
+  }
+  ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) override {
+    return FeatureOf(attributes)->PeekSpecObject(name, position);
+  }
+  HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
+                        int position) override {
+    return FeatureOf(attributes)->SetSpecObjectByKey(key, value, position);
+  }
+  HRESULT SetInteger(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, int value, int position) override {
+    return FeatureOf(attributes)->SetIntegerByKey(key, value, position);
+  }
+  HRESULT SetReal(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, double value, int position) override {
+    return FeatureOf(attributes)->SetRealByKey(key, value, position);
+  }
+  HRESULT SetString(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMUnicodeString& value,
+                    int position) override {
+    return FeatureOf(attributes)->SetStringByKey(key, value, position);
+  }
+};
+
+}  // namespace
+
+ZYMContractExtension* EmbeddedContractExtensionOrNull() {
+  static EmbeddedContractExtension extension;
+  return g_withheld.load(std::memory_order_acquire) ? nullptr : &extension;
+}
+
+}  // namespace qor::embedded::detail
+
+namespace qor::embedded::hooks {
+
+void WithholdContractExtension() { detail::g_withheld.store(true, std::memory_order_release); }
+
+}  // namespace qor::embedded::hooks

@@ -1,0 +1,161 @@
+// A model file of types the catalog holds is made feature by feature as it is read, from a file
+// read in chunks: a file many chunks long loads to the same model, and a fault anywhere in it (in
+// the first feature, in the middle, in a link resolved once every feature is known, in the part or
+// the counters read last) gives back every feature made so far, leaves every count as it was, and
+// says the same, at the same place, as a load of the same text held whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "QOREmbeddedConsistency.h"
+#include "QOREmbeddedModel.h"
+#include "QOREmbeddedModelFiles.h"
+#include "QORUtSpecAccess.h"
+#include "QORUtSpecManagement.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace qor::embedded;
+using Json = nlohmann::ordered_json;
+
+constexpr int kFeatures = 1500;  // about 1 MB of text: many chunks of the reader
+
+// Features that each hold a real, a long string, a link to the one before, an attribute reference
+// and, owned in a chain, the one after: links back, links ahead and ownership in every chunk.
+std::string ChainText() {
+  DefineStartup({.type = "FileChain",
+                 .catalog = "Files",
+                 .attributes = {{"Length", tk_double},
+                                {"Label", tk_string},
+                                {"Profile", tk_specobject},
+                                {"Owned", tk_list, tk_component},
+                                {"Watch", tk_attrref}}});
+  Document document = CreateDocument("ChainPart");
+  std::vector<ZYMISpecObject_var> chain;
+  for (int i = 0; i < kFeatures; ++i) chain.push_back(CreateFeature(document, "FileChain", "", "Files"));
+  using A = QORUtSpecAccess;
+  for (int i = 0; i < kFeatures; ++i) {
+    A::SetDouble(chain[i], "Length", i * 0.5);
+    A::SetString(chain[i], "Label", std::string(400, static_cast<char>('a' + i % 26)));
+    if (i > 0) A::SetFeature(chain[i], "Profile", chain[i - 1]);
+    if (i + 1 < kFeatures) A::AppendFeature(chain[i], "Owned", chain[i + 1]);
+    A::SetAttribute(chain[i], "Watch", chain[(i * 7) % kFeatures], "Length");
+  }
+  return WriteModelText(document);
+}
+
+std::string PathOf(const std::string& name) {
+  return (std::filesystem::path(::testing::TempDir()) / ("ModelFileStreamingTest." + name)).string();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// The error of a load, or "" when it loaded.
+std::string LoadError(const std::function<void()>& load) {
+  try {
+    load();
+  } catch (const ModelFileError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(ModelFileStreamingTest, AFileOfManyChunksLoadsToItsModel) {
+  const std::string text = ChainText();
+  ASSERT_GT(text.size(), 8u << 16);
+  const std::string path = PathOf("good.json");
+  WriteFile(path, text);
+  qor::test::ReferenceAudit audit;
+  {
+    Document loaded = LoadDocument(path);
+    EXPECT_EQ(CheckConsistency(loaded), std::vector<std::string>());
+    EXPECT_EQ(WriteModelText(loaded), text);
+    ZYMListValZYMBaseUnknown_var members;
+    QORUtSpecManagement::GetFeaturesHavingInterface(ZYMBaseUnknown_var(loaded.container.get()), "ZYMISpecObject",
+                                                    members);
+    EXPECT_EQ(members.Size(), kFeatures + 2);  // the part and its feature set too
+  }
+  EXPECT_TRUE(audit.Balanced());
+}
+
+TEST(ModelFileStreamingTest, AFaultAtAnyStageGivesBackWhatWasMadeAndSaysWhere) {
+  const Json good = Json::parse(ChainText());
+  // features[0] is the part, features[1] its feature set; features[2] owns the chain.
+  const int middle = kFeatures / 2, last = kFeatures + 1;
+  auto feature = [&](int index) { return good["features"][static_cast<std::size_t>(index)]; };
+  struct Row {
+    const char* name;
+    std::function<void(Json&)> change;
+    std::string location;
+    const char* reason;
+  };
+  const std::vector<Row> rows = {
+      {"the first feature", [](Json& j) { j["features"][0]["colour"] = 1; }, "/features/0/colour", "unknown member"},
+      {"a value in the middle", [&](Json& j) { j["features"][middle]["attributes"]["Length"] = "long"; },
+       "/features/" + std::to_string(middle) + "/attributes/Length", "expected a number"},
+      {"the last feature's UUID, given before", [&](Json& j) { j["features"][last]["uuid"] = feature(3)["uuid"]; },
+       "/features/" + std::to_string(last) + "/uuid", "given to two features"},
+      {"a link ahead to no feature, resolved last",
+       [&](Json& j) { j["features"][middle]["attributes"]["Owned"][0] = "Ghost"; },
+       "/features/" + std::to_string(middle) + "/attributes/Owned/0", "no feature has the alias or UUID \"Ghost\""},
+      {"a link back to no feature", [&](Json& j) { j["features"][last]["attributes"]["Profile"] = "Ghost"; },
+       "/features/" + std::to_string(last) + "/attributes/Profile", "no feature has the alias or UUID"},
+      {"an attribute reference to no attribute",
+       [&](Json& j) { j["features"][middle]["attributes"]["Watch"]["attribute"] = "Depth"; },
+       "/features/" + std::to_string(middle) + "/attributes/Watch", "no attribute \"Depth\""},
+      {"a feature owned twice",
+       [&](Json& j) { j["features"][last]["attributes"]["Owned"] = Json::array({feature(middle)["alias"]}); },
+       "/features/" + std::to_string(last) + "/attributes/Owned/0", "owned by two features"},
+      {"a cycle through the whole chain",
+       [&](Json& j) { j["features"][last]["attributes"]["Owned"] = Json::array({feature(2)["alias"]}); }, "/features/2",
+       "ownership cycle"},
+      {"a father that does not match", [&](Json& j) { j["features"][middle]["father"] = feature(2)["alias"]; },
+       "/features/" + std::to_string(middle) + "/father", "does not match"},
+      {"the part, read last", [&](Json& j) { j["part"] = feature(middle)["alias"]; }, "/part", "not a Part"},
+      {"the counters", [](Json& j) { j["nextNames"]["FileChain"] = -1; }, "/nextNames/FileChain", "not negative"},
+  };
+  const std::string path = PathOf("bad.json");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Json bad = good;
+    row.change(bad);
+    const std::string text = bad.dump(2);
+    WriteFile(path, text);
+    qor::test::ReferenceAudit audit;
+    const std::string streamed = LoadError([&] { LoadDocument(path); });
+    EXPECT_EQ(streamed, LoadError([&] { ReadModelText(text, path); }));
+    EXPECT_EQ(streamed.rfind(path + ": " + row.location + ": ", 0), 0u) << streamed;
+    EXPECT_NE(streamed.find(row.reason), std::string::npos) << streamed;
+    EXPECT_TRUE(audit.Balanced());
+  }
+}
+
+// Text that is not JSON is placed by line and column across the chunks the file is read in: the
+// place is the same as that of the text held whole, wherever the fault falls.
+TEST(ModelFileStreamingTest, TextThatIsNotJsonIsPlacedAcrossChunks) {
+  const std::string good = ChainText();
+  const std::string path = PathOf("cut.json");
+  const std::size_t places[] = {(1u << 16) - 1, 1u << 16, (3u << 16) + 7, good.size() * 2 / 3, good.size() - 2};
+  for (std::size_t place : places) {
+    SCOPED_TRACE(place);
+    for (const std::string& text : {good.substr(0, place), good.substr(0, place) + "\x01" + good.substr(place)}) {
+      WriteFile(path, text);
+      qor::test::ReferenceAudit audit;
+      const std::string streamed = LoadError([&] { LoadDocument(path); });
+      EXPECT_NE(streamed.find(": line "), std::string::npos) << streamed;
+      EXPECT_EQ(streamed, LoadError([&] { ReadModelText(text, path); }));
+      EXPECT_TRUE(audit.Balanced());
+    }
+  }
+}
+
+}  // namespace
