@@ -11,16 +11,21 @@
 
 namespace qor::test {
 
-// Runs step, which must raise a platform error; check(error) then examines it. No error at all
-// fails the test.
-template <typename Step, typename Check>
-void ExpectPlatformError(Step step, Check check) {
+// Runs step, which must raise an Error (a platform error, a model file's error); check(error)
+// then examines it. No error at all fails the test; another exception reaches the test as one.
+template <typename Error, typename Step, typename Check>
+void ExpectRaised(Step step, Check check) {
   try {
     step();
-    ADD_FAILURE() << "no platform error was raised";
-  } catch (const ZYMError::ThrowSmartPtr& error) {
+    ADD_FAILURE() << "nothing was raised";
+  } catch (const Error& error) {
     check(error);
   }
+}
+
+template <typename Step, typename Check>
+void ExpectPlatformError(Step step, Check check) {
+  ExpectRaised<ZYMError::ThrowSmartPtr>(step, check);
 }
 
 // Runs step, which must raise the platform error of that id.
