@@ -17,6 +17,7 @@
 #include "QOREmbeddedModelFiles.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
+#include "TemporaryFolder.h"
 #include "TestSupport.h"
 
 namespace {
@@ -50,8 +51,10 @@ std::string ChainText() {
   return WriteModelText(document);
 }
 
+// Files in a folder of this process's own: test processes of other build trees run at the same time.
 std::string PathOf(const std::string& name) {
-  return (std::filesystem::path(::testing::TempDir()) / ("ModelFileStreamingTest." + name)).string();
+  static const qor::test::TemporaryFolder folder("ModelFileStreamingTest");
+  return folder.PathOf(name);
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

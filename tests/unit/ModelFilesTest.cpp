@@ -111,9 +111,9 @@ ZYMBaseUnknown_var FeatureNamed(const Document& document, const std::string& ali
 
 class ModelFilesTest : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const {
-    return (std::filesystem::path(::testing::TempDir()) / ("ModelFilesTest." + name)).string();
-  }
+  // A folder of the test's own: tests of this and other build trees run in processes at the same time.
+  std::string Path(const std::string& name) const { return folder_.PathOf(name); }
+  qor::test::TemporaryFolder folder_{"ModelFilesTest"};
 };
 
 // The model of every kind, as its golden file holds it, and the same after a save and a load.
