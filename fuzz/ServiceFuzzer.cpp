@@ -2,18 +2,22 @@
 // on the embedded platform, with random arguments (null and foreign objects, empty handles, odd
 // names and indexes, unbound out-handlers) and, now and then, a platform operation that fails.
 //
-// An oracle (ServiceOracle.h) holds every step to what it must do: the features the step touched
-// are read back after it (those it was given, and those their links reach before and after it)
-// and must be exactly what the step must make when it reports success and exactly what they were
-// when it reports a failure; a step that only reads must leave them as they were. A step the
-// oracle does not model (it may make, delete or move features) has the whole model read back.
-// After each step that changed the model the fathers and referrers must agree with the links and
-// the modeler's consistency check runs; every event line a step writes must be one refusal, one
+// An oracle (ServiceOracle.h) holds every step to what it must do, incrementally: after a step
+// only what it may have changed is read back (StepReadBack.h): for a step the oracle models, the
+// one attribute (or the alias, or the up-to-date state) of the subject it writes, and for a link
+// the fathers and referrers of the features the link names before and after it; for a step it
+// does not model, the features it was given, whole, and, when it made or deleted features, those
+// it made and those that referred to what it deleted. What was read must be exactly what the step
+// must make when it reports success and exactly what it was when it reports a failure; the
+// fathers and referrers read must be those the links make (from the state before, which was
+// sound, and the features whose links changed). A step that fails, or only reads, must give back
+// every object and reference it took. Every event line a step writes must be one refusal, one
 // JSON object. At the end of each input the whole model is read back once more and must be the
-// state the steps left (so a step that changed a feature it was not given is caught there). Then
-// the model is freed, and every object and reference it made must be gone. A
-// service that raises where it may not, or answers a code that no platform operation or service
-// defines, also stops the fuzzer; the address and undefined-behaviour sanitizers catch the rest.
+// state the steps left (so a step that changed what it was not to change is caught there), and
+// the modeler's consistency check runs. Then the model is freed, and every object and reference
+// it made must be gone. A service that raises where it may not, or answers a code that no
+// platform operation or service defines, also stops the fuzzer; the address and
+// undefined-behaviour sanitizers catch the rest.
 //
 // The read guard's gate is the process's: fuzz/run.sh runs half its time with it closed and half
 // with it open (QOR_TEST_MODE=1). The pad of the model refuses every access check.
@@ -23,6 +27,8 @@
 //   fault:  flags (bit 7 arms a fault: bit 0 answers a code instead of raising, bit 1 keeps
 //           failing from then on), then the operation number, when armed
 //   steps:  row, argument mask, interface flag, then one choice byte per argument the mask names
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -38,14 +44,16 @@
 #include <system_error>
 #include <vector>
 
-#include "AttributeKey.h"
+#include "CountsLeft.h"
 #include "QOREmbeddedFaults.h"
 #include "ServiceModel.h"
 #include "ServiceOracle.h"
 #include "ServiceTable.h"
+#include "StepReadBack.h"
 
 namespace {
 
+using qor::fuzz::Handles;
 using qor::test::Inputs;
 using qor::test::ModelState;
 using qor::test::Outcome;
@@ -83,9 +91,24 @@ class ByteReader {
   std::abort();
 }
 
-// A step that did not keep its promise: stops the fuzzer, or, with QOR_FUZZ_KEEP_GOING=1 (to
-// survey what a run finds), is printed once per kind (its first line) and the run goes on.
+// How an input is run: first with the incremental checks alone; an input that finds something
+// there is run again with the whole model also read back and compared after every step, so that
+// the finding names the step that did it (an incremental check may see a change only at a later
+// step that reads the same place, or at the end of the input).
+enum class Pass { kIncremental, kWholeAfterEachStep };
+Pass pass = Pass::kIncremental;
+std::optional<std::string> held;  // the first finding of the incremental pass
+long long findings = 0;           // reported by the other pass
+
+// A step that did not keep its promise: in the incremental pass, held (the input ends, to be run
+// again); otherwise it stops the fuzzer, or, with QOR_FUZZ_KEEP_GOING=1 (to survey what a run
+// finds), is printed once per kind (its first line) and the run goes on.
 void Finding(const std::string& what) {
+  if (pass == Pass::kIncremental) {
+    if (!held) held = what;
+    return;
+  }
+  ++findings;
   static const bool keepGoing = [] {
     const char* value = std::getenv("QOR_FUZZ_KEEP_GOING");
     return value && std::string(value) == "1";
@@ -300,11 +323,13 @@ class EventLines {
   explicit EventLines(std::string path) : path_(std::move(path)) {}
   void Check(const ServiceCall& call, const StepResult& result, const qor::fuzz::Prediction& prediction,
              long long faults) {
-    // Only what the step added to the log is read: most steps add nothing.
-    std::error_code noFile;
-    const std::uintmax_t size = std::filesystem::file_size(path_, noFile);
+    // Only what the step added to the log is read: most steps add nothing. (A plain stat: the
+    // file-system library's would make a path and its allocations on every step.)
+    struct stat status {};
+    const bool found = ::stat(path_.c_str(), &status) == 0;
+    const auto size = found ? static_cast<std::uintmax_t>(status.st_size) : 0;
     std::vector<std::string> lines;
-    if (!noFile && size > read_) {
+    if (found && size > read_) {
       std::ifstream log(path_, std::ios::binary);
       log.seekg(static_cast<std::streamoff>(read_));
       for (std::string line; std::getline(log, line);) lines.push_back(line);
@@ -331,229 +356,20 @@ class EventLines {
   std::uintmax_t read_ = 0;  // bytes of the log read so far
 };
 
-// The features of the model by label, to read some of them again after a step.
-using Handles = std::map<std::string, ZYMISpecObject*>;
-
-// Adds to `touched` the features of `state` that the links of `feature` reach, and its father.
-void AddReached(const qor::test::FeatureState& feature, const ModelState& state, std::set<std::string>& touched) {
-  auto add = [&](const std::string& label) {
-    if (state.features.count(label)) touched.insert(label);
-  };
-  add(feature.father);
-  for (const auto& [name, attribute] : feature.attributes) {
-    if (attribute.type != tk_specobject && attribute.type != tk_component && attribute.type != tk_attrref) continue;
-    for (const std::string& value : attribute.values) {
-      add(attribute.type == tk_attrref ? value.substr(0, value.rfind(qor::test::snapshot_detail::kReferenceSeparator))
-                                       : value);
-    }
-  }
-}
-
-// True when a feature's links (and so the fathers and referrers they make) are the same.
-bool SameLinks(const qor::test::FeatureState& a, const qor::test::FeatureState& b) {
-  if (a.father != b.father) return false;
-  for (const auto& [name, attribute] : a.attributes) {
-    if (attribute.type != tk_specobject && attribute.type != tk_component && attribute.type != tk_attrref) continue;
-    auto other = b.attributes.find(name);
-    if (other == b.attributes.end() || !(other->second == attribute)) return false;
-  }
-  return a.attributes.size() == b.attributes.size();
-}
-
-// What a user reads of a feature but its father and referrers, which follow from the links and
-// are checked apart (TouchedBookkeeping).
-bool SameOwnState(const qor::test::FeatureState& a, const qor::test::FeatureState& b) {
-  return a.alias == b.alias && a.upToDate == b.upToDate && a.pointedBy == b.pointedBy &&
-         a.shapeModeler == b.shapeModeler && a.attributes == b.attributes;
-}
-
-// The subject read back after a step that may change only its attribute `name`: its father,
-// alias, up-to-date state, referrers and that attribute read again, the rest as it was.
-qor::test::FeatureState ReadSubjectAttribute(ZYMISpecObject* feature, const qor::test::FeatureState& before,
-                                             const std::string& name, const qor::test::ObjectLabels& labels) {
-  qor::test::FeatureState state = before;
-  const ZYMISpecObject_var father = ZYMISpecObject_var::Adopt(feature->GetFather());
-  state.father = labels.Of(father);
-  if (ZYMIAlias_var alias(feature); alias) state.alias = alias->GetAlias().Str();
-  state.upToDate = feature->IsUpToDate({});
-  ZYMISpecAttrAccess_var access(feature);
-  if (!access) return state;
-  // A feature may link to itself: its referrers follow its own links.
-  state.referrers.clear();
-  if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(access->ListReferrers(IID_ZYMISpecObject, 0, 1)); list) {
-    for (const ZYMBaseUnknown_var& referrer : *list) state.referrers.insert(labels.Of(referrer));
-  }
-  const ZYMISpecAttrKey_var key = qor::test::KeyOf(access, name.c_str());
-  if (key) {
-    state.attributes[name] = qor::test::snapshot_detail::ReadAttribute(access, key, labels);
-  } else {
-    state.attributes.erase(name);
-  }
-  return state;
-}
-
-// A feature that a step may reach only through links read back after it: its father and
-// referrers read again, the rest as it was.
-qor::test::FeatureState ReadLinkedTo(ZYMISpecObject* feature, const qor::test::FeatureState& before,
-                                     const qor::test::ObjectLabels& labels) {
-  qor::test::FeatureState state = before;
-  const ZYMISpecObject_var father = ZYMISpecObject_var::Adopt(feature->GetFather());
-  state.father = labels.Of(father);
-  state.referrers.clear();
-  ZYMISpecAttrAccess_var access(feature);
-  if (!access) return state;
-  if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(access->ListReferrers(IID_ZYMISpecObject, 0, 1)); list) {
-    for (const ZYMBaseUnknown_var& referrer : *list) state.referrers.insert(labels.Of(referrer));
-  }
-  return state;
-}
-
-// The features a step touched, read back after it: those it was given (subject, value, list
-// elements), and, for each of them whose links changed, those its links reached before the step
-// and reach after it, whose referrers and fathers follow them. After a modeled step, of the
-// subject only the attribute it writes (and its father, alias, up-to-date state and referrers),
-// and of the other features only their fathers and referrers are read: the whole model read at
-// the end of the input shows any other change. After a step the oracle does not model, the
-// features it was given are read whole.
-ModelState ReadTouched(const Handles& handles, const Inputs::Given& given, const qor::test::ObjectLabels& labels,
-                       const ModelState& before, const qor::fuzz::Prediction& prediction) {
-  ModelState read;
-  const std::vector<std::string>& names = qor::test::ServiceAttributeNames();
-  const bool modeled = prediction.expect != qor::fuzz::Expect::kUnknown;
-  const std::string subject = labels.Of(given.subject);
-  auto readOne = [&](const std::string& label, bool given) {
-    auto known = before.features.find(label);
-    if (known == before.features.end() || read.features.count(label)) return;
-    if (!modeled && given) {
-      read.features[label] = qor::test::ReadFeatureState(handles.at(label), names, labels);
-    } else if (label == subject && !prediction.attribute.empty()) {
-      read.features[label] = ReadSubjectAttribute(handles.at(label), known->second, prediction.attribute, labels);
-    } else if (label == subject) {
-      read.features[label] = qor::test::ReadFeatureState(handles.at(label), names, labels);
-    } else {
-      read.features[label] = ReadLinkedTo(handles.at(label), known->second, labels);
-    }
-  };
-  std::vector<std::string> givenLabels = {subject};
-  if (given.value) givenLabels.push_back(labels.Of(*given.value));
+// The labels of the objects a step was given: its subject, its value and its list's elements.
+std::vector<std::string> GivenLabels(const Inputs::Given& given, const qor::test::ObjectLabels& labels) {
+  std::vector<std::string> named = {labels.Of(given.subject)};
+  if (given.value) named.push_back(labels.Of(*given.value));
   if (given.list) {
-    for (ZYMBaseUnknown* element : *given.list) givenLabels.push_back(labels.Of(element));
+    for (ZYMBaseUnknown* element : *given.list) named.push_back(labels.Of(element));
   }
-  for (const std::string& label : givenLabels) readOne(label, true);
-  std::set<std::string> reached;
-  for (const std::string& label : givenLabels) {
-    auto then = before.features.find(label);
-    auto now = read.features.find(label);
-    if (then == before.features.end() || now == read.features.end() || SameLinks(then->second, now->second)) continue;
-    AddReached(then->second, before, reached);
-    AddReached(now->second, before, reached);
-  }
-  for (const std::string& label : reached) readOne(label, false);
-  return read;
+  return named;
 }
 
-// The documents' features by label, labelled as ReadModelState labels them, without reading
-// them: when a step leaves them as they were, it made, deleted and renamed none.
-Handles Members(const ServiceModel& model) {
-  Handles members;
-  for (const qor::embedded::Document* document : {&model.part, &model.other}) {
-    const std::string prefix = document->part ? document->part->GetDisplayName().Str() + "/" : "?/";
-    std::map<std::string, int> seen;
-    for (const ZYMISpecObject_var& feature : qor::test::snapshot_detail::Members(*document)) {
-      std::string label = prefix + feature->GetDisplayName().Str();
-      if (const int repeats = seen[label]++; repeats > 0) label += "#" + std::to_string(repeats + 1);
-      members[label] = feature;
-    }
-  }
-  return members;
-}
-
-// The fathers and referrers of the touched features against those the links of the whole state
-// make: empty when they agree. Scans the links once and copies nothing.
-std::string TouchedBookkeeping(const ModelState& state, const ModelState& touched) {
-  std::map<std::string, std::set<std::string>> referrers;
-  std::map<std::string, std::string> fathers;
-  for (const auto& [label, feature] : state.features) {
-    for (const auto& [name, attribute] : feature.attributes) {
-      if (attribute.type != tk_specobject && attribute.type != tk_component && attribute.type != tk_attrref) continue;
-      for (const std::string& value : attribute.values) {
-        const std::string target = attribute.type == tk_attrref
-                                       ? value.substr(0, value.rfind(qor::test::snapshot_detail::kReferenceSeparator))
-                                       : value;
-        if (!touched.features.count(target)) continue;
-        referrers[target].insert(label);
-        if (attribute.type == tk_component) fathers[target] = label;
-      }
-    }
-  }
-  std::string broken;
-  for (const auto& [label, feature] : touched.features) {
-    const std::string father = fathers.count(label) ? fathers[label] : "-";
-    if (feature.father != father)
-      broken += label + ": the father is " + feature.father + ", its links make " + father + "\n";
-    if (feature.referrers != referrers[label]) broken += label + ": the referrers are not those the links make\n";
-  }
-  return broken;
-}
-
-// The features of `whole` that `part` holds, to print them.
-ModelState Restricted(const ModelState& whole, const ModelState& part) {
-  ModelState restricted;
-  for (const auto& [label, feature] : part.features) {
-    if (auto found = whole.features.find(label); found != whole.features.end())
-      restricted.features[label] = found->second;
-  }
-  return restricted;
-}
-
-// The oracle's verdict on one step: the features read back after it (`after`: the touched ones,
-// or all of them) against the state before and the prediction. Ends the fuzzing on a wrong state.
-void CheckStep(const ServiceCall& call, const StepResult& result, const qor::fuzz::Prediction& prediction,
-               const ModelState& before, const ModelState& after) {
-  using qor::fuzz::Expect;
-  auto wrong = [&](const std::string& what, const ModelState& expected) {
-    Finding(call.service + " answered " + result.Text() + ": " + what + "\n" +
-            qor::test::SnapshotDifference(qor::test::Render(Restricted(expected, after)), qor::test::Render(after)));
-  };
-  auto unchanged = [&] {
-    for (const auto& [label, feature] : after.features) {
-      auto found = before.features.find(label);
-      if (found == before.features.end() || !(found->second == feature)) return false;
-    }
-    return true;
-  };
-  if (prediction.expect == Expect::kUnchanged) {
-    if (!unchanged()) wrong("a call that changes nothing changed the model", before);
-    return;
-  }
-  if (!result.Succeeded()) {
-    if (!unchanged()) wrong("the call failed, yet the model changed", before);
-    return;
-  }
-  if (prediction.expect == Expect::kMustFail) wrong("success, yet " + prediction.why, before);
-  if (prediction.expect == Expect::kModeled) {
-    // Each feature read as the prediction makes it, or as it was; fathers and referrers apart.
-    bool right = true;
-    for (const auto& [label, feature] : after.features) {
-      auto made = prediction.expected.features.find(label);
-      const qor::test::FeatureState& wanted =
-          made != prediction.expected.features.end() ? made->second : before.features.at(label);
-      right = right && SameOwnState(wanted, feature);
-    }
-    for (const auto& [label, feature] : prediction.expected.features) right = right && after.features.count(label);
-    if (!right) {
-      ModelState expected = before;
-      for (const auto& [label, feature] : prediction.expected.features) expected.features[label] = feature;
-      qor::test::DeriveFathersAndReferrers(expected);
-      wrong("the model is not what the call must make", expected);
-    }
-  }
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Runs one input in the pass `pass`.
+void RunInput(const std::uint8_t* data, std::size_t size) {
   static qor::test::ServiceEnvironment environment;
+  const bool eachStepWhole = pass == Pass::kWholeAfterEachStep;
   std::error_code ignored;
   std::filesystem::remove(environment.EventLog().DefaultLog(), ignored);  // the log would only grow
 
@@ -582,60 +398,107 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // platform's finding, and no step can be judged on it.
     if (const std::string broken = model.Broken(state); !broken.empty()) {
       Finding("the model grown through the platform is broken:\n" + broken);
-      return 0;
+      return;
     }
     const std::vector<ServiceCall>& calls = ServiceCalls();
+    static const std::vector<qor::fuzz::RowOracle> rows = [&] {
+      std::vector<qor::fuzz::RowOracle> all;
+      for (const ServiceCall& call : calls) all.push_back(qor::fuzz::RowOracleFor(call.service));
+      return all;
+    }();
     bool sound = true;
     for (int step = 0; step < kMostSteps && !bytes.Empty(); ++step) {
-      const ServiceCall& call = calls[bytes.Byte() % calls.size()];
+      const std::size_t row = bytes.Byte() % calls.size();
+      const ServiceCall& call = calls[row];
       Inputs in;
       ChooseInputs(model, pool, bytes, in);
+      const ZYMRuntimeCounts countsBefore = WithoutOracle() ? ZYMRuntimeCounts{} : ZYMGetRuntimeCounts();
       faults.Arm();
       const StepResult result = RunStep(call, model, in);
       const long long injected = qor::embedded::FaultsInjected();
       faults.Disarm();
       if (WithoutOracle()) continue;
       const Inputs::Given& given = in.GivenArguments();
-      const qor::fuzz::Prediction prediction = qor::fuzz::Predict(call.service, state, labels, given);
+      // Under a fault that keeps failing, a row that undoes what it wrote may fail to undo it: then
+      // what it left is read back like the result of a step the oracle does not model.
+      const bool partWritten = rows[row].mayLeavePartWritten && plan.fromThenOn && injected > 0 && !result.Succeeded();
+      const qor::fuzz::Prediction prediction =
+          partWritten ? qor::fuzz::Prediction{} : qor::fuzz::Predict(rows[row], state, labels, given);
       if (Tracing()) Trace(step, call, result, given, labels, injected);
-      // A step the oracle does not model may make, delete or rename features: then the whole
-      // model is read back. Any other step is judged on the features it touched. A step that only
-      // reads must change nothing: the whole model read at the end of the input shows if it did.
-      const bool whole = prediction.expect == qor::fuzz::Expect::kUnknown && !(Members(model) == handles);
-      const bool reads = prediction.expect == qor::fuzz::Expect::kUnchanged;
-      qor::test::ObjectLabels labelsAfter;
-      Handles handlesAfter;
-      ModelState after = whole   ? model.State(&labelsAfter, &handlesAfter)
-                         : reads ? ModelState()
-                                 : ReadTouched(handles, given, labels, state, prediction);
-      CheckStep(call, result, prediction, state, after);
-      eventLines.Check(call, result, prediction, injected);
-      bool changed = whole && !(after == state);
-      for (const auto& [label, feature] : after.features) {
-        changed = changed || (!whole && !(state.features.at(label) == feature));
+      // A step that fails, or only reads the model, makes and keeps nothing: every object and
+      // reference it took is given back when it returns. (The navigation rows read the model but
+      // make tree nodes, which the tree keeps; a part-written model holds what was written.)
+      const bool readsOnly =
+          prediction.expect == qor::fuzz::Expect::kUnchanged && call.service.rfind("QORUtNavigationServices::", 0) != 0;
+      if ((!result.Succeeded() && !partWritten) || readsOnly) {
+        if (const std::string left = qor::fuzz::CountsLeft(countsBefore, ZYMGetRuntimeCounts()); !left.empty()) {
+          Finding(call.service + " (" + result.Text() + ") kept what it took\n" + left);
+        }
       }
+      // A step the oracle does not model may make, delete or rename features: then what it made,
+      // what it was given and what referred to what it deleted is read back, or, after a rename,
+      // the whole model. Any other step is judged on what it may have changed (StepReadBack.h).
+      // A step that only reads must change nothing: the whole model read at the end of the input
+      // shows if it did.
+      const bool unknown = prediction.expect == qor::fuzz::Expect::kUnknown;
+      Handles members;
+      if (unknown) members = qor::fuzz::Members(model);
+      const bool moved = unknown && !(members == handles);
+      ModelState after;
+      std::vector<std::string> gone;
+      bool whole = false;
+      qor::test::ObjectLabels labelsAfter;
+      if (moved) {
+        labelsAfter = qor::fuzz::LabelsOf(members);
+        whole = !qor::fuzz::ReadMembershipChange(members, handles, GivenLabels(given, labels), labelsAfter, state,
+                                                 after, gone);
+        if (whole) after = model.State(&labelsAfter, &members);
+      } else if (unknown) {
+        after = qor::fuzz::ReadGivenFeatures(handles, GivenLabels(given, labels), labels, state);
+      } else if (prediction.expect != qor::fuzz::Expect::kUnchanged) {
+        after = qor::fuzz::ReadModeledAspect(handles, labels.Of(given.subject), labels, state, prediction);
+      }
+      if (const std::string wrong = qor::fuzz::StepVerdict(call.service, result.Text(), result.Succeeded(), partWritten,
+                                                           prediction, state, after);
+          !wrong.empty()) {
+        Finding(wrong);
+      }
+      eventLines.Check(call, result, prediction, injected);
       // A step that left the model as it was cannot have broken it. After one that changed the
-      // touched features, their fathers and referrers must be those the links make; after one
-      // that may have changed anything, every invariant of the whole model is checked, and the
-      // consistency check runs.
+      // links of what was read, the fathers and referrers read must be those the links make
+      // (after a whole read, of every feature). The platform's consistency check runs on the
+      // whole model at the end of the input.
       std::string broken;
       if (whole) {
+        broken = qor::test::LinkBookkeepingDifference(after);
         state = std::move(after);
-        labels = std::move(labelsAfter);
-        handles = std::move(handlesAfter);
-        if (changed) broken = model.Broken(state);
       } else {
-        for (const auto& [label, feature] : after.features) state.features[label] = feature;
-        if (changed) broken = TouchedBookkeeping(state, after);
+        broken = qor::fuzz::Bookkeeping(state, after, gone);
+        for (const std::string& label : gone) state.features.erase(label);
+        for (auto& [label, feature] : after.features) state.features[label] = std::move(feature);
+      }
+      if (moved) {
+        labels = std::move(labelsAfter);
+        handles = std::move(members);
+      }
+      if (broken.empty() && eachStepWhole) {
+        ModelState entire = model.State();
+        if (!(entire == state)) {
+          Finding(call.service + " (" + result.Text() + ") changed what it was not to change:\n" +
+                  qor::test::SnapshotDifference(qor::test::Render(state), qor::test::Render(entire)));
+          state = std::move(entire);
+        }
+        broken = model.Broken(state);
       }
       if (!broken.empty()) {
         Finding(call.service + " (" + result.Text() + ") left the model broken:\n" + broken);
         sound = false;
         break;  // the steps after it would only report the same again
       }
+      if (held) break;  // the input is run again, with the whole model read after each step
     }
     // The whole model once more: a step that changed a feature it was not given shows here.
-    if (sound && !WithoutOracle()) {
+    if (sound && !held && !WithoutOracle()) {
       const ModelState whole = model.State();
       if (!(whole == state)) {
         Finding("a step of this input changed features it was not given (QOR_FUZZ_TRACE=1 shows the steps):\n" +
@@ -647,9 +510,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ZYMRuntimeCounts after = ZYMGetRuntimeCounts();
   if (!(after == before)) {
-    Fail("references not given back: live objects " + std::to_string(before.liveObjects) + " -> " +
-         std::to_string(after.liveObjects) + ", references " + std::to_string(before.references) + " -> " +
-         std::to_string(after.references));
+    const std::string left = "references not given back: live objects " + std::to_string(before.liveObjects) + " -> " +
+                             std::to_string(after.liveObjects) + ", references " + std::to_string(before.references) +
+                             " -> " + std::to_string(after.references);
+    if (pass == Pass::kIncremental) {
+      Finding(left);
+    } else {
+      Fail(left);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A traced input is run once, with every check, so that its steps are printed once.
+  pass = Tracing() ? Pass::kWholeAfterEachStep : Pass::kIncremental;
+  held.reset();
+  RunInput(data, size);
+  if (held) {
+    const std::string first = *held;
+    const long long reported = findings;
+    pass = Pass::kWholeAfterEachStep;
+    RunInput(data, size);
+    // The second pass reports what it finds; should it find nothing, the first pass's finding is
+    // reported as it was.
+    if (findings == reported) Finding(first);
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,18 @@ enum class Expect {
   kUnknown,    // not modeled: a failure must change nothing; success may leave any state
 };
 
+// What of the subject a modeled call may change, and so what is read back after it: the attribute
+// it names (and, for a link, the fathers and referrers of the features it names before and
+// after), its alias, its up-to-date state, or nothing (a call refused before it names any).
+enum class Aspect { kNothing, kAttribute, kAlias, kUpToDate };
+
 struct Prediction {
   Expect expect = Expect::kUnknown;
-  // For kModeled: the features the call changes, as success must leave them (their fathers and
-  // referrers as before: those follow from the links); every other feature stays as it was.
+  Aspect aspect = Aspect::kNothing;
+  // For kModeled: the features the call changes, as success must leave them: their alias and
+  // up-to-date state, and of their attributes only those the call changes (the others, and the
+  // fathers and referrers, which follow from the links, are as before); every other feature
+  // stays as it was. Copying only what may change keeps a prediction cheap.
   ModelState expected;
   std::string why;  // for kMustFail: why no success is possible
   // The subject's attribute the call writes, when the prediction names one: the only one of the
@@ -57,15 +66,29 @@ class Step {
 
   Prediction prediction;
 
-  // The feature of that label as the prediction changes it (copied from the state before on the
-  // first change), or null when the documents have none.
-  FeatureState* Changed(const std::string& label) {
-    if (auto made = prediction.expected.features.find(label); made != prediction.expected.features.end()) {
-      return &made->second;
-    }
+  // The feature of that label as the prediction changes it, or null when the documents have
+  // none: on the first change its own state is copied from the state before, and the attribute
+  // `attribute` (when one is named and the feature has it) on the first change of that attribute.
+  FeatureState* Changed(const std::string& label, const std::string* attribute = nullptr) {
     auto found = before_.features.find(label);
     if (found == before_.features.end()) return nullptr;
-    return &prediction.expected.features.emplace(label, found->second).first->second;
+    auto made = prediction.expected.features.find(label);
+    if (made == prediction.expected.features.end()) {
+      const FeatureState& then = found->second;
+      FeatureState own;
+      own.father = then.father;
+      own.alias = then.alias;
+      own.upToDate = then.upToDate;
+      own.pointedBy = then.pointedBy;
+      own.shapeModeler = then.shapeModeler;
+      made = prediction.expected.features.emplace(label, std::move(own)).first;
+    }
+    if (attribute) {
+      if (auto value = found->second.attributes.find(*attribute); value != found->second.attributes.end()) {
+        made->second.attributes.emplace(*attribute, value->second);
+      }
+    }
+    return &made->second;
   }
   // The feature of that label before the call, or null.
   const FeatureState* Before(const std::string& label) const {
@@ -113,7 +136,8 @@ class Step {
     if (!known) return Unknown();
     if (!known->attributes.count(name)) return MustFail("the feature has no attribute \"" + name + "\"");
     prediction.attribute = name;
-    FeatureState* changed = Changed(subject);
+    prediction.aspect = Aspect::kAttribute;
+    FeatureState* changed = Changed(subject, &name);
     if (feature) *feature = changed;
     attribute = &changed->attributes.at(name);
     return std::nullopt;
@@ -264,6 +288,7 @@ inline Prediction MarkUpToDate(Step& s, bool upToDate) {
     s.prediction.expect = Expect::kUnchanged;
     return s.prediction;
   }
+  s.prediction.aspect = Aspect::kUpToDate;
   feature->upToDate = upToDate;
   return s.Modeled();
 }
@@ -441,6 +466,7 @@ inline const std::map<std::string, Predict>& Predictions() {
          if (!ObjectLabels::IsFeature(subject)) return s.MustFail("the object has no alias");
          const FeatureState* known = s.Before(subject);
          if (!known || !known->alias) return s.Unknown();
+         s.prediction.aspect = Aspect::kAlias;
          s.Changed(subject)->alias = s.Text("Drill");
          return s.Modeled();
        }},
@@ -467,15 +493,43 @@ inline bool ChangesNothing(const std::string& service) {
   return false;
 }
 
-// What the step of `service`, given the arguments `given`, must do to the state `before`.
-inline Prediction Predict(const std::string& service, const ModelState& before, const ObjectLabels& labels,
+// What the oracle knows of one row of the service table, looked up once by its name: whether it
+// only reads, and how it predicts the row's steps (null: not modeled).
+struct RowOracle {
+  bool changesNothing = false;
+  oracle_detail::Predict predict = nullptr;
+  // The row rewrites a list, or links a new feature, in several platform operations, and undoes
+  // them when one fails: when every operation fails from some point on, the undoing fails too, and
+  // the failure it reports may leave the model part-written (consistent, but neither the old
+  // state nor the new one), as the fault table also allows.
+  bool mayLeavePartWritten = false;
+};
+
+inline RowOracle RowOracleFor(const std::string& service) {
+  static const std::set<std::string> kUndoing = {
+      "QORUtSpecAccess::SetFeatureArr (whole list)",
+      "QORUtSpecAccess::SetFeatureArr (whole list, shape modeler)",
+      "QORUtSpecAccess::SetFeatureArr (empty list, shape modeler)",
+      "QORUtSpecAccess::SetExternalObjectArr",
+      "QORUtSpecManagement::CreateSubfeature",
+      "QORUtSpecManagement::AppendSubfeature",
+  };
+  RowOracle row{.mayLeavePartWritten = kUndoing.count(service) > 0};
+  if (ChangesNothing(service)) {
+    row.changesNothing = true;
+  } else if (auto found = oracle_detail::Predictions().find(service); found != oracle_detail::Predictions().end()) {
+    row.predict = found->second;
+  }
+  return row;
+}
+
+// What a step of the row, given the arguments `given`, must do to the state `before`.
+inline Prediction Predict(const RowOracle& row, const ModelState& before, const ObjectLabels& labels,
                           const Inputs::Given& given) {
-  if (ChangesNothing(service)) return {.expect = Expect::kUnchanged};
-  const auto& predictions = oracle_detail::Predictions();
-  auto found = predictions.find(service);
-  if (found == predictions.end()) return {.expect = Expect::kUnknown};
+  if (row.changesNothing) return {.expect = Expect::kUnchanged};
+  if (!row.predict) return {.expect = Expect::kUnknown};
   oracle_detail::Step step(before, labels, given);  // the prediction copies only what it changes
-  return found->second(step);
+  return row.predict(step);
 }
 
 }  // namespace qor::fuzz

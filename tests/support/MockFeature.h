@@ -39,9 +39,6 @@ class MockFeature : public MockAccessCheckOf<MockAttributeAccessOf<
 // A nice mock: calls without an expectation return default values quietly.
 using NiceFeature = ::testing::NiceMock<MockFeature>;
 
-// A failure code of the platform's own, which a service must hand on as it is.
-inline constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
-
 // A feature that offers no attribute access: every attribute service refuses it.
 inline ZYMVar<NiceFeature> WithoutAttributeAccess() {
   return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});

@@ -423,6 +423,15 @@ HRESULT Feature::WriteFeatureByName(const char* name, Feature* value, int positi
   return WriteFeature(attribute, value, position);
 }
 
+HRESULT Feature::SetSpecObjectByKey(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  Feature* target = From(value.get());
+  if (value && !target) return E_INVALIDARG;  // not a feature of this modeler
+  Attribute* attribute = Resolve(key);
+  if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
+  return WriteFeature(attribute, target, position);
+}
+
 HRESULT Feature::Unset(const char* name) {
   if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
   Attribute* attribute = Find(name);
