@@ -427,10 +427,10 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
       if (Tracing()) Trace(step, call, result, given, labels, injected);
       // A step that fails, or only reads the model, makes and keeps nothing: every object and
       // reference it took is given back when it returns. (The navigation rows read the model but
-      // make tree nodes, which the tree keeps.)
+      // make tree nodes, which the tree keeps; a part-written model holds what was written.)
       const bool readsOnly =
           prediction.expect == qor::fuzz::Expect::kUnchanged && call.service.rfind("QORUtNavigationServices::", 0) != 0;
-      if (!result.Succeeded() || readsOnly) {
+      if ((!result.Succeeded() && !partWritten) || readsOnly) {
         if (const std::string left = qor::fuzz::CountsLeft(countsBefore, ZYMGetRuntimeCounts()); !left.empty()) {
           Finding(call.service + " (" + result.Text() + ") kept what it took\n" + left);
         }

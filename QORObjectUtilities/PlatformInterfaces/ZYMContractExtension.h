@@ -39,8 +39,8 @@ class ZYMContractExtension {
  protected:
   ZYMContractExtension() = default;
   ~ZYMContractExtension() = default;  // the platform's, never deleted through this
-  ZYMContractExtension(const ZYMContractExtension&) = default;
-  ZYMContractExtension& operator=(const ZYMContractExtension&) = default;
+  ZYMContractExtension(const ZYMContractExtension&) = default;             // the table has no state
+  ZYMContractExtension& operator=(const ZYMContractExtension&) = default;  // the table has no state
 };
 
 // The platform's contract extension, or null. Defined by a platform that offers the extension;

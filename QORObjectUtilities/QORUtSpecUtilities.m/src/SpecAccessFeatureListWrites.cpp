@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AttributeKey.h"
+#include "CallAttributes.h"
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -37,9 +38,12 @@ class FeatureIdentities {
   std::unordered_set<const ZYMBaseUnknown*> identities_;
 };
 
-// The elements of a list cast to ZYMISpecObject, in the list's order (empty for an element that
-// is no spec object, which is written all the same).
-using SpecObjects = std::vector<ZYMISpecObject_var>;
+// The elements of a list cast to ZYMISpecObject, in the list's order (null for an element that
+// is no spec object, which is written all the same), without references: each element's object
+// is held by a list of the caller's for the length of the call, and a cast interface lives as long
+// as its object. So each cast's reference is given back at once, while the element is at hand,
+// rather than by a second pass over every element at the end.
+using SpecObjects = std::vector<ZYMISpecObject*>;
 
 // How far ahead in a list the loops below ask for a feature's memory: each element's first step
 // (a cast or a write) waits on the feature's first cache line, and a request a few elements ahead
@@ -134,9 +138,11 @@ HRESULT ClearAndWrite(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZY
   }
   if (const HRESULT cleared = attributes->RemoveAllListElements(name); ZYMFailed(cleared)) return cleared;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i + kAhead < list.size()) PrefetchObject(list[i + kAhead].get());
-    const HRESULT written = attributes.Extension() ? attributes.Extension()->SetSpecObject(attributes, key, list[i], 0)
-                                                   : attributes->SetSpecObject(name, list[i], 0, false);
+    if (i + kAhead < list.size()) PrefetchObject(list[i + kAhead]);
+    const BorrowedHandle<ZYMISpecObject> element(list[i]);
+    const HRESULT written = attributes.Extension()
+                                ? attributes.Extension()->SetSpecObject(attributes, key, element.Handle(), 0)
+                                : attributes->SetSpecObject(name, element.Handle(), 0, false);
     if (ZYMFailed(written)) return written;
   }
   return S_OK;
@@ -146,9 +152,11 @@ HRESULT ClearAndWrite(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZY
 void RestoreList(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZYMISpecObject_var& owner, const char* name,
                  bool owning, const FeatureList& found) {
   const FeatureList held = Adopted(attributes->GetListSpecObject(name, 0));
+  std::vector<ZYMISpecObject_var> casts;
   SpecObjects elements;
+  casts.reserve(static_cast<std::size_t>(found.Size()));
   elements.reserve(static_cast<std::size_t>(found.Size()));
-  for (const ZYMBaseUnknown_var& element : found) elements.emplace_back(element);
+  for (const ZYMBaseUnknown_var& element : found) elements.push_back(casts.emplace_back(element).get());
   (void)ClearAndWrite(attributes, key, owner, name, owning, held, elements);
 }
 
@@ -236,7 +244,7 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
       continue;
     }
     if (filtered) filtered->Append(element);
-    elements.push_back(std::move(cast));
+    elements.push_back(cast.get());
   }
   const FeatureList& accepted = filtered ? *filtered : list;
   const ZYMBaseUnknown_var first = accepted.Size() > 0 ? accepted[1] : ZYMBaseUnknown_var();
