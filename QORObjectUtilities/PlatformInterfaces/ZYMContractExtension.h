@@ -23,6 +23,10 @@ class ZYMContractExtension {
   // What attributes->GetSpecObject(name, position) gives, without the reference: valid until the
   // model next changes. Null when there is no feature there.
   virtual ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) = 0;
+  // attributes->SetSpecObject(name, value, position, false) of the attribute whose key is key (one
+  // that attributes->GetAttrKey gave): the same result and the same change.
+  virtual HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
+                                int position) = 0;
   // attributes->SetInteger of the attribute whose key is key (one that attributes->GetAttrKey
   // gave): the same result and the same change as the write by the attribute's name.
   virtual HRESULT SetInteger(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, int value, int position) = 0;
@@ -34,9 +38,9 @@ class ZYMContractExtension {
 
  protected:
   ZYMContractExtension() = default;
-  ~ZYMContractExtension() = default;  // the platform's, never deleted through this
-  ZYMContractExtension(const ZYMContractExtension&) = default;
-  ZYMContractExtension& operator=(const ZYMContractExtension&) = default;
+  ~ZYMContractExtension() = default;                                       // the platform's, never deleted through this
+  ZYMContractExtension(const ZYMContractExtension&) = default;             // the table has no state
+  ZYMContractExtension& operator=(const ZYMContractExtension&) = default;  // the table has no state
 };
 
 // The platform's contract extension, or null. Defined by a platform that offers the extension;

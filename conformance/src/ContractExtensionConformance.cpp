@@ -50,8 +50,8 @@ void PeekedFeaturesAreTheReadsWithoutAReference(ContractExtension& test) {
     const char* name;
     int position;
   };
-  for (const Case& at : {Case{"Profile", 0}, Case{"Links", 1}, Case{"Links", 2}, Case{"Links", 3},
-                         Case{"Count", 0}, Case{"NoSuch", 0}}) {
+  for (const Case& at : {Case{"Profile", 0}, Case{"Links", 1}, Case{"Links", 2}, Case{"Links", 3}, Case{"Count", 0},
+                         Case{"NoSuch", 0}}) {
     SCOPED_TRACE(::testing::Message() << at.name << " at " << at.position);
     const auto read = ZYMISpecObject_var::Adopt(attributes->GetSpecObject(at.name, at.position));
     const ULONG firstBefore = ReferenceCount(first);
@@ -70,7 +70,8 @@ void WritesByKeyAreTheWritesByName(ContractExtension& test) {
   ZYMISpecAttrAccess* keyed = test.extension->AttributesOf(byKey);
   ASSERT_TRUE(named && keyed);
   ZYMContractExtension& steps = *test.extension;
-  for (const char* name : {"Count", "Length", "Flag", "Label", "Values", "Profile"}) {
+  ZYMISpecObject_var target = test.Create(kPad);
+  for (const char* name : {"Count", "Length", "Flag", "Label", "Values", "Profile", "Links"}) {
     SCOPED_TRACE(name);
     ZYMISpecAttrKey_var key = KeyOf(byKey, name);
     ASSERT_TRUE(key);
@@ -79,7 +80,13 @@ void WritesByKeyAreTheWritesByName(ContractExtension& test) {
     EXPECT_EQ(steps.SetInteger(keyed, key, 3, 5), named->SetInteger(name, 3, 5));
     EXPECT_EQ(steps.SetReal(keyed, key, 2.5, 0), named->SetReal(name, 2.5, 0));
     EXPECT_EQ(steps.SetString(keyed, key, "text", 0), named->SetString(name, "text", 0));
+    EXPECT_EQ(steps.SetSpecObject(keyed, key, target, 0), named->SetSpecObject(name, target, 0, false));
+    EXPECT_EQ(steps.SetSpecObject(keyed, key, target, 0), named->SetSpecObject(name, target, 0, false));
+    EXPECT_EQ(steps.SetSpecObject(keyed, key, target, 9), named->SetSpecObject(name, target, 9, false));
     EXPECT_EQ(ReferenceCount(byKey), before);
+    const auto keyedLink = ZYMISpecObject_var::Adopt(keyed->GetSpecObject(name, 0));
+    const auto namedLink = ZYMISpecObject_var::Adopt(named->GetSpecObject(name, 0));
+    EXPECT_EQ(!!keyedLink, !!namedLink);
     EXPECT_EQ(keyed->GetInteger(name, 0), named->GetInteger(name, 0));
     EXPECT_EQ(keyed->GetReal(name, 0), named->GetReal(name, 0));
     EXPECT_EQ(keyed->GetString(name, 0).View(), named->GetString(name, 0).View());
@@ -99,11 +106,10 @@ void RegisterContractExtensionTests() {
     Body body;
     int line;
   };
-  for (const Named& test : {Named{"AttributesAreTheCastsWithoutAReference", &AttributesAreTheCastsWithoutAReference,
-                                  __LINE__},
-                            Named{"PeekedFeaturesAreTheReadsWithoutAReference",
-                                  &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
-                            Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__}}) {
+  for (const Named& test :
+       {Named{"AttributesAreTheCastsWithoutAReference", &AttributesAreTheCastsWithoutAReference, __LINE__},
+        Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
+        Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__}}) {
     const Body body = test.body;
     ::testing::RegisterTest("ContractExtension", test.name, nullptr, nullptr, __FILE__, test.line,
                             [body]() -> ContractExtension* {

@@ -8,8 +8,6 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
-using qor::test::MockFeature;
-using qor::test::NiceFeature;
 using ::testing::_;
 
 namespace {
@@ -18,8 +16,7 @@ TEST(ReadGateClosed, StaysClosedOnceComputed) {
   qor::embedded::OverrideDebuggerPresent(0);
   qor::embedded::SetTestMode(false);
   qor::test::ReportRecorder reports;
-  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
-  feature->AnswerKey(1);
+  auto feature = qor::test::VettingFeature(1);
   EXPECT_CALL(*feature, GetAttrKey(_)).Times(0);
   EXPECT_CALL(*feature, CheckGetting1()).Times(0);
   bool value = true;

@@ -8,8 +8,6 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
-using qor::test::MockFeature;
-using qor::test::NiceFeature;
 using ::testing::Return;
 
 namespace {
@@ -18,8 +16,7 @@ TEST(ReadGateWithDebugger, OpensWithoutAskingForTestModeAndReportsEveryRefusedRe
   qor::embedded::OverrideDebuggerPresent(1);
   qor::embedded::SetTestMode(false);
   qor::test::ReportRecorder reports;
-  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
-  feature->AnswerKey(2);
+  auto feature = qor::test::VettingFeature(2);
   EXPECT_CALL(*feature, CheckGetting2()).Times(3).WillRepeatedly(Return(false));
   EXPECT_CALL(*feature, CheckGetting1()).Times(0);
   ON_CALL(*feature, GetReal(::testing::_, 0)).WillByDefault(Return(2.5));
@@ -40,8 +37,7 @@ TEST(ReadGateWithDebugger, OpensWithoutAskingForTestModeAndReportsEveryRefusedRe
 TEST(ReadGateWithDebugger, DevelopmentStageRaisesTheHardAssertionOfTheRead) {
   qor::embedded::SetDevelopmentStage(1);
   qor::test::ReportRecorder reports;
-  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
-  feature->AnswerKey(1);
+  auto feature = qor::test::VettingFeature(1);
   EXPECT_CALL(*feature, CheckGetting1()).WillOnce(Return(false));
   int value = 0;
   EXPECT_BALANCED(

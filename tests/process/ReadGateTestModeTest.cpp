@@ -11,8 +11,6 @@
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 
-using qor::test::MockFeature;
-using qor::test::NiceFeature;
 using ::testing::Return;
 
 namespace {
@@ -21,8 +19,7 @@ TEST(ReadGateInTestMode, ComputedOnceByConcurrentFirstReadsAndFixedAfterwards) {
   qor::embedded::OverrideDebuggerPresent(0);
   qor::embedded::SetTestMode(true);
   qor::test::ReportRecorder reports;
-  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
-  feature->AnswerKey(1);
+  auto feature = qor::test::VettingFeature(1);
   ON_CALL(*feature, CheckGetting1()).WillByDefault(Return(false));
 
   constexpr int kThreads = 16;

@@ -39,19 +39,23 @@ class MockFeature : public MockAccessCheckOf<MockAttributeAccessOf<
 // A nice mock: calls without an expectation return default values quietly.
 using NiceFeature = ::testing::NiceMock<MockFeature>;
 
-// A failure code of the platform's own, which a service must hand on as it is.
-inline constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
-
 // A feature that offers no attribute access: every attribute service refuses it.
 inline ZYMVar<NiceFeature> WithoutAttributeAccess() {
   return ZYMCreate<NiceFeature>(MockFeature::Offers{.attributeAccess = false});
 }
 
+// A feature that vets its attributes (it offers the access check), whose attributes all have the
+// given kind.
+inline ZYMVar<NiceFeature> VettingFeature(int kind) {
+  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
+  feature->AnswerKey(kind);
+  return feature;
+}
+
 // A feature that refuses every write of its attributes (all of kind 1): each write guard that
 // runs leaves one report.
 inline ZYMVar<NiceFeature> RefusingWrites() {
-  auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
-  feature->AnswerKey(1);
+  auto feature = VettingFeature(1);
   ON_CALL(*feature, CheckSetting1()).WillByDefault(::testing::Return(false));
   return feature;
 }

@@ -7,8 +7,35 @@
 #include <vector>
 
 #include "QOREmbeddedPlatform.h"
+#include "ZYMError.h"
 
 namespace qor::test {
+
+// Runs step, which must raise an Error (a platform error, a model file's error); check(error)
+// then examines it. No error at all fails the test; another exception reaches the test as one.
+template <typename Error, typename Step, typename Check>
+void ExpectRaised(Step step, Check check) {
+  try {
+    step();
+    ADD_FAILURE() << "nothing was raised";
+  } catch (const Error& error) {
+    check(error);
+  }
+}
+
+template <typename Step, typename Check>
+void ExpectPlatformError(Step step, Check check) {
+  ExpectRaised<ZYMError::ThrowSmartPtr>(step, check);
+}
+
+// Runs step, which must raise the platform error of that id.
+template <typename Step>
+void ExpectPlatformError(Step step, const char* id) {
+  ExpectPlatformError(step, [id](const ZYMError::ThrowSmartPtr& error) { EXPECT_STREQ(error->GetId(), id); });
+}
+
+// A failure code of the platform's own, which a service must hand on as it is.
+inline constexpr HRESULT kPlatformRefusal = static_cast<HRESULT>(0x80040201);
 
 // The lines of a report joined into one text, a line each, so that a failed expectation shows
 // every line (empty for no line).

@@ -57,13 +57,11 @@ TEST_F(AssertionReportTest, WithoutSinkAReportIsOneReadableLineOnStandardError) 
 
 TEST_F(AssertionReportTest, HardAssertionReportsAndThenRaisesThePlatformError) {
   const char* expression = "(\"Incorrect Getting of parameter\", ok)";
-  try {
-    ZYMAssertionFailure(expression, kAccessSource, 130);
-    FAIL() << "the hard assertion returned";
-  } catch (const ZYMError::ThrowSmartPtr& error) {
-    EXPECT_STREQ(error->GetId(), "ZYMAssertionFailure");
-    EXPECT_THAT(error->GetMessage(), HasSubstr(expression));
-  }
+  qor::test::ExpectPlatformError([&] { ZYMAssertionFailure(expression, kAccessSource, 130); },
+                                 [&](const ZYMError::ThrowSmartPtr& error) {
+                                   EXPECT_STREQ(error->GetId(), "ZYMAssertionFailure");
+                                   EXPECT_THAT(error->GetMessage(), HasSubstr(expression));
+                                 });
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_TRUE(reports_[0].hard);
   EXPECT_EQ(reports_[0].expression, expression);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QOREmbeddedModel.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -29,9 +30,10 @@ class FeatureModelerEventLogReader : public ::testing::Test {
            "\"}";
   }
 
-  // One file per test: the tests may run in processes of their own at the same time.
-  const std::string path_ = ::testing::TempDir() + "event-log-reader-" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+  // One folder per test: the tests (of this and other build trees) run in processes of their own
+  // at the same time.
+  qor::test::TemporaryFolder folder_{"event-log-reader"};
+  const std::string path_ = folder_.PathOf("events.log");
 };
 
 TEST_F(FeatureModelerEventLogReader, ReadsRefusalsAndSkipsOtherLines) {

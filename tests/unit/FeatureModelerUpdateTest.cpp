@@ -62,12 +62,7 @@ TEST_F(FeatureModelerUpdateTest, FailedUpdateReturnsItsCodeAndLeavesTheFeatureOu
 
 TEST_F(FeatureModelerUpdateTest, PlatformErrorOfTheProcedurePassesThrough) {
   ZYMISpecObject_var feature = CreateFeature(doc_, "UpdThrowing");
-  try {
-    feature->Update(nullptr);
-    ADD_FAILURE() << "the update did not raise";
-  } catch (ZYMError::ThrowSmartPtr& error) {
-    EXPECT_STREQ(error->GetId(), "UpdBroken");
-  }
+  qor::test::ExpectPlatformError([&] { feature->Update(nullptr); }, "UpdBroken");
   EXPECT_FALSE(feature->IsUpToDate(nullptr));
 }
 

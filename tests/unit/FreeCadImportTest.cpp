@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "ModelFileRefusal.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedFreeCadImport.h"
 #include "QOREmbeddedModel.h"
@@ -26,7 +25,7 @@ namespace {
 
 using namespace qor::embedded;
 using Json = nlohmann::json;
-using qor::test::ExpectModelFileError;
+using qor::test::ExpectRaised;
 using qor::test::MakeZip;
 using qor::test::ZipEntry;
 
@@ -412,12 +411,13 @@ TEST(FreeCadImportTest, ABadArchiveOrDocumentIsRefusedInWordsAndMakesNothing) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     qor::test::ReferenceAudit audit;
-    ExpectModelFileError([&] { ImportFreeCadBytes(test.bytes, "bad.FCStd"); },
-                         [&](const ModelFileError& error) {
-                           EXPECT_EQ(error.File(), "bad.FCStd");
-                           EXPECT_NE(std::string(error.what()).find(test.place), std::string::npos) << error.what();
-                           EXPECT_NE(error.Reason().find(test.reason), std::string::npos) << error.what();
-                         });
+    ExpectRaised<ModelFileError>([&] { ImportFreeCadBytes(test.bytes, "bad.FCStd"); },
+                                 [&](const ModelFileError& error) {
+                                   EXPECT_EQ(error.File(), "bad.FCStd");
+                                   EXPECT_NE(std::string(error.what()).find(test.place), std::string::npos)
+                                       << error.what();
+                                   EXPECT_NE(error.Reason().find(test.reason), std::string::npos) << error.what();
+                                 });
     EXPECT_FALSE(HasStartup("Test::Refused", "FreeCAD"));  // nothing was defined
     EXPECT_TRUE(audit.Balanced());
   }
@@ -425,11 +425,11 @@ TEST(FreeCadImportTest, ABadArchiveOrDocumentIsRefusedInWordsAndMakesNothing) {
   for (const std::string& path :
        {std::string("/nonexistent/box.FCStd"), std::filesystem::temp_directory_path().string()}) {
     SCOPED_TRACE(path);
-    ExpectModelFileError([&] { ImportFreeCad(path); },
-                         [&](const ModelFileError& error) {
-                           EXPECT_EQ(error.File(), path);
-                           EXPECT_FALSE(error.Reason().empty());
-                         });
+    ExpectRaised<ModelFileError>([&] { ImportFreeCad(path); },
+                                 [&](const ModelFileError& error) {
+                                   EXPECT_EQ(error.File(), path);
+                                   EXPECT_FALSE(error.Reason().empty());
+                                 });
   }
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ModelFileRefusal.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
 #include "QORUtSpecAccess.h"
@@ -165,11 +164,11 @@ TEST(ModelCompareTest, TextThatIsNotAModelFileIsRefusedWithItsPlace) {
                                                  {"{\"features\": [7]}", "b.json", "/features/0"},
                                                  {"{\"features\": [{\"name\": 3}]}", "b.json", "/features/0/name"}}) {
     SCOPED_TRACE(bad.text);
-    qor::test::ExpectModelFileError([&] { CompareModelTexts(text, bad.text, "a.json", "b.json"); },
-                                    [&](const ModelFileError& error) {
-                                      EXPECT_EQ(error.File(), bad.file);
-                                      EXPECT_EQ(error.Location(), bad.location);
-                                    });
+    qor::test::ExpectRaised<ModelFileError>([&] { CompareModelTexts(text, bad.text, "a.json", "b.json"); },
+                                            [&](const ModelFileError& error) {
+                                              EXPECT_EQ(error.File(), bad.file);
+                                              EXPECT_EQ(error.Location(), bad.location);
+                                            });
   }
 }
 

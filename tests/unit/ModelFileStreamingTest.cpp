@@ -17,6 +17,7 @@
 #include "QOREmbeddedModelFiles.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
+#include "TemporaryFolder.h"
 #include "TestSupport.h"
 
 namespace {
@@ -50,8 +51,10 @@ std::string ChainText() {
   return WriteModelText(document);
 }
 
+// Files in a folder of this process's own: test processes of other build trees run at the same time.
 std::string PathOf(const std::string& name) {
-  return (std::filesystem::path(::testing::TempDir()) / ("ModelFileStreamingTest." + name)).string();
+  static const qor::test::TemporaryFolder folder("ModelFileStreamingTest");
+  return folder.PathOf(name);
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -137,6 +140,44 @@ TEST(ModelFileStreamingTest, AFaultAtAnyStageGivesBackWhatWasMadeAndSaysWhere) {
     EXPECT_NE(streamed.find(row.reason), std::string::npos) << streamed;
     EXPECT_TRUE(audit.Balanced());
   }
+}
+
+// Members that need one given later in their object are read again from a copy: the features
+// before the start-ups (the whole array), and in each feature values of attributes that it adds
+// further on (read again from the start of its values, wherever the chunks end).
+TEST(ModelFileStreamingTest, MembersOutOfOrderAreReadAgainAcrossChunks) {
+  const Json good = Json::parse(ChainText());
+  Json shuffled = Json::object();
+  for (const char* member : {"format", "version", "part", "nextNames", "features", "startups"}) {
+    shuffled[member] = good[member];
+  }
+  int value = 0;
+  for (Json& feature : shuffled["features"]) {
+    feature["attributes"]["Extra"] = value++;
+    feature["added"] = Json::array({Json{{"name", "Extra"}, {"type", "long"}}});
+  }
+  const std::string text = shuffled.dump(1);
+  ASSERT_LT(text.find("\"features\""), text.find("\"startups\""));
+  const std::string path = PathOf("shuffled.json");
+  WriteFile(path, text);
+  qor::test::ReferenceAudit audit;
+  {
+    Document streamed = LoadDocument(path);
+    Document whole = ReadModelText(text, path);
+    EXPECT_EQ(CheckConsistency(streamed), std::vector<std::string>());
+    EXPECT_EQ(WriteModelText(streamed), WriteModelText(whole));
+    ZYMListValZYMBaseUnknown_var members;
+    QORUtSpecManagement::GetFeaturesHavingInterface(ZYMBaseUnknown_var(streamed.container.get()), "ZYMISpecObject",
+                                                    members);
+    ASSERT_EQ(members.Size(), kFeatures + 2);
+    int extra = -1;
+    for (int i = 1; i <= members.Size(); ++i) {
+      if (QORUtSpecManagement::GetAlias(members[i]).Str() != good["features"][kFeatures]["alias"]) continue;
+      EXPECT_EQ(QORUtSpecAccess::GetInt(members[i], "Extra", &extra), S_OK);
+    }
+    EXPECT_EQ(extra, kFeatures);
+  }
+  EXPECT_TRUE(audit.Balanced());
 }
 
 // Text that is not JSON is placed by line and column across the chunks the file is read in: the

@@ -12,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "ModelFileRefusal.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
@@ -26,7 +25,7 @@
 namespace {
 
 using namespace qor::embedded;
-using qor::test::ExpectModelFileError;
+using qor::test::ExpectRaised;
 using qor::test::TemporaryFolder;
 
 void DefineFileStartups() {
@@ -112,9 +111,9 @@ ZYMBaseUnknown_var FeatureNamed(const Document& document, const std::string& ali
 
 class ModelFilesTest : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const {
-    return (std::filesystem::path(::testing::TempDir()) / ("ModelFilesTest." + name)).string();
-  }
+  // A folder of the test's own: tests of this and other build trees run in processes at the same time.
+  std::string Path(const std::string& name) const { return folder_.PathOf(name); }
+  qor::test::TemporaryFolder folder_{"ModelFilesTest"};
 };
 
 // The model of every kind, as its golden file holds it, and the same after a save and a load.
@@ -250,11 +249,11 @@ TEST_F(ModelFilesTest, AFailedSaveLeavesThePreviousFile) {
   DefineStartup({.type = "FileTwin", .catalog = "Files"});
   CreateFeature(document, "FileTwin", "Twin", "Files");
   CreateFeature(document, "FileTwin", "Twin", "Files");  // two features with one alias
-  ExpectModelFileError([&] { SaveDocument(document, path); },
-                       [&](const ModelFileError& error) {
-                         EXPECT_EQ(error.File(), path);
-                         EXPECT_EQ(error.Location(), "/features/3/alias");
-                       });
+  ExpectRaised<ModelFileError>([&] { SaveDocument(document, path); },
+                               [&](const ModelFileError& error) {
+                                 EXPECT_EQ(error.File(), path);
+                                 EXPECT_EQ(error.Location(), "/features/3/alias");
+                               });
   EXPECT_EQ(TemporaryFolder::Contents(path), "previous");
 }
 
@@ -401,14 +400,14 @@ TEST_F(ModelFilesTest, ABadFileLoadsNothingAndSaysWhereAndWhy) {
   for (const BadFile& row : rows) {
     SCOPED_TRACE(row.name);
     qor::test::ReferenceAudit audit;
-    ExpectModelFileError([&] { ReadModelText(row.text, "bad.json"); },
-                         [&](const ModelFileError& error) {
-                           EXPECT_EQ(error.File(), "bad.json");
-                           EXPECT_EQ(error.Location(), row.location);
-                           EXPECT_NE(error.Reason().find(row.reason), std::string::npos) << error.what();
-                           EXPECT_EQ(std::string(error.what()).rfind("bad.json: " + error.Location(), 0), 0u)
-                               << error.what();
-                         });
+    ExpectRaised<ModelFileError>([&] { ReadModelText(row.text, "bad.json"); },
+                                 [&](const ModelFileError& error) {
+                                   EXPECT_EQ(error.File(), "bad.json");
+                                   EXPECT_EQ(error.Location(), row.location);
+                                   EXPECT_NE(error.Reason().find(row.reason), std::string::npos) << error.what();
+                                   EXPECT_EQ(std::string(error.what()).rfind("bad.json: " + error.Location(), 0), 0u)
+                                       << error.what();
+                                 });
     EXPECT_FALSE(HasStartup("FileBad", "Files"));  // nothing was defined
     EXPECT_TRUE(audit.Balanced());                 // nothing was made
   }
@@ -443,20 +442,20 @@ TEST_F(ModelFilesTest, EveryRefusalOfTheParserIsAModelFileErrorAtItsPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qor::test::ReferenceAudit audit;
-    ExpectModelFileError([&] { ReadModelText(c.text, "bad.json"); },
-                         [&](const ModelFileError& error) {
-                           EXPECT_EQ(error.File(), "bad.json");
-                           EXPECT_EQ(error.Line(), c.line);
-                           EXPECT_EQ(error.Column(), c.column);
-                           EXPECT_EQ(error.Pointer(), "");
-                           EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.Reason();
-                           const std::string what = error.what();
-                           EXPECT_EQ(what, "bad.json: line " + std::to_string(c.line) + ", column " +
-                                               std::to_string(c.column) + ": " + error.Reason());
-                           EXPECT_EQ(what.find("json.exception"), std::string::npos) << what;
-                           EXPECT_EQ(what.find("line", what.find("line") + 1), std::string::npos)
-                               << "the place is given twice: " << what;
-                         });
+    ExpectRaised<ModelFileError>([&] { ReadModelText(c.text, "bad.json"); },
+                                 [&](const ModelFileError& error) {
+                                   EXPECT_EQ(error.File(), "bad.json");
+                                   EXPECT_EQ(error.Line(), c.line);
+                                   EXPECT_EQ(error.Column(), c.column);
+                                   EXPECT_EQ(error.Pointer(), "");
+                                   EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.Reason();
+                                   const std::string what = error.what();
+                                   EXPECT_EQ(what, "bad.json: line " + std::to_string(c.line) + ", column " +
+                                                       std::to_string(c.column) + ": " + error.Reason());
+                                   EXPECT_EQ(what.find("json.exception"), std::string::npos) << what;
+                                   EXPECT_EQ(what.find("line", what.find("line") + 1), std::string::npos)
+                                       << "the place is given twice: " << what;
+                                 });
     EXPECT_TRUE(audit.Balanced());
   }
 }
@@ -470,12 +469,12 @@ TEST_F(ModelFilesTest, AFolderOrAMissingFileIsRefusedInWords) {
   } cases[] = {{folder, "is a folder"}, {Path("absent.json"), "cannot be read: No such file"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    ExpectModelFileError([&] { LoadDocument(c.path); },
-                         [&](const ModelFileError& error) {
-                           EXPECT_EQ(error.File(), c.path);
-                           EXPECT_EQ(error.Location(), "");
-                           EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
-                         });
+    ExpectRaised<ModelFileError>([&] { LoadDocument(c.path); },
+                                 [&](const ModelFileError& error) {
+                                   EXPECT_EQ(error.File(), c.path);
+                                   EXPECT_EQ(error.Location(), "");
+                                   EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
+                                 });
   }
 }
 

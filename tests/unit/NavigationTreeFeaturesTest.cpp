@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "NavigationPart.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"
 #include "TestSupport.h"
@@ -18,35 +19,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class NavigationTreeFeatures : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    DefineStartup({.type = "NavigationBody",
-                   .catalog = "NavigationTest",
-                   .supertype = "",
-                   .attributes = {{"Shapes", tk_list, tk_component}}});
-    DefineStartup({.type = "NavigationPad", .catalog = "NavigationTest", .supertype = "", .attributes = {}});
-  }
-  // Part1 > FeatureSet > Body.1 > Pad.1
-  NavigationTreeFeatures() {
-    featureSet = ZYMISpecObject_var::Adopt(ZYMISpecAttrAccess_var(document.part)->GetSpecObject("FeatureSets", 1));
-    Own(featureSet, body, "Features");
-    Own(body, pad, "Shapes");
-  }
-  ~NavigationTreeFeatures() override { ClearNavigControllers(); }
-
-  static void Own(ZYMBaseUnknown* owner, const ZYMISpecObject_var& element, const char* list) {
-    ASSERT_EQ(ZYMISpecAttrAccess_var(owner)->SetSpecObject(list, element, 0, false), S_OK);
-  }
-  ZYMISpecObject_var Make(const char* type, const char* name) const {
-    return CreateFeature(document, type, name, "NavigationTest");
-  }
-
-  Document document = CreateDocument("Part1");
-  ZYMISpecObject_var featureSet;
-  ZYMISpecObject_var body = Make("NavigationBody", "Body.1");
-  ZYMISpecObject_var pad = Make("NavigationPad", "Pad.1");
-};
+using NavigationTreeFeatures = qor::test::NavigationPart;
 
 TEST_F(NavigationTreeFeatures, AFeatureShowsTheFeaturesItOwnsAndIsKnownByItsNameAndType) {
   const ZYMINavigateObject_var navigable(body);

@@ -87,12 +87,7 @@ TEST(ObjectModel, HandlesCastOnConstructionAndShareOnCopy) {
 
 TEST(ObjectModel, CallThroughAnEmptyHandleRaisesTheNullHandleError) {
   ZYMVar<ITestShape> empty;
-  try {
-    empty->Corners();
-    FAIL() << "no error raised";
-  } catch (const ZYMError::ThrowSmartPtr& error) {
-    EXPECT_STREQ(error->GetId(), "ZYMErrorNullVar");
-  }
+  qor::test::ExpectPlatformError([&] { empty->Corners(); }, "ZYMErrorNullVar");
 }
 
 TEST(ObjectModel, AdoptTakesOverAReferenceAndDetachHandsItOut) {

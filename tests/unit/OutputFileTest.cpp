@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "ModelFileRefusal.h"
 #include "QOREmbeddedFaults.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
@@ -137,11 +136,12 @@ TEST_F(OutputFileTest, WhatIsNeitherAFileNorAFifoNorADeviceIsRefusedAndKept) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    qor::test::ExpectModelFileError([&] { WriteOutputFile(c.path, "text"); },
-                                    [&](const ModelFileError& error) {
-                                      EXPECT_EQ(error.File(), c.path);
-                                      EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
-                                    });
+    qor::test::ExpectRaised<ModelFileError>([&] { WriteOutputFile(c.path, "text"); },
+                                            [&](const ModelFileError& error) {
+                                              EXPECT_EQ(error.File(), c.path);
+                                              EXPECT_NE(error.Reason().find(c.reason), std::string::npos)
+                                                  << error.what();
+                                            });
   }
   ::close(listener);
   EXPECT_TRUE(fs::is_directory(PathOf("folder")));
@@ -182,7 +182,7 @@ TEST_F(OutputFileTest, EachSystemCallOfASaveCanFailAndTheCallerIsTold) {
     qor::test::ReferenceAudit audit;
     const long long attempts = SystemCallsAttempted(c.call);
     InjectSystemCallFailure({.call = c.call, .error = c.error, .skip = c.skip});
-    qor::test::ExpectModelFileError(
+    qor::test::ExpectRaised<ModelFileError>(
         [&] { SaveDocument(document, c.viaLink ? link : path); },
         [&](const ModelFileError& error) {
           EXPECT_NE(error.Reason().find(std::strerror(c.error)), std::string::npos) << error.what();

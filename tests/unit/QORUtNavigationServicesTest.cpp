@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "NavigationPart.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedNavigation.h"
 #include "QORUtNavigationServices.h"
@@ -555,39 +556,18 @@ TEST_F(NavigationServices, EveryServiceLeavesEveryReferenceCountAsItFoundIt) {
 
 // --- Over the features of a part -------------------------------------------------------------
 
-class NavigationServicesOnAPart : public ::testing::Test {
+// The part, shown by a tree of the part and a tree of the body.
+class NavigationServicesOnAPart : public qor::test::NavigationPart {
  protected:
-  static void SetUpTestSuite() {
-    DefineStartup({.type = "NavigationServicesBody",
-                   .catalog = "NavigationServicesTest",
-                   .supertype = "",
-                   .attributes = {{"Shapes", tk_list, tk_component}}});
-    DefineStartup(
-        {.type = "NavigationServicesPad", .catalog = "NavigationServicesTest", .supertype = "", .attributes = {}});
-  }
-  // Part1 > FeatureSet > Body.1 > Pad.1, shown by a tree of the part and a tree of the body.
   NavigationServicesOnAPart() {
-    featureSet = ZYMISpecObject_var::Adopt(ZYMISpecAttrAccess_var(document.part)->GetSpecObject("FeatureSets", 1));
-    Own(featureSet, body, "Features");
-    Own(body, pad, "Shapes");
     partTree = CreateNavigController(document.part);
     bodyTree = CreateNavigController(body);
     RegisterNavigController(partTree);
     RegisterNavigController(bodyTree);
   }
+  // The trees are unregistered before they go.
   ~NavigationServicesOnAPart() override { ClearNavigControllers(); }
 
-  static void Own(ZYMBaseUnknown* owner, const ZYMISpecObject_var& element, const char* list) {
-    ASSERT_EQ(ZYMISpecAttrAccess_var(owner)->SetSpecObject(list, element, 0, false), S_OK);
-  }
-  ZYMISpecObject_var Make(const char* type, const char* name) const {
-    return CreateFeature(document, type, name, "NavigationServicesTest");
-  }
-
-  Document document = CreateDocument("Part1");
-  ZYMISpecObject_var featureSet;
-  ZYMISpecObject_var body = Make("NavigationServicesBody", "Body.1");
-  ZYMISpecObject_var pad = Make("NavigationServicesPad", "Pad.1");
   ZYMVar<ZYMNavigController> partTree;
   ZYMVar<ZYMNavigController> bodyTree;
 };
@@ -600,7 +580,7 @@ TEST_F(NavigationServicesOnAPart, LookupsFindTheFeaturesTheirNodesAndTheTreesRef
 
   ZYMListValZYMUnicodeString identificators;
   QORUtNavigationServices::GetIdentificators(ZYMBaseUnknown_var(pad), identificators);
-  EXPECT_TRUE(identificators == (ZYMListValZYMUnicodeString{"Pad.1", "NavigationServicesPad"}));
+  EXPECT_TRUE(identificators == (ZYMListValZYMUnicodeString{"Pad.1", "NavigationPad"}));
 
   QORUtNavigationServices::GetAllReference(found);
   ASSERT_EQ(found.Size(), 2);
@@ -617,7 +597,7 @@ TEST_F(NavigationServicesOnAPart, ActionsShowInEveryTreeThatShowsTheFeature) {
   const ZYMBaseUnknown_var bodyHandle(body);
   EXPECT_EQ(QORUtNavigationServices::Expand(bodyHandle), S_OK);
   EXPECT_EQ(QORUtNavigationServices::Select(ZYMBaseUnknown_var(pad), 1), S_OK);
-  const ZYMISpecObject_var pocket = Make("NavigationServicesPad", "Pocket.1");
+  const ZYMISpecObject_var pocket = Make("NavigationPad", "Pocket.1");
   Own(body, pocket, "Shapes");
   EXPECT_EQ(QORUtNavigationServices::UpdateAllTreeNodesForObject(bodyHandle), S_OK);
   EXPECT_EQ(QORUtNavigationServices::RedrawNodeAndChildrenVisu(bodyHandle), S_OK);

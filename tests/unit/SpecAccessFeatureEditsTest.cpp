@@ -31,8 +31,6 @@ using ::testing::StrEq;
 
 namespace {
 
-constexpr HRESULT kPlatformCode = static_cast<HRESULT>(0x80040201);
-
 // The two edits that share a shape: append and remove.
 enum class Edit { kAppend, kRemove };
 
@@ -83,8 +81,8 @@ TEST_F(SpecAccessFeatureEdits, OrdinaryEditIsGuardedAndReturnsThePlatformsCode) 
     auto value = Value();
     InSequence order;
     EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(false));  // reported; the edit still happens
-    ExpectOrdinaryEdit(edit, *feature, value->AsFeature(), kPlatformCode);
-    EXPECT_BALANCED(EXPECT_EQ(Apply(edit, *feature, value->AsValue()), kPlatformCode));
+    ExpectOrdinaryEdit(edit, *feature, value->AsFeature(), qor::test::kPlatformRefusal);
+    EXPECT_BALANCED(EXPECT_EQ(Apply(edit, *feature, value->AsValue()), qor::test::kPlatformRefusal));
   }
   ASSERT_EQ(reports.Count(), 2u);
   EXPECT_EQ(reports.Reports()[0].message, "Incorrect Setting of parameter");
@@ -148,8 +146,8 @@ TEST_F(SpecAccessFeatureEdits, ShapeModelerEditThatFailsFallsBackToTheGuardedOrd
     InSequence order;
     ExpectShapeModelerEdit(edit, *feature, feature->Key(), value->AsFeature(), E_FAIL);
     EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
-    ExpectOrdinaryEdit(edit, *feature, value->AsFeature(), kPlatformCode);
-    EXPECT_BALANCED(EXPECT_EQ(Apply(edit, *feature, value->AsValue()), kPlatformCode));
+    ExpectOrdinaryEdit(edit, *feature, value->AsFeature(), qor::test::kPlatformRefusal);
+    EXPECT_BALANCED(EXPECT_EQ(Apply(edit, *feature, value->AsValue()), qor::test::kPlatformRefusal));
   }
 }
 
@@ -183,10 +181,10 @@ TEST_F(SpecAccessFeatureEdits, InsertGivesThePlatformPositionPlusOneByKeyUnguard
     EXPECT_CALL(*feature, CheckSetting1()).Times(0);
     EXPECT_CALL(*feature, SetFeature(_, _, _)).Times(0);
     EXPECT_CALL(*feature, InsertSpecObject(feature->Key(), Designates(value->AsFeature()), position + 1))
-        .WillOnce(Return(kPlatformCode));
+        .WillOnce(Return(qor::test::kPlatformRefusal));
     EXPECT_BALANCED(
         EXPECT_EQ(QORUtSpecAccess::InsertAtPositionInArr(feature->AsFeature(), "Inputs", position, value->AsValue()),
-                  kPlatformCode));
+                  qor::test::kPlatformRefusal));
   }
 }
 

@@ -39,8 +39,6 @@ using ::testing::StrEq;
 
 namespace {
 
-constexpr HRESULT kPlatformCode = static_cast<HRESULT>(0x80040201);  // a failure of the platform's own
-
 class SpecAccessFeatureWrites : public qor::test::VettingFeatureFixture {
  protected:
   // A vetting feature of the model the local features are in.
@@ -77,9 +75,9 @@ TEST_F(SpecAccessFeatureWrites, SetFeatureWritesANewFeatureAtPositionZeroGuarded
   HoldsFeature(*feature, "Profile", current.get());
   EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
   EXPECT_CALL(*feature, SetSpecObject(StrEq("Profile"), Designates(value->AsFeature()), 0, false))
-      .WillOnce(Return(kPlatformCode));
-  EXPECT_BALANCED(
-      EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", value->AsValue()), kPlatformCode));
+      .WillOnce(Return(qor::test::kPlatformRefusal));
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", value->AsValue()),
+                            qor::test::kPlatformRefusal));
 }
 
 TEST_F(SpecAccessFeatureWrites, SetFeatureOfTheFeatureAlreadyHeldWritesNothing) {
@@ -96,10 +94,10 @@ TEST_F(SpecAccessFeatureWrites, SetFeatureOfAnEmptyValueResetsTheAttributeOrFind
   auto feature = VettingFeature();
   auto current = Local();
   EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
-  EXPECT_CALL(*feature, Unset(Named("Profile"))).WillOnce(Return(kPlatformCode));
+  EXPECT_CALL(*feature, Unset(Named("Profile"))).WillOnce(Return(qor::test::kPlatformRefusal));
   HoldsFeature(*feature, "Profile", current.get());
-  EXPECT_BALANCED(
-      EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", ZYMBaseUnknown_var()), kPlatformCode));
+  EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", ZYMBaseUnknown_var()),
+                            qor::test::kPlatformRefusal));
   // Two empty handles are the same value: nothing to change.
   HoldsFeature(*feature, "Profile", nullptr);
   EXPECT_BALANCED(
@@ -159,9 +157,10 @@ TEST_F(SpecAccessFeatureWrites, ElementWriteOfAnEmptyValueResetsTheWholeAttribut
   for (int index : {0, 3}) {
     auto feature = VettingFeature();
     EXPECT_CALL(*feature, SetSpecObject(_, _, _, _)).Times(0);
-    EXPECT_CALL(*feature, Unset(Named("Inputs"))).WillOnce(Return(kPlatformCode));
-    EXPECT_BALANCED(EXPECT_EQ(
-        QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", index, ZYMBaseUnknown_var()), kPlatformCode));
+    EXPECT_CALL(*feature, Unset(Named("Inputs"))).WillOnce(Return(qor::test::kPlatformRefusal));
+    EXPECT_BALANCED(
+        EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", index, ZYMBaseUnknown_var()),
+                  qor::test::kPlatformRefusal));
   }
 }
 
@@ -227,8 +226,8 @@ TEST_F(SpecAccessFeatureWrites, ShapeModelerWriteThatFailsFallsBackToTheOrdinary
     if (c.index == -2) EXPECT_CALL(*feature, GetSpecObject(StrEq("Support"), 0)).WillOnce(Return(nullptr));
     EXPECT_CALL(*feature, CheckSetting1()).WillOnce(Return(true));
     EXPECT_CALL(*feature, SetSpecObject(StrEq("Support"), Designates(value->AsFeature()), c.fallbackPosition, false))
-        .WillOnce(Return(kPlatformCode));
-    EXPECT_BALANCED(EXPECT_EQ(Write(c, *feature, value->AsValue()), kPlatformCode));
+        .WillOnce(Return(qor::test::kPlatformRefusal));
+    EXPECT_BALANCED(EXPECT_EQ(Write(c, *feature, value->AsValue()), qor::test::kPlatformRefusal));
   }
 }
 
@@ -304,12 +303,12 @@ TEST_F(SpecAccessFeatureWrites, WholeListRewriteThatFailsWritesTheListFoundBack)
     {
       InSequence order;
       EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs")))
-          .WillOnce(Return(clearingFails ? kPlatformCode : S_OK));
+          .WillOnce(Return(clearingFails ? qor::test::kPlatformRefusal : S_OK));
       if (!clearingFails) {
         EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(b->AsFeature()), 0, false))
             .WillOnce(Return(S_OK));
         EXPECT_CALL(*feature, SetSpecObject(StrEq("Inputs"), Designates(a->AsFeature()), 0, false))
-            .WillOnce(Return(kPlatformCode));
+            .WillOnce(Return(qor::test::kPlatformRefusal));
       }
       // The restore: the list found, written back over what the attribute holds.
       EXPECT_CALL(*feature, RemoveAllListElements(StrEq("Inputs"))).WillOnce(Return(S_OK));
@@ -317,7 +316,8 @@ TEST_F(SpecAccessFeatureWrites, WholeListRewriteThatFailsWritesTheListFoundBack)
           .WillOnce(Return(S_OK));
     }
     const ZYMListValZYMBaseUnknown_var list{b->AsValue(), a->AsValue()};
-    EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), kPlatformCode));
+    EXPECT_BALANCED(
+        EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", list), qor::test::kPlatformRefusal));
   }
 }
 
@@ -478,16 +478,16 @@ TEST_F(SpecAccessFeatureWrites, ShapeModelerRewriteToNothingIsTheClearingsAnswer
   auto feature = VettingFeature({.shapeModeler = true});
   auto current = Local("MechanicalFeature");  // the current first element makes the test true
   HoldsList(*feature, "Inputs", {current->AsValue()});
-  EXPECT_CALL(*feature, Clear(feature->Key())).Times(2).WillRepeatedly(Return(kPlatformCode));
+  EXPECT_CALL(*feature, Clear(feature->Key())).Times(2).WillRepeatedly(Return(qor::test::kPlatformRefusal));
   EXPECT_CALL(*feature, Unset(Matcher<ZYMISpecAttrKey*>(_))).Times(0);
   EXPECT_CALL(*feature, RemoveAllListElements(_)).Times(0);
   auto foreign = Foreign();
   EXPECT_BALANCED({
     EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs", ZYMListValZYMBaseUnknown_var{}),
-              kPlatformCode);
+              qor::test::kPlatformRefusal);
     EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Inputs",
                                              ZYMListValZYMBaseUnknown_var{foreign->AsValue()}),
-              kPlatformCode);
+              qor::test::kPlatformRefusal);
   });
 }
 

@@ -12,6 +12,7 @@
 using qor::test::MockFeature;
 using qor::test::NiceFeature;
 using qor::test::ReportRecorder;
+using qor::test::VettingFeature;
 using ::testing::_;
 using ::testing::Return;
 using ::testing::StrEq;
@@ -28,12 +29,6 @@ class SpecAccessGuards : public ::testing::Test {
   }
   void TearDown() override { qor::embedded::SetDevelopmentStage(0); }
 
-  // A feature that vets its attributes, whose attributes all have the given kind.
-  ZYMVar<NiceFeature> VettingFeature(int kind) {
-    auto feature = ZYMCreate<NiceFeature>(MockFeature::Offers{.accessCheck = true});
-    feature->AnswerKey(kind);
-    return feature;
-  }
   ReportRecorder reports_;
 };
 

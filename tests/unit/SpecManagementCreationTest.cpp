@@ -5,7 +5,6 @@
 
 #include "FaultSweep.h"
 #include "LifecycleModel.h"
-#include "MockFeature.h"
 #include "MockModelObject.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"

@@ -151,14 +151,8 @@ TEST_F(SpecManagementOwnership, IsInContainerOfAFeatureWithoutContainerAsksWithN
 }
 
 TEST_F(SpecManagementOwnership, IsInContainerWithAnEmptyContainerRaisesTheNullHandleError) {
-  EXPECT_BALANCED({
-    try {
-      QORUtSpecManagement::IsInContainer(ZYMBaseUnknown_var(hole_), ZYMIContainer_var());
-      ADD_FAILURE() << "no error raised";
-    } catch (ZYMError::ThrowSmartPtr& error) {
-      EXPECT_STREQ(error->GetId(), "ZYMErrorNullVar");
-    }
-  });
+  EXPECT_BALANCED(qor::test::ExpectPlatformError(
+      [&] { QORUtSpecManagement::IsInContainer(ZYMBaseUnknown_var(hole_), ZYMIContainer_var()); }, "ZYMErrorNullVar"));
 }
 
 TEST_F(SpecManagementOwnership, FirstMatchingObjectIsTheContainersFirstMemberOfferingTheInterface) {

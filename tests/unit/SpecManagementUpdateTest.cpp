@@ -173,15 +173,11 @@ TEST_F(SpecManagementUpdate, ErrorLeavingTheCompatibilityContextIsRaisedAgain) {
   ASSERT_EQ(qor::embedded::OperationsCounted(), 3);
   comments_.clear();
   qor::embedded::InjectFault({.failAt = 3, .kind = qor::embedded::FaultKind::kThrow});
-  EXPECT_BALANCED({
-    try {
-      QORUtSpecManagement::Update(feature->AsObject());
-      ADD_FAILURE() << "no error raised";
-    } catch (ZYMError::ThrowSmartPtr& error) {
-      EXPECT_STREQ(error->GetId(), "ZYMInjectedFault");
-      EXPECT_FALSE(error->IsFlushed());
-    }
-  });
+  EXPECT_BALANCED(qor::test::ExpectPlatformError([&] { QORUtSpecManagement::Update(feature->AsObject()); },
+                                                 [](const ZYMError::ThrowSmartPtr& error) {
+                                                   EXPECT_STREQ(error->GetId(), "ZYMInjectedFault");
+                                                   EXPECT_FALSE(error->IsFlushed());
+                                                 }));
   EXPECT_TRUE(updated);
   EXPECT_EQ(comments_, OneRange());
 }
@@ -195,14 +191,8 @@ TEST_F(SpecManagementUpdate, ErrorLeavingTheContextAfterAHandledUpdateErrorIsRai
     throw ZYMError::ThrowSmartPtr(first);
   });
   qor::embedded::InjectFault({.failAt = 3, .kind = qor::embedded::FaultKind::kThrow});
-  EXPECT_BALANCED({
-    try {
-      QORUtSpecManagement::Update(feature->AsObject());
-      ADD_FAILURE() << "no error raised";
-    } catch (ZYMError::ThrowSmartPtr& error) {
-      EXPECT_STREQ(error->GetId(), "ZYMInjectedFault");
-    }
-  });
+  EXPECT_BALANCED(
+      qor::test::ExpectPlatformError([&] { QORUtSpecManagement::Update(feature->AsObject()); }, "ZYMInjectedFault"));
   EXPECT_TRUE(first->IsFlushed());
   EXPECT_EQ(comments_, OneRange());
 }

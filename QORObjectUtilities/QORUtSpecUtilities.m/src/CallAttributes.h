@@ -51,16 +51,17 @@ class CallAttributes {
 // A handle on an object borrowed for one step: it holds the pointer without a reference of its
 // own, so that a step that takes a handle can be given one, and lets it go without giving a
 // reference back.
+template <class I = ZYMBaseUnknown>
 class BorrowedHandle {
  public:
-  explicit BorrowedHandle(ZYMBaseUnknown* object) noexcept : handle_(ZYMBaseUnknown_var::Adopt(object)) {}
+  explicit BorrowedHandle(I* object) noexcept : handle_(ZYMVar<I>::Adopt(object)) {}
   ~BorrowedHandle() { (void)handle_.Detach(); }
   BorrowedHandle(const BorrowedHandle&) = delete;
   BorrowedHandle& operator=(const BorrowedHandle&) = delete;
-  const ZYMBaseUnknown_var& Handle() const noexcept { return handle_; }
+  const ZYMVar<I>& Handle() const noexcept { return handle_; }
 
  private:
-  ZYMBaseUnknown_var handle_;
+  ZYMVar<I> handle_;
 };
 
 }  // namespace qor::spec

@@ -34,16 +34,25 @@ void ReportToSystemLog(const ZYMStackTrace& trace) {
 [[gnu::always_inline]] inline ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) : specObject_(feature) {
   if (!specObject_) return;
   container_ = specObject_->GetFeatContainer();
-  if (!container_) return;
-  if (ZYMIPrtContainer_var partContainer(container_); partContainer) part_ = ZYMIPrtPart_var(partContainer->GetPart());
 }
 
-// Both parts found: the parts decide. Otherwise the documents do, by their containers: the part of
-// a document can be gone (deleted) while its features still link, and a link into that document
-// must stay refused.
-[[gnu::always_inline]] inline bool ModelOfFeature::IsOtherThan(const ModelOfFeature& other) const {
+const ZYMIPrtPart_var& ModelOfFeature::Part() {
+  if (!partAsked_) {
+    partAsked_ = true;
+    if (ZYMIPrtContainer_var partContainer(container_); partContainer)
+      part_ = ZYMIPrtPart_var(partContainer->GetPart());
+  }
+  return part_;
+}
+
+// One container is one model (its features share its part), without asking for the parts. Between
+// two containers: both parts found, the parts decide; otherwise the documents do, by their
+// containers: the part of a document can be gone (deleted) while its features still link, and a
+// link into that document must stay refused.
+[[gnu::always_inline]] inline bool ModelOfFeature::IsOtherThan(ModelOfFeature& other) {
   if (!container_ || !other.container_) return false;
-  if (part_ && other.part_) return !ZYMBaseUnknown_var::equal_to(part_, other.part_);
+  if (container_.get() == other.container_.get()) return false;
+  if (Part() && other.Part()) return !ZYMBaseUnknown_var::equal_to(part_, other.part_);
   return !ZYMBaseUnknown_var::equal_to(container_, other.container_);
 }
 

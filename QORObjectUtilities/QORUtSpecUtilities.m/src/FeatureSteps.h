@@ -44,22 +44,27 @@ inline bool HoldsFeatures(std::optional<TCKind> elementType) {
 
 // The model a feature belongs to, as the cross-model guard compares models: the feature's
 // container (its document) and, when that container is a part's, the part. Unknown for an object
-// that is not a feature or stands in no container.
+// that is not a feature or stands in no container. The part is asked for only when two models'
+// containers differ: features of one container share its part.
 class ModelOfFeature {
  public:
   explicit ModelOfFeature(ZYMBaseUnknown* feature);
   // True when the feature stands in a container.
   bool IsKnown() const noexcept { return !!container_; }
   // True when both models are known and are not the same.
-  bool IsOtherThan(const ModelOfFeature& other) const;
+  bool IsOtherThan(ModelOfFeature& other);
   // The feature as a spec object (empty when it is none), handed over: the cast that found the
   // model, for a caller that would otherwise cast the same object again.
   ZYMISpecObject_var TakeSpecObject() noexcept { return std::move(specObject_); }
 
  private:
+  // The part of the container, found once.
+  const ZYMIPrtPart_var& Part();
+
   ZYMISpecObject_var specObject_;
   ZYMIContainer_var container_;
   ZYMIPrtPart_var part_;
+  bool partAsked_ = false;
 };
 
 // The cross-model guard of one write into one attribute of a feature. The feature's own model is

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AttributeKey.h"
+#include "CallAttributes.h"
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -37,9 +38,12 @@ class FeatureIdentities {
   std::unordered_set<const ZYMBaseUnknown*> identities_;
 };
 
-// The elements of a list cast to ZYMISpecObject, in the list's order (empty for an element that
-// is no spec object, which is written all the same).
-using SpecObjects = std::vector<ZYMISpecObject_var>;
+// The elements of a list cast to ZYMISpecObject, in the list's order (null for an element that
+// is no spec object, which is written all the same), without references: each element's object
+// is held by a list of the caller's for the length of the call, and a cast interface lives as long
+// as its object. So each cast's reference is given back at once, while the element is at hand,
+// rather than by a second pass over every element at the end.
+using SpecObjects = std::vector<ZYMISpecObject*>;
 
 // How far ahead in a list the loops below ask for a feature's memory: each element's first step
 // (a cast or a write) waits on the feature's first cache line, and a request a few elements ahead
@@ -123,8 +127,10 @@ std::optional<HRESULT> RewriteThroughShapeModeler(ZYMBaseUnknown* feature, const
 // first step that fails stops the writing and is answered. In an owning list every element `held`
 // before the clearing is told first that it is kept, so that the clearing only takes the elements
 // out and none of them leaves the model yet: the list that was there can always be written back.
-HRESULT ClearAndWrite(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, const char* name, bool owning,
-                      const FeatureList& held, const SpecObjects& list) {
+// Through the platform's contract extension the elements are appended by the attribute's key, so
+// that the name is not looked up again for each.
+HRESULT ClearAndWrite(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZYMISpecObject_var& owner,
+                      const char* name, bool owning, const FeatureList& held, const SpecObjects& list) {
   if (owning) {
     for (const ZYMBaseUnknown_var& element : held) {
       if (element) owner->KeepElement(ZYMISpecObject_var(element));
@@ -132,21 +138,26 @@ HRESULT ClearAndWrite(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& ow
   }
   if (const HRESULT cleared = attributes->RemoveAllListElements(name); ZYMFailed(cleared)) return cleared;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i + kAhead < list.size()) PrefetchObject(list[i + kAhead].get());
-    const HRESULT written = attributes->SetSpecObject(name, list[i], 0, false);
+    if (i + kAhead < list.size()) PrefetchObject(list[i + kAhead]);
+    const BorrowedHandle<ZYMISpecObject> element(list[i]);
+    const HRESULT written = attributes.Extension()
+                                ? attributes.Extension()->SetSpecObject(attributes, key, element.Handle(), 0)
+                                : attributes->SetSpecObject(name, element.Handle(), 0, false);
     if (ZYMFailed(written)) return written;
   }
   return S_OK;
 }
 
 // Writes back the list found before the rewrite, over whatever the attribute holds now.
-void RestoreList(ZYMISpecAttrAccess_var& attributes, ZYMISpecObject_var& owner, const char* name, bool owning,
-                 const FeatureList& found) {
+void RestoreList(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZYMISpecObject_var& owner, const char* name,
+                 bool owning, const FeatureList& found) {
   const FeatureList held = Adopted(attributes->GetListSpecObject(name, 0));
+  std::vector<ZYMISpecObject_var> casts;
   SpecObjects elements;
+  casts.reserve(static_cast<std::size_t>(found.Size()));
   elements.reserve(static_cast<std::size_t>(found.Size()));
-  for (const ZYMBaseUnknown_var& element : found) elements.emplace_back(element);
-  (void)ClearAndWrite(attributes, owner, name, owning, held, elements);
+  for (const ZYMBaseUnknown_var& element : found) elements.push_back(casts.emplace_back(element).get());
+  (void)ClearAndWrite(attributes, key, owner, name, owning, held, elements);
 }
 
 // The elements of an owning list that the rewrite dropped and that nothing else of the owner
@@ -174,10 +185,10 @@ void RemoveFromModel(const FeatureList& dropped) {
 // when a step fails.
 HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const FeatureList& list,
                        const SpecObjects& elements, const FeatureList& found) {
-  ZYMISpecAttrAccess_var attributes(feature);
+  const CallAttributes attributes(feature);
   WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
-  ZYMISpecObject_var owner(attributes);
+  ZYMISpecObject_var owner(attributes.get());
   if (!owner) return S_OK;
 
   auto key = KeyOf(attributes, name);
@@ -189,16 +200,16 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   const char* narrowName = name.ConvertToChar();
   HRESULT result = S_OK;
   try {
-    result = ClearAndWrite(attributes, owner, narrowName, owning, found, elements);
+    result = ClearAndWrite(attributes, key, owner, narrowName, owning, found, elements);
     // The dropped elements are all found before the first leaves the model, so that a failure
     // there still finds every element of the list to write back.
     if (ZYMSucceeded(result) && owning) RemoveFromModel(DroppedElements(found, list));
   } catch (...) {
-    RestoreList(attributes, owner, narrowName, owning, found);
+    RestoreList(attributes, key, owner, narrowName, owning, found);
     throw;
   }
   if (ZYMFailed(result)) {
-    RestoreList(attributes, owner, narrowName, owning, found);
+    RestoreList(attributes, key, owner, narrowName, owning, found);
     return result;
   }
   return S_OK;
@@ -233,7 +244,7 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
       continue;
     }
     if (filtered) filtered->Append(element);
-    elements.push_back(std::move(cast));
+    elements.push_back(cast.get());
   }
   const FeatureList& accepted = filtered ? *filtered : list;
   const ZYMBaseUnknown_var first = accepted.Size() > 0 ? accepted[1] : ZYMBaseUnknown_var();

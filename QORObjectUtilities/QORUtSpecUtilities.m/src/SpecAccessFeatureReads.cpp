@@ -23,7 +23,7 @@ namespace {
   if (ZYMContractExtension* extension = attributes.Extension()) {
     // The feature read is borrowed: the store into the caller's handle takes the one reference
     // the call hands out.
-    const BorrowedHandle read(extension->PeekSpecObject(attributes, name.ConvertToChar(), position));
+    const BorrowedHandle<> read(extension->PeekSpecObject(attributes, name.ConvertToChar(), position));
     ZYMBaseUnknown_var stored = (out = read.Handle());
     return S_OK;
   }

@@ -1,6 +1,7 @@
 // Feature-valued attributes: writes of the single value and of one element. The whole list is in
 // SpecAccessFeatureListWrites.cpp.
 #include "AttributeKey.h"
+#include "CallAttributes.h"
 #include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -9,16 +10,27 @@ namespace qor::spec {
 
 HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const ZYMBaseUnknown_var& value,
                      int position) {
-  ZYMISpecAttrAccess_var attributes(feature);
-  WriteGuard(feature, attributes, name);
+  const CallAttributes attributes(feature);
   if (!attributes) return E_INVALIDARG;
+  // Through the platform's contract extension a value is written by the guard's key, so the name
+  // is looked up once; a name the feature does not have is written by name, for the platform's
+  // own refusal.
+  ZYMISpecAttrKey_var key;
+  if (attributes.Extension()) {
+    key = KeyOf(attributes, name);
+    CheckAccessByKey(feature, attributes, key, Access::kSetting);
+  } else {
+    WriteGuard(feature, attributes, name);
+  }
   // For a list attribute the reset concerns the attribute as a whole, not one element.
   if (!value) return attributes->Unset(name.ConvertToChar());
-  return attributes->SetSpecObject(name.ConvertToChar(), ZYMISpecObject_var(value), position, false);
+  const ZYMISpecObject_var cast(value);
+  if (key) return attributes.Extension()->SetSpecObject(attributes, key, cast, position);
+  return attributes->SetSpecObject(name.ConvertToChar(), cast, position, false);
 }
 
 std::optional<TCKind> ElementTypeOf(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
-  ZYMISpecAttrAccess_var attributes(feature);
+  const CallAttributes attributes(feature);
   if (!attributes) return std::nullopt;
   const auto key = KeyOf(attributes, name);
   if (!key) return std::nullopt;

@@ -8,59 +8,6 @@
 
 namespace qor::embedded::detail {
 
-ValueKind KindOf(const AttributeSchema& spec) {
-  const TCKind valueType = spec.type == tk_list ? spec.elementType : spec.type;
-  switch (valueType) {
-    case tk_boolean:
-      return ValueKind::kBoolean;
-    case tk_long:
-      return ValueKind::kInteger;
-    case tk_double:
-      return ValueKind::kReal;
-    case tk_string:
-      return ValueKind::kString;
-    case tk_octet:
-      return ValueKind::kOctets;
-    case tk_specobject:
-      return ValueKind::kFeature;
-    case tk_component:
-      return ValueKind::kComponent;
-    case tk_external:
-      return ValueKind::kExternal;
-    case tk_attrref:
-      return ValueKind::kAttrRef;
-    default:
-      return ValueKind::kInteger;  // schemas are validated before attributes are made
-  }
-}
-
-namespace {
-
-// The shape that holds a value of the kind, single or list.
-StoredAs ShapeOf(ValueKind kind, bool list) {
-  switch (kind) {
-    case ValueKind::kBoolean:
-    case ValueKind::kInteger:
-      return list ? StoredAs::kIntegers : StoredAs::kInteger;
-    case ValueKind::kReal:
-      return list ? StoredAs::kReals : StoredAs::kReal;
-    case ValueKind::kString:
-      return list ? StoredAs::kStrings : StoredAs::kString;
-    case ValueKind::kOctets:
-      return StoredAs::kOctets;
-    case ValueKind::kFeature:
-    case ValueKind::kComponent:
-      return list ? StoredAs::kLinks : StoredAs::kLink;
-    case ValueKind::kExternal:
-      return list ? StoredAs::kExternals : StoredAs::kExternal;
-    case ValueKind::kAttrRef:
-      break;
-  }
-  return list ? StoredAs::kAttrRefs : StoredAs::kAttrRef;
-}
-
-}  // namespace
-
 Attribute::Attribute(std::uint32_t place, const AttributeSchema& spec) noexcept
     : place_(place), kind_(KindOf(spec)), list_(spec.type == tk_list), stored_(ShapeOf(kind_, list_)) {
   MakeEmpty();
@@ -71,16 +18,16 @@ Attribute::~Attribute() { DestroyValue(); }
 void Attribute::ResetStorage() noexcept {
   DestroyValue();
   MakeEmpty();
-  assigned = false;
+  assigned_ = false;
 }
 
 void Attribute::MakeEmpty() noexcept {
   WithShape(stored_, [this](auto shape) {
     using Stored = typename decltype(shape)::type;
     if constexpr (StoredType<Stored>::kInline) {
-      new (slot_) Stored();
+      slot_.Make<Stored>();
     } else {
-      new (slot_) Stored*(nullptr);  // the value's block, made on first need
+      slot_.Make<Stored*>(nullptr);  // the value's block, made on first need
     }
   });
 }
@@ -89,9 +36,9 @@ void Attribute::DestroyValue() noexcept {
   WithShape(stored_, [this](auto shape) {
     using Stored = typename decltype(shape)::type;
     if constexpr (StoredType<Stored>::kInline) {
-      std::launder(reinterpret_cast<Stored*>(slot_))->~Stored();
+      slot_.End<Stored>();
     } else {
-      delete *std::launder(reinterpret_cast<Stored**>(slot_));
+      delete slot_.As<Stored*>();
     }
   });
 }

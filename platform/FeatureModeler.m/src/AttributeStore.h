@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,14 +26,14 @@ class AttributeStore {
   AttributeStore& operator=(const AttributeStore&) = delete;
   ~AttributeStore();
 
-  std::size_t size() const noexcept { return schemaCount_ + (added_ ? added_->blocks.size() : 0); }
+  std::size_t size() const noexcept { return schema_.size() + (added_ ? added_->blocks.size() : 0); }
   // The schema's attributes come first: positions below this count.
-  std::size_t SchemaCount() const noexcept { return schemaCount_; }
+  std::size_t SchemaCount() const noexcept { return schema_.size(); }
   Attribute& operator[](std::size_t position) noexcept {
-    return position < schemaCount_ ? schema_[position] : *added_->blocks[position - schemaCount_];
+    return position < schema_.size() ? schema_[position] : *added_->blocks[position - schema_.size()];
   }
   const Attribute& operator[](std::size_t position) const noexcept {
-    return position < schemaCount_ ? schema_[position] : *added_->blocks[position - schemaCount_];
+    return position < schema_.size() ? schema_[position] : *added_->blocks[position - schema_.size()];
   }
   // A new attribute of owner after every other, described by a copy of spec; spec's name must be
   // new to the feature. Nothing changes when it fails.
@@ -65,13 +66,13 @@ class AttributeStore {
   friend class ConsistencyCheck;
 
  private:
-  // A block of count attributes of owner described by specs[0..count); its first attribute.
-  static Attribute* MakeBlock(Feature* owner, const AttributeSchema* specs, std::size_t count);
-  // Destroys the block's first count attributes (those made) and gives the block back.
-  static void DestroyBlock(Attribute* first, std::size_t count) noexcept;
+  // A block of count attributes of owner described by specs[0..count) (AttributeBlock); its
+  // attributes.
+  static std::span<Attribute> MakeBlock(Feature* owner, const AttributeSchema* specs, std::size_t count);
+  // Destroys a block's attributes and its head, and gives the block back.
+  static void DestroyBlock(std::span<Attribute> attributes) noexcept;
 
-  Attribute* schema_ = nullptr;
-  std::size_t schemaCount_ = 0;
+  std::span<Attribute> schema_;
   // The attributes added at run time, made on the first addition.
   struct Added {
     std::deque<AttributeSchema> specs;  // stable: the blocks' heads point at them

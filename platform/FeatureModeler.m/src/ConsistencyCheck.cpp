@@ -39,30 +39,11 @@ struct PairHash {
   }
 };
 
-// The storage alternative that ResetStorage puts in place for the attribute's kind.
+// The storage shape that the attribute's kind and its schema's list flag call for
+// (kValueKinds), which ResetStorage puts in place.
 bool StoredInItsShape(const Attribute& attribute) {
-  const bool list = attribute.IsList() && attribute.Schema().type == tk_list;
-  const bool single = !attribute.IsList() && attribute.Schema().type != tk_list;
-  switch (attribute.Kind()) {
-    case ValueKind::kBoolean:
-    case ValueKind::kInteger:
-      return list ? attribute.Holds<std::vector<int>>() : single && attribute.Holds<int>();
-    case ValueKind::kReal:
-      return list ? attribute.Holds<std::vector<double>>() : single && attribute.Holds<double>();
-    case ValueKind::kString:
-      return list ? attribute.Holds<std::vector<ZYMUnicodeString>>() : single && attribute.Holds<ZYMUnicodeString>();
-    case ValueKind::kOctets:
-      return attribute.Holds<std::vector<std::uint8_t>>();
-    case ValueKind::kFeature:
-    case ValueKind::kComponent:
-      return list ? attribute.Holds<ListOf<Feature*>>() : single && attribute.Holds<Feature*>();
-    case ValueKind::kExternal:
-      return list ? attribute.Holds<std::vector<ZYMILinkableObject_var>>()
-                  : single && attribute.Holds<ZYMILinkableObject_var>();
-    case ValueKind::kAttrRef:
-      return list ? attribute.Holds<ListOf<AttributeReference>>() : single && attribute.Holds<AttributeReference>();
-  }
-  return false;
+  const bool list = attribute.Schema().type == tk_list;
+  return attribute.IsList() == list && attribute.Stored() == ShapeOf(attribute.Kind(), list);
 }
 
 }  // namespace
@@ -191,16 +172,16 @@ class ConsistencyCheck {
   // A single link or external value is marked assigned exactly when it holds something.
   void CheckSingleValueMark(const Attribute& attribute) {
     if (attribute.IsList()) return;
-    bool holds = attribute.assigned;
+    bool holds = attribute.Assigned();
     if (attribute.Kind() == ValueKind::kExternal) {
       holds = static_cast<bool>(attribute.Value<ZYMILinkableObject_var>());
     } else if (attribute.Links()) {
       ForEachFeatureValue(attribute, [&holds](const Feature* target) { holds = target != nullptr; });
     }
-    if (holds != attribute.assigned) {
+    if (holds != attribute.Assigned()) {
       Report() << "attribute " << Quoted(attribute)
-               << (attribute.assigned ? " is marked assigned but holds nothing"
-                                      : " holds a value but is not marked assigned");
+               << (attribute.Assigned() ? " is marked assigned but holds nothing"
+                                        : " holds a value but is not marked assigned");
     }
   }
 
@@ -433,10 +414,10 @@ hooks::DamageDone ConsistencyCheck::RestoringReverseIndex(Feature* feature) {
 // Points the block of attribute at a copy of its descriptions in which attribute's is renamed.
 hooks::DamageDone ConsistencyCheck::Renamed(Feature* feature, Attribute* attribute, std::string name) {
   AttributeStore& store = feature->attributes_;
-  const bool inSchema = attribute >= store.schema_ && attribute < store.schema_ + store.schemaCount_;
-  const std::size_t count = inSchema ? store.schemaCount_ : 1;
-  const std::size_t place = inSchema ? static_cast<std::size_t>(attribute - store.schema_) : 0;
   auto& head = const_cast<AttributeBlockHead&>(attribute->Head());
+  const bool inSchema = !store.schema_.empty() && &store.schema_.front().Head() == &head;
+  const std::size_t count = inSchema ? store.schema_.size() : 1;
+  const std::size_t place = attribute->place_;
   auto copy = std::make_shared<std::vector<AttributeSchema>>(head.specs, head.specs + count);
   (*copy)[place].name = std::move(name);
   const AttributeSchema* old = std::exchange(head.specs, copy->data());
@@ -494,7 +475,7 @@ hooks::DamageDone ConsistencyCheck::Damage(Feature* feature, hooks::Damage damag
     }
     case Damage::kFlipAssigned:
       if (!attribute) return Refused();
-      return Replaced(attribute->assigned, !attribute->assigned);
+      return Replaced(attribute->assigned_, !attribute->assigned_);
     case Damage::kDanglingAttributeReference:
       if (!attribute || !attribute->Holds<AttributeReference>()) return Refused();
       return Replaced(attribute->Value<AttributeReference>().name, std::string("(no such attribute)"));

@@ -17,10 +17,9 @@ std::atomic<bool> g_withheld{false};
 // The attribute access the extension answered is a feature's own: AttributesOf gives no other.
 Feature* FeatureOf(ZYMISpecAttrAccess* attributes) { return static_cast<Feature*>(attributes); }
 
-// AttributesOf for an object that is not known at once as a feature: the exact type test, which
-// also compares the types' names.
+// AttributesOf for an object that is not known at once as a feature: the feature behind it, if any.
 [[gnu::noinline]] ZYMISpecAttrAccess* AttributesOfOther(ZYMBaseUnknown* object) {
-  Feature* feature = ZYMExactImplementation<Feature>(object);
+  Feature* feature = Feature::From(object);
   return feature ? static_cast<ZYMISpecAttrAccess*>(feature) : nullptr;
 }
 
@@ -36,6 +35,10 @@ class EmbeddedContractExtension final : public ZYMContractExtension {
   }
   ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) override {
     return FeatureOf(attributes)->PeekSpecObject(name, position);
+  }
+  HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
+                        int position) override {
+    return FeatureOf(attributes)->SetSpecObjectByKey(key, value, position);
   }
   HRESULT SetInteger(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, int value, int position) override {
     return FeatureOf(attributes)->SetIntegerByKey(key, value, position);

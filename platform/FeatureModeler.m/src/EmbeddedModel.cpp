@@ -13,7 +13,7 @@ using detail::Feature;
 
 Document CreateDocument(const std::string& partName) {
   auto startupOf = [](const char* type) {
-    std::shared_ptr<const detail::Startup> startup = detail::FindStartup(type, "");
+    const detail::Startup* startup = detail::FindStartup(type, "");
     if (!startup) ZYMThrowError("ZYMErrorUnknownStartup", (std::string("no start-up ") + type).c_str());
     return startup;
   };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <typeinfo>
 #include <utility>
 
 #include "Document.h"
@@ -88,8 +89,14 @@ Feature::Feature(const Startup& startup, FeatureName name, Role role)
 // A feature that still has links here was never in a document or outlived it; its links go now.
 Feature::~Feature() { UnlinkAll(); }
 
+// Any interface pointer of a feature is told at once by its type's one type_info object (the
+// modeler's: no other library defines the class); anything else, an extension of a feature say,
+// by the exact type of its implementation object.
 Feature* Feature::From(ZYMBaseUnknown* object) {
-  return object ? ZYMExactImplementation<Feature>(object->GetImpl(0)) : nullptr;
+  if (!object) return nullptr;
+  if (&typeid(*object) == &typeid(Feature)) [[likely]]
+    return static_cast<Feature*>(dynamic_cast<void*>(object));
+  return ZYMExactImplementation<Feature>(object->GetImpl(0));
 }
 
 const char* FeatureDisplayName(ZYMBaseUnknown* object) {
@@ -144,7 +151,7 @@ int Feature::GetAttrKind(ZYMISpecAttrKey* key) {
 bool Feature::IsValueAssigned(ZYMISpecAttrKey* key) {
   qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);
-  return attribute && attribute->assigned;
+  return attribute && attribute->Assigned();
 }
 
 // --- ZYMISpecObject ----------------------------------------------------------------------------

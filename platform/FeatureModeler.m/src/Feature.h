@@ -133,7 +133,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // --- The contract extension's steps (ZYMContractExtension.h), each with its operation's fault seam ---
   // GetSpecObject without the reference.
   ZYMISpecObject* PeekSpecObject(const char* name, int position);
-  // SetInteger, SetReal and SetString of the attribute that key designates.
+  // SetSpecObject, SetInteger, SetReal and SetString of the attribute that key designates.
+  HRESULT SetSpecObjectByKey(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position);
   HRESULT SetIntegerByKey(ZYMISpecAttrKey* key, int value, int position);
   HRESULT SetRealByKey(ZYMISpecAttrKey* key, double value, int position);
   HRESULT SetStringByKey(ZYMISpecAttrKey* key, const ZYMUnicodeString& value, int position);
@@ -294,6 +295,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
 
 // The per-feature cost of docs/PLATFORM-BUDGET.md: the fields are ordered for the walks and the
 // small ones share a word, so a new field or a reordering shows here first.
-static_assert(sizeof(Feature) == 232, "a feature's size is budgeted: see docs/PLATFORM-BUDGET.md");
+static_assert(sizeof(Feature) == 232,
+              "the small fields share the word after rare_; a new field or an order that splits them grows every "
+              "feature: see docs/PLATFORM-BUDGET.md");
 
 }  // namespace qor::embedded::detail

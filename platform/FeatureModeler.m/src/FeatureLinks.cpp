@@ -238,7 +238,7 @@ HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position
     // Link before unlinking, so that rewriting the same element keeps it owned throughout.
     Link(attribute, value);
     slot = value;
-    attribute->assigned = value != nullptr;
+    attribute->SetAssigned(value != nullptr);
     Unlink(attribute, previous);
     return S_OK;
   }
@@ -255,7 +255,7 @@ HRESULT Feature::WriteFeature(Attribute* attribute, Feature* value, int position
   } else {
     return E_INVALIDARG;
   }
-  attribute->assigned = true;
+  attribute->SetAssigned(true);
   return S_OK;
 }
 
@@ -266,7 +266,7 @@ HRESULT Feature::InsertFeature(Attribute* attribute, Feature* value, int positio
   if (HRESULT refused = CheckLinkValue(attribute, value); ZYMFailed(refused)) return refused;
   list.insert(list.begin() + (position - 1), value);
   Link(attribute, value);
-  attribute->assigned = true;
+  attribute->SetAssigned(true);
   return S_OK;
 }
 
@@ -290,7 +290,7 @@ HRESULT Feature::RemoveFirst(Attribute* attribute, Feature* value) {
       if (position == kNotFound) return false;
       stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(position));
     } else {
-      if (!attribute->assigned || TargetOf(stored) != value) return false;
+      if (!attribute->Assigned() || TargetOf(stored) != value) return false;
       attribute->ResetStorage();
     }
     return true;
@@ -309,7 +309,7 @@ HRESULT Feature::RemoveAt(Attribute* attribute, int position) {
       removed = TargetOf(stored[static_cast<std::size_t>(position - 1)]);
       stored.erase(stored.begin() + (position - 1));
     } else {
-      if (!IsSinglePosition(position) || !attribute->assigned) return false;
+      if (!IsSinglePosition(position) || !attribute->Assigned()) return false;
       removed = TargetOf(stored);
       attribute->ResetStorage();
     }
@@ -359,7 +359,7 @@ ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
     list->Append(ZYMBaseUnknown_var::Adopt(feature ? AsSpecObject(feature) : nullptr));
   };
   if (!attribute->IsList()) {
-    if (attribute->assigned) append(std::as_const(*attribute).Value<Feature*>());
+    if (attribute->Assigned()) append(std::as_const(*attribute).Value<Feature*>());
   } else {
     const auto& stored = std::as_const(*attribute).Value<ListOf<Feature*>>();
     list->Reserve(SizeOf(stored));
@@ -421,6 +421,15 @@ HRESULT Feature::WriteFeatureByName(const char* name, Feature* value, int positi
   }
   if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
   return WriteFeature(attribute, value, position);
+}
+
+HRESULT Feature::SetSpecObjectByKey(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position) {
+  if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+  Feature* target = From(value.get());
+  if (value && !target) return E_INVALIDARG;  // not a feature of this modeler
+  Attribute* attribute = Resolve(key);
+  if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
+  return WriteFeature(attribute, target, position);
 }
 
 HRESULT Feature::Unset(const char* name) {

@@ -66,7 +66,7 @@ HRESULT Feature::SetAttributeReference(const char* name, const ZYMISpecObject_va
   Link(attribute, target);
   slot->feature = target;
   slot->name = valueAttributeName;
-  attribute->assigned = true;
+  attribute->SetAssigned(true);
   Unlink(attribute, previous);
   return S_OK;
 }

@@ -25,7 +25,7 @@ template <class List, class T>
 List* NewListOf(const Attribute& attribute) {
   auto* list = new List();
   if (!attribute.IsList()) {
-    if (attribute.assigned) list->Append(attribute.Value<T>());
+    if (attribute.Assigned()) list->Append(attribute.Value<T>());
     return list;
   }
   const auto& stored = attribute.Value<ListOf<T>>();
@@ -40,7 +40,7 @@ HRESULT StoreList(Attribute& attribute, const List& values) {
   stored.reserve(static_cast<std::size_t>(values.Size()));
   for (const auto& item : values) stored.push_back(item);
   attribute.Value<ListOf<T>>() = std::move(stored);
-  attribute.assigned = true;
+  attribute.SetAssigned(true);
   return S_OK;
 }
 
@@ -182,7 +182,7 @@ HRESULT Feature::SetListOctet(ZYMISpecAttrKey* key, const _SEQUENCE_octet& value
   Attribute* attribute = Resolve(key);
   if (!attribute || attribute->Kind() != ValueKind::kOctets) return E_INVALIDARG;
   attribute->Value<std::vector<std::uint8_t>>() = value.Bytes();
-  attribute->assigned = true;
+  attribute->SetAssigned(true);
   return S_OK;
 }
 

@@ -7,42 +7,29 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
 #include <vector>
 
-#include "Attribute.h"
+#include "ValueKinds.h"
 #include "ZYMError.h"
 #include "ZYMObjectImpl.h"
 
 namespace qor::embedded::detail {
 namespace {
 
-bool IsValueType(TCKind type) {
-  switch (type) {
-    case tk_boolean:
-    case tk_long:
-    case tk_double:
-    case tk_octet:
-    case tk_string:
-    case tk_specobject:
-    case tk_component:
-    case tk_external:
-    case tk_attrref:
-      return true;
-    default:
-      return false;
-  }
-}
+// A type code that an attribute's value (or a list's element) may have: one of kValueKinds.
+bool IsValueType(TCKind type) { return RowOfTypeCode(type) != nullptr; }
 
 struct Catalog {
   std::shared_mutex lock;
   // Keyed by catalog name, then type name.
-  std::map<std::string, std::map<std::string, std::shared_ptr<const Startup>, std::less<>>, std::less<>> startups;
+  std::map<std::string, std::map<std::string, std::unique_ptr<const Startup>, std::less<>>, std::less<>> startups;
   // The start-ups that a redefinition replaced: features made from them keep a plain pointer to
   // their start-up, so no start-up ever goes while the process lives.
-  std::vector<std::shared_ptr<const Startup>> replaced;
+  std::vector<std::unique_ptr<const Startup>> replaced;
   // Changed (under the lock) by every definition; what threads remember is valid while it stays.
   std::atomic<std::uint64_t> generation{1};
 };
@@ -63,7 +50,7 @@ const ZYMMetaClass* FindTypeMeta(Catalog& catalog, std::string_view type) {
 
 void Define(Catalog& catalog, const StartupSchema& spec) {
   if (spec.type.empty()) RaiseBadStartup("a start-up needs a type name");
-  auto startup = std::make_shared<Startup>();
+  auto startup = std::make_unique<Startup>();
   startup->spec = spec;
   for (std::size_t i = 0; i < startup->spec.attributes.size(); ++i) {
     const AttributeSchema& attribute = startup->spec.attributes[i];
@@ -95,8 +82,11 @@ void Define(Catalog& catalog, const StartupSchema& spec) {
     RaiseBadStartup("start-up " + spec.type + ": the name is taken by another implementation class");
   }
   startup->isFeatureSet = startup->meta->IsAKindOf(kFeatureSetType);
-  std::shared_ptr<const Startup>& slot = catalog.startups[spec.catalog][spec.type];
-  if (slot) catalog.replaced.push_back(slot);  // a copy first: a failure here changes nothing
+  std::unique_ptr<const Startup>& slot = catalog.startups[spec.catalog][spec.type];
+  if (slot) {
+    catalog.replaced.emplace_back();  // the room first: a failure here changes nothing
+    catalog.replaced.back() = std::move(slot);
+  }
   slot = std::move(startup);
   catalog.generation.fetch_add(1, std::memory_order_release);
 }
@@ -125,13 +115,13 @@ bool IsValidAttribute(const AttributeSchema& attribute) {
   return IsValueType(attribute.type);
 }
 
-std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_view catalogName) {
+const Startup* FindStartup(std::string_view type, std::string_view catalogName) {
   Catalog& catalog = TheCatalog();
   std::shared_lock<std::shared_mutex> guard(catalog.lock);
   auto types = catalog.startups.find(catalogName);
   if (types == catalog.startups.end()) return nullptr;
   auto found = types->second.find(type);
-  return found == types->second.end() ? nullptr : found->second;
+  return found == types->second.end() ? nullptr : found->second.get();
 }
 
 namespace {
@@ -161,7 +151,7 @@ const Startup* FindStartupToInstantiate(std::string_view type, std::string_view 
   for (const RememberedStartup& entry : remembered.entries) {
     if (entry.generation == generation && entry.type == type && entry.catalog == catalogName) return entry.startup;
   }
-  const Startup* startup = FindStartup(type, catalogName).get();  // the catalog keeps it
+  const Startup* startup = FindStartup(type, catalogName);
   if (!startup) return nullptr;
   RememberedStartup& entry = remembered.entries[remembered.next];
   remembered.next = (remembered.next + 1) % remembered.entries.size();
@@ -172,12 +162,12 @@ const Startup* FindStartupToInstantiate(std::string_view type, std::string_view 
   return startup;
 }
 
-std::shared_ptr<const Startup> FindStartupOfType(std::string_view type) {
+const Startup* FindStartupOfType(std::string_view type) {
   Catalog& catalog = TheCatalog();
   std::shared_lock<std::shared_mutex> guard(catalog.lock);
   for (auto& [name, types] : catalog.startups) {
     auto found = types.find(type);
-    if (found != types.end()) return found->second;
+    if (found != types.end()) return found->second.get();
   }
   return nullptr;
 }

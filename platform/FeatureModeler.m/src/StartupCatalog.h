@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,15 +31,14 @@ struct Startup {
   std::vector<std::uint32_t> componentPositions;
 };
 
-// The start-up of type in catalog, or null.
-std::shared_ptr<const Startup> FindStartup(std::string_view type, std::string_view catalog);
-// The same, for instantiation: the catalog keeps every start-up for the life of the process, so a
-// plain pointer serves, and each thread remembers the last start-ups it found until the catalog
-// changes, so that threads making features at once share no lock and no reference count.
+// The start-up of type in catalog, or null. The catalog owns it; it lives as long as the process.
+const Startup* FindStartup(std::string_view type, std::string_view catalog);
+// The same, for instantiation: each thread remembers the last start-ups it found until the
+// catalog changes, so that threads making features at once share no lock.
 const Startup* FindStartupToInstantiate(std::string_view type, std::string_view catalog);
 // The start-up of type in whichever catalog holds it (the first by catalog name), or null: a
 // supertype is named by its type alone.
-std::shared_ptr<const Startup> FindStartupOfType(std::string_view type);
+const Startup* FindStartupOfType(std::string_view type);
 
 // True when attribute is a well-formed attribute description (known type codes, a list has an
 // element type that is not itself a list, a name is given).

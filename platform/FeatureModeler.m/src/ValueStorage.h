@@ -52,7 +52,7 @@ HRESULT StoreAt(Attribute& attribute, V&& value, int position) {
       return E_INVALIDARG;
     }
   }
-  attribute.assigned = true;
+  attribute.SetAssigned(true);
   return S_OK;
 }
 
@@ -63,7 +63,7 @@ inline int ValueCount(const Attribute& attribute) {
     if constexpr (IsList<Stored>::value) {
       return SizeOf(stored);
     } else {
-      return attribute.assigned ? 1 : 0;
+      return attribute.Assigned() ? 1 : 0;
     }
   });
 }
@@ -71,7 +71,7 @@ inline int ValueCount(const Attribute& attribute) {
 // Removes the value at position from an attribute whose kind holds no links.
 inline HRESULT ErasePlainAt(Attribute& attribute, int position) {
   if (!attribute.IsList() && attribute.Kind() != ValueKind::kOctets) {
-    if (!IsSinglePosition(position) || !attribute.assigned) return E_INVALIDARG;
+    if (!IsSinglePosition(position) || !attribute.Assigned()) return E_INVALIDARG;
     attribute.ResetStorage();
     return S_OK;
   }

@@ -108,8 +108,8 @@ class Import {
   // each import defines it the same way; the catalog holding it otherwise is refused.
   void PlanStartup(const ImportedObject& object, std::unordered_set<std::string>& planned, DocumentPlan& plan) const {
     if (!planned.insert(object.type).second) return;
-    std::shared_ptr<const Startup> existing = FindStartup(object.type, kFreeCadCatalog);
-    std::shared_ptr<const Startup> sameType = existing ? existing : FindStartupOfType(object.type);
+    const Startup* existing = FindStartup(object.type, kFreeCadCatalog);
+    const Startup* sameType = existing ? existing : FindStartupOfType(object.type);
     if (sameType && !sameType->spec.supertype.empty()) {
       throw ModelFileError(fileName_, ObjectPlace(object.name),
                            "the catalog holds the type \"" + object.type + "\" with the supertype \"" +
@@ -168,7 +168,7 @@ class Import {
     part.hasUuid = true;
     PlannedValue sets;
     sets.attribute = kFeatureSetsAttribute;
-    sets.kind = PlannedKind::kLink;
+    sets.kind = PlannedKind::kComponent;
     sets.targets.push_back(1);
     part.values.push_back(std::move(sets));
     PlannedFeature& featureSet = plan.features[1];
@@ -179,7 +179,7 @@ class Import {
     featureSet.hasUuid = true;
     PlannedValue members;
     members.attribute = kFeaturesAttribute;
-    members.kind = PlannedKind::kLink;
+    members.kind = PlannedKind::kComponent;
     std::unordered_set<std::string> startups;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       ImportedObject& object = objects_[i];

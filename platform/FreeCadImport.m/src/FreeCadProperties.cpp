@@ -357,8 +357,8 @@ bool PropertyConverter::Links(const ImportedObject& object, const std::string& n
   const std::string_view element = value.name();
   const bool one = element == "Link" || element == "LinkSub";
   const bool withSubs = element == "LinkSub" || element == "LinkSubList";
-  ImportedAttribute links = one ? Made(name, tk_specobject, tk_null, PlannedKind::kLink, "link")
-                                : Made(name, tk_list, tk_specobject, PlannedKind::kLink, "links");
+  ImportedAttribute links = one ? Made(name, tk_specobject, tk_null, PlannedKind::kFeature, "link")
+                                : Made(name, tk_list, tk_specobject, PlannedKind::kFeature, "links");
   // FreeCAD shows children through plain links only.
   links.owning = !withSubs && IsOwningProperty(object.type, name);
   ImportedAttribute subs = Strings(name + ".Sub");

@@ -91,7 +91,7 @@ Feature* ModelFileAccess::FeatureBuilder::At(int index) const {
 }
 
 void ModelFileAccess::FeatureBuilder::Make(const PlannedFeature& planned) {
-  std::shared_ptr<const Startup> startup = FindStartup(planned.type, planned.catalog);
+  const Startup* startup = FindStartup(planned.type, planned.catalog);
   // The catalog keeps every start-up for the life of the process; the role is set at the end,
   // when the part is known.
   ZYMVar<Feature> feature = ZYMCreate<Feature>(*startup, FeatureName(planned.name), Feature::Role::kFeature);
@@ -118,7 +118,7 @@ void ModelFileAccess::FeatureBuilder::Store(int index, const PlannedFeature& pla
     if (position < 0) position = feature.attributes_.FindAdded(value.attribute);
     positions.push_back(position);
     Attribute& attribute = feature.attributes_[static_cast<std::size_t>(position)];
-    if (value.kind == PlannedKind::kLink || value.kind == PlannedKind::kAttrRef) {
+    if (RowOf(value.kind).links) {
       state_->linkPositions.push_back(static_cast<std::uint32_t>(position));
     }
     Store(attribute, value);
@@ -157,7 +157,8 @@ void ModelFileAccess::FeatureBuilder::Store(Attribute& attribute, const PlannedV
       Put(attribute, objects, list);
       break;
     }
-    case PlannedKind::kLink: {
+    case PlannedKind::kFeature:
+    case PlannedKind::kComponent: {
       std::vector<Feature*> targets;
       targets.reserve(value.targets.size());
       for (int target : value.targets) targets.push_back(At(target));
@@ -172,7 +173,7 @@ void ModelFileAccess::FeatureBuilder::Store(Attribute& attribute, const PlannedV
       break;
     }
   }
-  attribute.assigned = true;
+  attribute.SetAssigned(true);
 }
 
 // One object per identifier: attributes that named the same identifier share it again.

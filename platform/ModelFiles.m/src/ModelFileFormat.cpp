@@ -1,23 +1,9 @@
 #include "ModelFileFormat.h"
 
 #include <cctype>
-#include <iterator>
 
 namespace qor::embedded::detail {
 namespace {
-
-struct TypeCodeEntry {
-  TCKind type;
-  const char* name;
-};
-
-// The platform's own names of its type codes, without their "tk_" prefix.
-constexpr TypeCodeEntry kTypeCodes[] = {
-    {tk_boolean, "boolean"},     {tk_long, "long"},         {tk_double, "double"},
-    {tk_octet, "octet"},         {tk_string, "string"},     {tk_specobject, "specobject"},
-    {tk_component, "component"}, {tk_external, "external"}, {tk_attrref, "attrref"},
-    {tk_list, "list"},
-};
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -29,20 +15,19 @@ int HexDigit(char c) {
 }  // namespace
 
 const char* TypeCodeName(TCKind type) {
-  for (const TypeCodeEntry& entry : kTypeCodes) {
-    if (entry.type == type) return entry.name;
-  }
-  return nullptr;
+  if (type == kListTypeCode) return kListFileName;
+  const ValueKindRow* row = RowOfTypeCode(type);
+  return row ? row->fileName : nullptr;
 }
 
 bool TypeCodeOfName(const std::string& name, TCKind& type) {
-  for (const TypeCodeEntry& entry : kTypeCodes) {
-    if (name == entry.name) {
-      type = entry.type;
-      return true;
-    }
+  if (name == kListFileName) {
+    type = kListTypeCode;
+    return true;
   }
-  return false;
+  const ValueKindRow* row = RowOfFileName(name);
+  if (row) type = row->typeCode;
+  return row != nullptr;
 }
 
 std::string UuidText(const ZYMUuid& uuid) {
@@ -65,28 +50,6 @@ bool ParseUuid(const std::string& text, ZYMUuid& uuid) {
     next += 2;
   }
   return true;
-}
-
-PlannedKind PlannedKindOf(const AttributeSchema& schema) {
-  switch (schema.type == tk_list ? schema.elementType : schema.type) {
-    case tk_boolean:
-      return PlannedKind::kBoolean;
-    case tk_double:
-      return PlannedKind::kReal;
-    case tk_string:
-      return PlannedKind::kString;
-    case tk_octet:
-      return PlannedKind::kOctets;
-    case tk_specobject:
-    case tk_component:
-      return PlannedKind::kLink;
-    case tk_external:
-      return PlannedKind::kExternal;
-    case tk_attrref:
-      return PlannedKind::kAttrRef;
-    default:
-      return PlannedKind::kInteger;
-  }
 }
 
 }  // namespace qor::embedded::detail

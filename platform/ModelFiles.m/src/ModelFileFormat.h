@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureModeler.m/src/ValueKinds.h"
 #include "QOREmbeddedModel.h"
 #include "ZYMModelInterfaces.h"
 
@@ -18,7 +19,8 @@ using PublicDocument = qor::embedded::Document;
 inline constexpr const char* kModelFormatName = "qor-model";
 inline constexpr int kModelFormatVersion = 1;
 
-// The file's name of a type code ("long", "list", ...), or null for a code a schema cannot hold.
+// The file's name of a type code ("long", "list", ...: kValueKinds), or null for a code a schema
+// cannot hold.
 const char* TypeCodeName(TCKind type);
 // The type code of a file's name; false for a name the format does not know.
 bool TypeCodeOfName(const std::string& name, TCKind& type);
@@ -28,9 +30,9 @@ std::string UuidText(const ZYMUuid& uuid);
 // Reads that form (either case); false for any other text.
 bool ParseUuid(const std::string& text, ZYMUuid& uuid);
 
-// The value kinds of the file, one per stored kind of the modeler.
-enum class PlannedKind : std::uint8_t { kBoolean, kInteger, kReal, kString, kOctets, kLink, kExternal, kAttrRef };
-PlannedKind PlannedKindOf(const AttributeSchema& schema);
+// The value kinds of the file are the modeler's (kValueKinds).
+using PlannedKind = ValueKind;
+inline PlannedKind PlannedKindOf(const AttributeSchema& schema) { return KindOf(schema); }
 
 // One attribute's value as the file gives it, checked.
 struct PlannedValue {

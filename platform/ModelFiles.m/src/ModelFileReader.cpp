@@ -390,8 +390,8 @@ class PlanReader {
     if (!schema.supertype.empty() && !fileSupertypes_.count(schema.supertype) && !FindStartupOfType(schema.supertype)) {
       Fail(entry.Member("supertype"), "the supertype \"" + schema.supertype + "\" is not defined before this start-up");
     }
-    std::shared_ptr<const Startup> existing = FindStartup(schema.type, schema.catalog);
-    std::shared_ptr<const Startup> sameType = existing ? existing : FindStartupOfType(schema.type);
+    const Startup* existing = FindStartup(schema.type, schema.catalog);
+    const Startup* sameType = existing ? existing : FindStartupOfType(schema.type);
     if (sameType && sameType->spec.supertype != schema.supertype) {
       Fail(entry, "the catalog holds the type \"" + schema.type + "\" with the supertype \"" +
                       sameType->spec.supertype + "\", which a type keeps");
@@ -416,7 +416,7 @@ class PlanReader {
   // not read yet, and every component link, attribute reference and pointing record (their checks
   // and bookkeeping come at the end, in the file's order). Its place is made again from these.
   struct Pending {
-    enum class What : std::uint8_t { kValue, kReference, kPointedBy, kFather };
+    enum class What : std::uint8_t { kValue, kReference, kPointedBy };
     What what;
     int feature;
     // kValue, kReference: the index in the feature's values while it is read; once it is made
@@ -426,15 +426,18 @@ class PlanReader {
     LinkTo link;  // link.target: -1 until resolved
   };
 
-  static constexpr int kNoFather = -2;  // the element of a father given as null
+  // The father a feature's member gives, checked against its component links at the end.
+  struct GivenFather {
+    int feature;
+    LinkTo link;  // link.target kNoFather: given as null
+  };
+  static constexpr int kNoFather = -2;
 
   std::string PendingPointer(const Pending& pending) const {
     std::string pointer = "/features/" + std::to_string(pending.feature);
     switch (pending.what) {
       case Pending::What::kPointedBy:
         return pointer + "/pointedBy/" + std::to_string(pending.element);
-      case Pending::What::kFather:
-        return pointer + "/father";
       case Pending::What::kValue:
       case Pending::What::kReference:
         pointer += "/attributes/" + PointerToken(AttributeNameOf(pending.feature, pending.value));
@@ -496,9 +499,9 @@ class PlanReader {
       } else if (which == 5) {
         if (cursor_->Peek() == Kind::kNull) {
           cursor_->ReadNull();
-          fathersGiven_.push_back({Pending::What::kFather, index, -1, kNoFather, {}});
+          fathersGiven_.push_back({index, LinkTo{kNoFather}});
         } else {
-          fathersGiven_.push_back({Pending::What::kFather, index, -1, -1, LinkName(at)});
+          fathersGiven_.push_back({index, LinkName(at)});
         }
       } else if (which == 6) {
         feature.upToDate = Boolean(at);
@@ -568,9 +571,9 @@ class PlanReader {
     }
     const auto key = std::make_pair(type, catalog);
     if (auto found = catalogStartups_.find(key); found != catalogStartups_.end()) return &found->second->spec;
-    std::shared_ptr<const Startup> startup = FindStartup(type, catalog);
+    const Startup* startup = FindStartup(type, catalog);
     if (!startup) return nullptr;
-    return &catalogStartups_.emplace(key, std::move(startup)).first->second->spec;
+    return &catalogStartups_.emplace(key, startup).first->second->spec;
   }
 
   const StartupSchema& KnownSchema(const Place& entry, int index, const std::string& type) {
@@ -671,7 +674,8 @@ class PlanReader {
       case PlannedKind::kExternal:
         value.strings.push_back(String(place));
         break;
-      case PlannedKind::kLink:
+      case PlannedKind::kFeature:
+      case PlannedKind::kComponent:
         if (cursor_->Peek() == Kind::kNull) {
           if (element < 0) Fail(place, "a single link holds a feature; leave the attribute out for none");
           cursor_->ReadNull();
@@ -832,9 +836,9 @@ class PlanReader {
       }
       for (int at : walk) state[static_cast<std::size_t>(at)] = 2;
     }
-    for (const Pending& given : fathersGiven_) {
-      const std::string pointer = PendingPointer(given);
-      const int named = given.element == kNoFather ? -1 : Resolve(given.link, pointer);
+    for (const GivenFather& given : fathersGiven_) {
+      const std::string pointer = "/features/" + std::to_string(given.feature) + "/father";
+      const int named = given.link.target == kNoFather ? -1 : Resolve(given.link, pointer);
       if (named != father[static_cast<std::size_t>(given.feature)]) {
         Fail(pointer, "the father does not match the component attributes that own this feature");
       }
@@ -849,7 +853,7 @@ class PlanReader {
       if (type == kPartType) return true;
       if (const auto found = fileSupertypes_.find(type); found != fileSupertypes_.end()) {
         type = found->second;
-      } else if (const std::shared_ptr<const Startup> startup = FindStartupOfType(type)) {
+      } else if (const Startup* startup = FindStartupOfType(type)) {
         type = startup->spec.supertype;
       } else {
         return false;
@@ -883,13 +887,13 @@ class PlanReader {
   std::vector<int> positions_;
   std::map<std::pair<std::string, std::string>, std::size_t> fileStartups_;
   std::map<std::string, std::string> fileSupertypes_;
-  // The catalog's start-ups the file uses, kept alive while read.
-  std::map<std::pair<std::string, std::string>, std::shared_ptr<const Startup>> catalogStartups_;
+  // The catalog's start-ups the file uses (the catalog keeps them for the life of the process).
+  std::map<std::pair<std::string, std::string>, const Startup*> catalogStartups_;
   FeatureTable aliases_;  // every feature read, by its alias
   FeatureTable uuids_;    // the features the file gives a UUID, by it
   std::vector<Pending> pending_;
   std::vector<std::size_t> owned_;  // the pending links of component attributes
-  std::vector<Pending> fathersGiven_;
+  std::vector<GivenFather> fathersGiven_;
   std::vector<std::pair<int, int>> pointing_;  // resolved pointing records, with builder_
   std::string names_;                          // the names that links to features further on give
   std::string scratch_;

@@ -135,7 +135,7 @@ class ModelFileAccess::Writer {
       // The catalog keeps every start-up for the life of the process, so plain pointers do.
       std::vector<const Startup*> chain;
       for (const Startup* next = members_[i]->startup_; next && !written.count(keyOf(*next));
-           next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype).get()) {
+           next = next->spec.supertype.empty() ? nullptr : FindStartupOfType(next->spec.supertype)) {
         chain.push_back(next);
       }
       for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -190,7 +190,7 @@ class ModelFileAccess::Writer {
       const Attribute& attribute = feature.attributes_[i];
       const std::string name = Checked(attribute.Name(), location + "/attributes");
       if (i >= schemaCount) added.push_back(SchemaJson(attribute.Schema(), location + "/added"));
-      if (!attribute.assigned && ValueIsEmpty(attribute)) continue;
+      if (!attribute.Assigned() && ValueIsEmpty(attribute)) continue;
       values[name] = ValueJson(attribute, location + "/attributes/" + name);
     }
     if (!added.empty()) json["added"] = std::move(added);
