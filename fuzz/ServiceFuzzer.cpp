@@ -419,9 +419,12 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
       faults.Disarm();
       if (WithoutOracle()) continue;
       const Inputs::Given& given = in.GivenArguments();
-      // Under a fault that keeps failing, a row that undoes what it wrote may fail to undo it: then
-      // what it left is read back like the result of a step the oracle does not model.
-      const bool partWritten = rows[row].mayLeavePartWritten && plan.fromThenOn && injected > 0 && !result.Succeeded();
+      // Under a fault that keeps failing, a row that undoes what it wrote may fail to undo it, and
+      // a row may raise an injected error when its work is done: then what it left is read back
+      // like the result of a step the oracle does not model.
+      const bool partWritten =
+          injected > 0 && !result.Succeeded() &&
+          ((rows[row].mayLeavePartWritten && plan.fromThenOn) || (rows[row].mayRaiseWhenDone && result.raised));
       const qor::fuzz::Prediction prediction =
           partWritten ? qor::fuzz::Prediction{} : qor::fuzz::Predict(rows[row], state, labels, given);
       if (Tracing()) Trace(step, call, result, given, labels, injected);
@@ -530,6 +533,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunInput(data, size);
   if (held) {
     const std::string first = *held;
+    held.reset();
     const long long reported = findings;
     pass = Pass::kWholeAfterEachStep;
     RunInput(data, size);

@@ -202,6 +202,9 @@ inline Prediction SetLink(Step& s, const std::string& own, const char* fixedValu
     return s.Modeled();
   }
   if (!IsModeledFeature(value)) return s.Unknown();
+  // The row's own value may have been taken out of its document by an earlier step: a removed
+  // feature makes no link, and is no feature of another model either.
+  if (fixedValue && !s.Before(value)) return s.MustFail("a feature in no document");
   if (DocumentOf(value) != DocumentOf(s.SubjectLabel())) return s.MustFail("a feature of another model");
   attribute->values = {value};
   attribute->assigned = true;
@@ -503,6 +506,9 @@ struct RowOracle {
   // the failure it reports may leave the model part-written (consistent, but neither the old
   // state nor the new one), as the fault table also allows.
   bool mayLeavePartWritten = false;
+  // The row may let a platform error reach the caller after its work is done (Update: the error
+  // of leaving the compatibility context, raised after the feature was brought up to date).
+  bool mayRaiseWhenDone = false;
 };
 
 inline RowOracle RowOracleFor(const std::string& service) {
@@ -514,7 +520,8 @@ inline RowOracle RowOracleFor(const std::string& service) {
       "QORUtSpecManagement::CreateSubfeature",
       "QORUtSpecManagement::AppendSubfeature",
   };
-  RowOracle row{.mayLeavePartWritten = kUndoing.count(service) > 0};
+  RowOracle row{.mayLeavePartWritten = kUndoing.count(service) > 0,
+                .mayRaiseWhenDone = service == "QORUtSpecManagement::Update"};
   if (ChangesNothing(service)) {
     row.changesNothing = true;
   } else if (auto found = oracle_detail::Predictions().find(service); found != oracle_detail::Predictions().end()) {

@@ -38,7 +38,7 @@ class ZYMContractExtension {
 
  protected:
   ZYMContractExtension() = default;
-  ~ZYMContractExtension() = default;  // the platform's, never deleted through this
+  ~ZYMContractExtension() = default;                                       // the platform's, never deleted through this
   ZYMContractExtension(const ZYMContractExtension&) = default;             // the table has no state
   ZYMContractExtension& operator=(const ZYMContractExtension&) = default;  // the table has no state
 };

@@ -16,9 +16,7 @@ namespace {
 
 TEST(ReadGateRaisedFirstComputationConcurrency, NextReadsAtOnceComputeItAgainOnce) {
   using namespace qor::embedded;
-  OverrideDebuggerPresent(0);
-  SetTestMode(true);
-  qor::test::DefineServiceStartups();
+  qor::test::StartInTestModeWithoutDebugger();
   qor::test::ReportRecorder reports;
 
   constexpr int kThreads = 16;
@@ -42,10 +40,7 @@ TEST(ReadGateRaisedFirstComputationConcurrency, NextReadsAtOnceComputeItAgainOnc
 
   const int wrong = qor::test::ReadAllAtOnce(counters);
 
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(DebuggerQueries(), 1) << "the gate is computed once";
-  EXPECT_EQ(TestModeQueries(), 1);
-  EXPECT_EQ(reports.Count(), static_cast<std::size_t>(kThreads)) << "every refused read reports once";
+  qor::test::ExpectComputedOnceAndEveryReadVetted(wrong, reports, kThreads);
 }
 
 }  // namespace

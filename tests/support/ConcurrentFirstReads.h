@@ -2,6 +2,8 @@
 // one thread at a time), and the reads of all threads started together.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <latch>
 #include <string>
@@ -9,10 +11,20 @@
 #include <vector>
 
 #include "QOREmbeddedModel.h"
+#include "QOREmbeddedPlatform.h"
 #include "QORUtSpecAccess.h"
+#include "ReportRecorder.h"
 #include "ServiceModel.h"
 
 namespace qor::test {
+
+// The process as the gate tests start it: no debugger attached, in test mode (so every read is
+// vetted once the gate is computed), the service start-ups defined.
+inline void StartInTestModeWithoutDebugger() {
+  qor::embedded::OverrideDebuggerPresent(0);
+  qor::embedded::SetTestMode(true);
+  DefineServiceStartups();
+}
 
 struct CountingFeatures {
   std::vector<qor::embedded::Document> documents;
@@ -48,6 +60,15 @@ inline int ReadAllAtOnce(const std::vector<ZYMISpecObject_var>& counters) {
   }
   for (std::thread& reader : readers) reader.join();
   return wrong.load();
+}
+
+// After the threads' first reads: each read its value, the gate was computed once (one query of
+// each), and every read was vetted and refused, with one report each.
+inline void ExpectComputedOnceAndEveryReadVetted(int wrong, const ReportRecorder& reports, int threads) {
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(qor::embedded::DebuggerQueries(), 1) << "the gate is computed once";
+  EXPECT_EQ(qor::embedded::TestModeQueries(), 1);
+  EXPECT_EQ(reports.Count(), static_cast<std::size_t>(threads)) << "every refused read reports once";
 }
 
 }  // namespace qor::test
