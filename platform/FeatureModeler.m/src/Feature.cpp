@@ -81,10 +81,10 @@ ZYMUuid RandomUuid() {
 Feature::Feature(const Startup& startup, FeatureName name, Role role)
     : ZYMImplementation(startup.meta),
       startup_(&startup),
-      name_(std::move(name)),
-      uuid_(RandomUuid()),
       attributes_(this, startup_->spec.attributes),
-      role_(role) {}
+      role_(role),
+      name_(std::move(name)),
+      uuid_(RandomUuid()) {}
 
 // A feature that still has links here was never in a document or outlived it; its links go now.
 Feature::~Feature() { UnlinkAll(); }

@@ -275,9 +275,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   std::uint32_t memberIndex_ = 0;
   int ownedSlots_ = 0;  // how many of the father's component values are this feature
 
-  const Startup* startup_;  // never null: the catalog keeps it for the life of the process
-  FeatureName name_;
-  ZYMUuid uuid_;
+  // What a removal reads besides: the start-up, the attributes, the rare block and the flags, so
+  // that the name and the UUID, which it does not read, come last.
+  const Startup* startup_;     // never null: the catalog keeps it for the life of the process
   AttributeStore attributes_;  // schema attributes first, then those added at run time
   // What few features carry (an alias of their own, kept notices, pointing records), made on first
   // need: most features spend one pointer on it.
@@ -291,6 +291,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // One byte, in the room the flags leave: the first 256 attributes are guessed; a write to one
   // past them looks its name up each time (the same result, one lookup more).
   std::uint8_t lastNamedWrite_ = 0;
+  FeatureName name_;
+  ZYMUuid uuid_;
 };
 
 // The per-feature cost of docs/PLATFORM-BUDGET.md: the fields are ordered for the walks and the
