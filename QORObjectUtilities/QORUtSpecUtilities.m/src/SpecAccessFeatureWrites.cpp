@@ -17,8 +17,7 @@ HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
   // own refusal.
   ZYMISpecAttrKey_var key;
   if (attributes.Extension()) {
-    key = KeyOf(attributes, name);
-    CheckAccessByKey(feature, attributes, key, Access::kSetting);
+    key = WriteGuardByKey(feature, attributes, name);
   } else {
     WriteGuard(feature, attributes, name);
   }

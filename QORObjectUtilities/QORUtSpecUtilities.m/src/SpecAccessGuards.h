@@ -77,4 +77,14 @@ inline void WriteGuard(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes, 
   CheckAccess(feature, attributes, name, Access::kSetting);
 }
 
+// The write guard for a write by key: looks the name up once, checks the access by that key and
+// hands the key back for the write (empty: the feature has no such attribute, and the guard did
+// nothing). attributes must not be null.
+inline ZYMISpecAttrKey_var WriteGuardByKey(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes,
+                                           const ZYMUnicodeString& name) {
+  auto key = KeyOf(attributes, name);
+  CheckAccessByKey(feature, attributes, key, Access::kSetting);
+  return key;
+}
+
 }  // namespace qor::spec

@@ -37,8 +37,7 @@ HRESULT WriteAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const Val
   const CallAttributes attributes(feature);
   if (!attributes) return E_INVALIDARG;
   if (ZYMContractExtension* extension = attributes.Extension()) {
-    const auto key = KeyOf(attributes, name);
-    CheckAccessByKey(feature, attributes, key, Access::kSetting);
+    const auto key = WriteGuardByKey(feature, attributes, name);
     if (key) return (extension->*WriteByKey)(attributes, key, *value, position);
   } else {
     WriteGuard(feature, attributes, name);
