@@ -497,6 +497,22 @@ void RunInput(const std::uint8_t* data, std::size_t size, bool wholeChecks) {
       Handles members;
       const bool moved = unknown && !qor::fuzz::SameMembers(model, handles);
       if (moved) members = qor::fuzz::Members(model);
+      // An unmodeled step that can write only one attribute of its subject is read back on that
+      // attribute alone, like a modeled one.
+      const std::string subject = labels.Of(given.subject);
+      const std::string reached =
+          unknown && !moved ? qor::fuzz::AttributeReached(call.service, given, prediction, state, subject) : "";
+      const qor::fuzz::Prediction oneAttribute{.aspect = qor::fuzz::Aspect::kAttribute, .attribute = reached};
+      const qor::fuzz::Prediction& aspect = reached.empty() ? prediction : oneAttribute;
+      // The common case is checked without copying a feature (AspectHolds); a step it does not
+      // hold for is judged again the full way below, which words the finding.
+      if (!moved && !eachStepWhole && (!unknown || !reached.empty()) &&
+          prediction.expect != qor::fuzz::Expect::kUnchanged &&
+          qor::fuzz::AspectHolds(handles, subject, labels, state, aspect, result.Succeeded())) {
+        eventLines.Check(call, result, prediction, injected);
+        if (held) break;
+        continue;
+      }
       ModelState after;
       std::vector<std::string> gone;
       bool whole = false;
@@ -506,17 +522,10 @@ void RunInput(const std::uint8_t* data, std::size_t size, bool wholeChecks) {
         whole = !qor::fuzz::ReadMembershipChange(members, handles, GivenLabels(given, labels), labelsAfter, state,
                                                  after, gone);
         if (whole) after = model.State(&labelsAfter, &members);
-      } else if (unknown) {
-        const std::string subject = labels.Of(given.subject);
-        if (const std::string reached = qor::fuzz::AttributeReached(call.service, given, prediction, state, subject);
-            !reached.empty()) {
-          const qor::fuzz::Prediction oneAttribute{.aspect = qor::fuzz::Aspect::kAttribute, .attribute = reached};
-          after = qor::fuzz::ReadModeledAspect(handles, subject, labels, state, oneAttribute);
-        } else {
-          after = qor::fuzz::ReadGivenFeatures(handles, GivenLabels(given, labels), labels, state);
-        }
+      } else if (unknown && reached.empty()) {
+        after = qor::fuzz::ReadGivenFeatures(handles, GivenLabels(given, labels), labels, state);
       } else if (prediction.expect != qor::fuzz::Expect::kUnchanged) {
-        after = qor::fuzz::ReadModeledAspect(handles, labels.Of(given.subject), labels, state, prediction);
+        after = qor::fuzz::ReadModeledAspect(handles, subject, labels, state, aspect);
       }
       if (const std::string wrong = qor::fuzz::StepVerdict(call.service, result.Text(), result.Succeeded(), partWritten,
                                                            prediction, state, after);
