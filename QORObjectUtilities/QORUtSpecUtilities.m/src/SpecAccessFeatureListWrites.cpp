@@ -278,13 +278,17 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
   std::optional<FeatureList> filtered;
   qor::spec::SpecObjects elements;
   elements.reserve(static_cast<std::size_t>(list.Size()));
+  bool holdsFeatureInNoDocument = false;
   for (int position = 1; position <= list.Size(); ++position) {
     if (position + static_cast<int>(qor::spec::kAhead) <= list.Size()) {
       qor::spec::PrefetchObject(list[position + static_cast<int>(qor::spec::kAhead)].get());
     }
     const ZYMBaseUnknown_var& element = list[position];
     ZYMISpecObject_var cast;
-    if (guard.IsCrossModelReference(element, &cast)) {
+    bool inNoDocument = false;
+    const bool crossModel = guard.IsCrossModelReference(element, &cast, &inNoDocument);
+    holdsFeatureInNoDocument = holdsFeatureInNoDocument || inNoDocument;
+    if (crossModel) {
       if (!filtered) {
         filtered.emplace();
         for (int kept = 1; kept < position; ++kept) filtered->Append(list[kept]);
@@ -294,6 +298,12 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
     if (filtered) filtered->Append(element);
     elements.push_back(cast.get());
   }
+  // The feature modeler refuses a feature taken out of its document as a link value, and it would
+  // refuse it only when its turn came, with part of the list rewritten: the write back of the old
+  // list would then be all that stands between a failing platform step and a half-written list.
+  // Refused here, before anything is written (after every element was guarded, so that each
+  // element of another model is still logged).
+  if (holdsFeatureInNoDocument) return E_INVALIDARG;
   const FeatureList& accepted = filtered ? *filtered : list;
   const ZYMBaseUnknown_var first = accepted.Size() > 0 ? accepted[1] : ZYMBaseUnknown_var();
   if (IsGSMAttribute(feature, name, first, true)) {
