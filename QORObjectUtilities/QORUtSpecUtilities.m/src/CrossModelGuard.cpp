@@ -68,8 +68,8 @@ CrossModelGuard::CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString
 
 // Not inlined into the write services, so that the stack it captures always has the same frames
 // below the write service's caller.
-[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value,
-                                                              ZYMISpecObject** castOut, bool* inNoDocument) {
+[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value, ZYMISpecObject** castOut,
+                                                              bool* inNoDocument) {
   if (inNoDocument) *inNoDocument = false;
   if (!value) return false;
   ModelOfFeature valueModel(value);
