@@ -8,6 +8,8 @@
 // platform answers the steps for the objects it chooses to (its own features), and null elsewhere.
 #pragma once
 
+#include <vector>
+
 #include "ZYMISpecAttrAccess.h"
 #include "ZYMISpecAttrKey.h"
 #include "ZYMISpecObject.h"
@@ -23,6 +25,13 @@ class ZYMContractExtension {
   // What attributes->GetSpecObject(name, position) gives, without the reference: valid until the
   // model next changes. Null when there is no feature there.
   virtual ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) = 0;
+  // What attributes->GetListSpecObject(name, 0) gives, without the references: the features (null
+  // for an empty value) replace the content of features, in the list's order; false, and features
+  // empty, where GetListSpecObject gives no list. Each feature is valid while it is a member of its
+  // document: a link's removal, and the clearing of a component list whose elements were kept
+  // (ZYMISpecObject::KeepElement), leave the features in the document and so end none of them.
+  virtual bool PeekListSpecObject(ZYMISpecAttrAccess* attributes, const char* name,
+                                  std::vector<ZYMBaseUnknown*>& features) = 0;
   // attributes->SetSpecObject(name, value, position, false) of the attribute whose key is key (one
   // that attributes->GetAttrKey gave): the same result and the same change.
   virtual HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,

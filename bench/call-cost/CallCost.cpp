@@ -2,10 +2,12 @@
 // not depend on the machine's load: count-instructions.sh runs it at two counts and divides the
 // difference.
 //
-//   qor_call_cost CALL COUNT      CALL: one of the names that `qor_call_cost --list` prints
+//   qor_call_cost CALL COUNT      CALL: one of the names that `qor_call_cost --list` (or
+//                                 `--list-writes`) prints
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "BenchModel.h"
@@ -75,26 +77,54 @@ const Call kCalls[] = {
      }},
 };
 
+// The whole-list write of the SetFeatureArr/n benchmark: n features written into a feature list
+// that holds n other features of the same part, the two lists in turn. Listed apart from the
+// calls above (their counts run to 21 000 calls): count-cache-misses.sh runs these at one and
+// three calls and divides the difference by 2 n, for what each element costs and misses.
+template <int kElements>
+void WriteListOf(const ScalarModel& m, int count) {
+  ZYMListValZYMBaseUnknown_var lists[2];
+  for (ZYMListValZYMBaseUnknown_var& list : lists) {
+    for (const ZYMISpecObject_var& feature : qor::bench::CreateBenchFeatures(m.document, kElements)) {
+      list.Append(ZYMBaseUnknown_var(feature.get()));
+    }
+  }
+  const ZYMUnicodeString name(qor::bench::kFeatureListAttribute);
+  QORUtSpecAccess::SetFeatureArr(m.feature, name, lists[1]);
+  for (int i = 0; i < count; ++i) QORUtSpecAccess::SetFeatureArr(m.feature, name, lists[i % 2]);
+}
+
+const Call kListWrites[] = {
+    {"ListWrite/1000", WriteListOf<1000>},
+    {"ListWrite/10000", WriteListOf<10000>},
+    {"ListWrite/100000", WriteListOf<100000>},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-    for (const Call& call : kCalls) std::printf("%.*s\n", static_cast<int>(call.name.size()), call.name.data());
+  if (argc == 2 && (std::strcmp(argv[1], "--list") == 0 || std::strcmp(argv[1], "--list-writes") == 0)) {
+    const bool writes = std::strcmp(argv[1], "--list-writes") == 0;
+    for (const Call& call : writes ? std::span<const Call>(kListWrites) : std::span<const Call>(kCalls)) {
+      std::printf("%.*s\n", static_cast<int>(call.name.size()), call.name.data());
+    }
     return 0;
   }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s CALL COUNT | --list\n", argv[0]);
+    std::fprintf(stderr, "usage: %s CALL COUNT | --list | --list-writes\n", argv[0]);
     return 2;
   }
   // The read-guard gate closed, as in the benchmarks.
   qor::embedded::OverrideDebuggerPresent(0);
   qor::embedded::SetTestMode(false);
   const int count = std::atoi(argv[2]);
-  for (const Call& call : kCalls) {
-    if (call.name != argv[1]) continue;
-    const ScalarModel model;
-    call.make(model, count);
-    return 0;
+  for (const std::span<const Call> calls : {std::span<const Call>(kCalls), std::span<const Call>(kListWrites)}) {
+    for (const Call& call : calls) {
+      if (call.name != argv[1]) continue;
+      const ScalarModel model;
+      call.make(model, count);
+      return 0;
+    }
   }
   std::fprintf(stderr, "unknown call: %s\n", argv[1]);
   return 2;

@@ -4,6 +4,9 @@
 // a platform without it runs the kit as before.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "ConformanceFixture.h"
 #include "ZYMContractExtension.h"
 
@@ -62,6 +65,42 @@ void PeekedFeaturesAreTheReadsWithoutAReference(ContractExtension& test) {
   }
 }
 
+// PeekListSpecObject gives the pointers GetListSpecObject gives, without a reference, and no list
+// where it gives none; the features stay in the document (held by more than the test) when a link
+// list is cleared, and when an owning list whose elements were kept is cleared.
+void PeekedListsAreTheReadsWithoutAReference(ContractExtension& test) {
+  ZYMISpecObject_var pad = test.Create(kPad);
+  ZYMISpecObject_var first = test.Create(kPad);
+  ZYMISpecObject_var second = test.Create(kPad);
+  ZYMISpecObject_var child = test.Create(kPad);
+  ZYMISpecAttrAccess_var attributes = AttributesOf(pad);
+  ASSERT_EQ(attributes->SetSpecObject("Profile", first, 0, false), S_OK);
+  for (ZYMISpecObject* link : {first.get(), second.get(), first.get()})
+    ASSERT_EQ(attributes->SetSpecObject("Links", link, 0, false), S_OK);
+  ASSERT_EQ(attributes->SetSpecObject("Children", child, 0, false), S_OK);
+  ZYMISpecAttrAccess* borrowed = test.extension->AttributesOf(pad);
+  ASSERT_TRUE(borrowed);
+  for (const char* name : {"Profile", "Links", "Children", "Count", "NoSuch"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<ZYMListValZYMBaseUnknown_var> read(attributes->GetListSpecObject(name, 0));
+    const ULONG firstBefore = ReferenceCount(first);
+    std::vector<ZYMBaseUnknown*> peeked{pad.get()};  // replaced, not appended to
+    EXPECT_EQ(test.extension->PeekListSpecObject(borrowed, name, peeked), read != nullptr);
+    EXPECT_EQ(ReferenceCount(first), firstBefore);
+    std::vector<ZYMBaseUnknown*> expected;
+    if (read) {
+      for (const ZYMBaseUnknown_var& element : *read) expected.push_back(element.get());
+    }
+    EXPECT_EQ(peeked, expected);
+  }
+  const ULONG held = 1;  // the test's own handle
+  ASSERT_EQ(attributes->RemoveAllListElements("Links"), S_OK);
+  EXPECT_GT(ReferenceCount(second), held);
+  pad->KeepElement(child);
+  ASSERT_EQ(attributes->RemoveAllListElements("Children"), S_OK);
+  EXPECT_GT(ReferenceCount(child), held);
+}
+
 // The writes by key answer and change what the writes by name do, refusals included.
 void WritesByKeyAreTheWritesByName(ContractExtension& test) {
   ZYMISpecObject_var byName = test.Create(kPad);
@@ -109,6 +148,7 @@ void RegisterContractExtensionTests() {
   for (const Named& test :
        {Named{"AttributesAreTheCastsWithoutAReference", &AttributesAreTheCastsWithoutAReference, __LINE__},
         Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
+        Named{"PeekedListsAreTheReadsWithoutAReference", &PeekedListsAreTheReadsWithoutAReference, __LINE__},
         Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__}}) {
     const Body body = test.body;
     ::testing::RegisterTest("ContractExtension", test.name, nullptr, nullptr, __FILE__, test.line,

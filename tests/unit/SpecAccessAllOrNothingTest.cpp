@@ -151,6 +151,42 @@ class SpecAccessAllOrNothing : public ::testing::Test {
     }
   }
 
+  // Runs `call` on a fresh model, readied by `prepare`, once without a fault and then once per
+  // fault point for each single fault (raised once, answered once): the call is refused without a
+  // fault, and under any single fault it must still leave the model exactly as it was, with a
+  // failure told, and every reference as it found it. A call that changed the model before its
+  // refusal would depend on its write back, which the fault can hit.
+  void ExpectRefusedUnchangedUnderASingleFault(const std::function<void()>& prepare,
+                                               const std::function<HRESULT()>& call) {
+    Build();
+    prepare();
+    const State before = Snapshot();
+    qor::embedded::InjectFault({});
+    EXPECT_BALANCED(EXPECT_TRUE(ZYMFailed(call())) << "the call is refused");
+    qor::embedded::ClearFault();
+    const long long operations = qor::embedded::OperationsCounted();
+    EXPECT_EQ(Snapshot(), before) << "a refused call leaves the model as it was";
+    for (const FaultKind kind : {FaultKind::kThrow, FaultKind::kFailureCode}) {
+      for (long long failAt = 1; failAt <= operations; ++failAt) {
+        Build();
+        prepare();
+        SCOPED_TRACE(::testing::Message() << (kind == FaultKind::kThrow ? "raises" : "answers a failure")
+                                          << " once at operation " << failAt << " of " << operations);
+        qor::embedded::InjectFault({.failAt = failAt, .kind = kind, .code = static_cast<HRESULT>(0x80040F0D)});
+        EXPECT_BALANCED({
+          try {
+            EXPECT_TRUE(ZYMFailed(call()));
+          } catch (ZYMError::ThrowSmartPtr& error) {
+            EXPECT_STREQ(error->GetId(), "ZYMInjectedFault");
+          }
+        });
+        qor::embedded::ClearFault();
+        EXPECT_EQ(Snapshot(), before);
+      }
+    }
+  }
+  static void Remove(const ZYMISpecObject_var& feature) { LifeCycleObject_var(feature)->remove(0); }
+
   qor::test::EventLogSandbox sandbox_;
   ZYMILinkableObject_var x_ = qor::embedded::CreateExternalObject("X");
   ZYMILinkableObject_var y_ = qor::embedded::CreateExternalObject("Y");
@@ -197,6 +233,53 @@ TEST_F(SpecAccessAllOrNothing, SubfeatureCreation) {
     ZYMBaseUnknown_var made;
     return QORUtSpecManagement::AppendSubfeature(body_, kHoleType, kLifecycleCatalog, "Holes", made);
   });
+}
+
+// Calls that the modeler, or the service itself, refuses only part of the way through the list
+// or after the creation would leave the model to their write back, and a single failing
+// platform step there would leave it half written: each is refused before anything is changed.
+TEST_F(SpecAccessAllOrNothing, RefusedCallsChangeNothingBeforeTheirRefusal) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<HRESULT()> call;
+  };
+  const auto nothing = [] {};
+  const Case cases[] = {
+      {"a plain list holding a feature taken out of its document", [&] { Remove(c_); },
+       [&] {
+         return QORUtSpecAccess::SetFeatureArr(body_, "Targets", ListOf({b_, c_}));
+       }},
+      {"an owning list holding a feature taken out of its document", [&] { Remove(c_); },
+       [&] {
+         return QORUtSpecAccess::SetFeatureArr(body_, "Holes", ListOf({b_, c_}));
+       }},
+      {"a shape-modeler list holding a feature taken out of its document", [&] { Remove(e_); },
+       [&] {
+         return QORUtSpecAccess::SetFeatureArr(surface_, "Pieces", ListOf({f_, e_}));
+       }},
+      {"an external-object list holding an object that is not linkable", nothing,
+       [&] {
+         return QORUtSpecAccess::SetExternalObjectArr(
+             body_, "Links", ZYMListValZYMBaseUnknown_var{ZYMBaseUnknown_var(y_.get()), ZYMBaseUnknown_var(b_.get())});
+       }},
+      {"a sub-feature for an attribute that holds no features", nothing,
+       [&] {
+         ZYMBaseUnknown_var made;
+         return QORUtSpecManagement::CreateSubfeature(body_, kHoleType, kLifecycleCatalog, "Count", made);
+       }},
+      {"a sub-feature for an attribute the parent lacks", nothing,
+       [&] {
+         ZYMBaseUnknown_var made;
+         return QORUtSpecManagement::AppendSubfeature(body_, kHoleType, kLifecycleCatalog, "Missing", made);
+       }},
+      {"a sub-feature for a receiver that designates no handle", nothing,
+       [&] { return QORUtSpecManagement::CreateSubfeature(body_, kHoleType, kLifecycleCatalog, "Main", {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectRefusedUnchangedUnderASingleFault(c.prepare, c.call);
+  }
 }
 
 }  // namespace

@@ -271,8 +271,9 @@ TEST(SpecAccessExternalObjects, ListWriteOfAnEmptyListAnswersTheLastRemovalOrOkW
   EXPECT_EQ(reports.Count(), 0u);  // no append, so no write guard
 }
 
-// The first removal or append that fails stops the rewrite: the objects found are written back
-// (unguarded) and the failure is the answer.
+// Every object is guarded and must be linkable before anything changes: an object that is not is
+// refused with the list untouched. After that, the first removal or append that fails stops the
+// rewrite: the objects found are written back (unguarded) and the failure is the answer.
 TEST(SpecAccessExternalObjects, ListWriteThatFailsWritesTheObjectsFoundBack) {
   ReportRecorder reports;
   const ZYMBaseUnknown_var a = Linkable("a");
@@ -281,28 +282,36 @@ TEST(SpecAccessExternalObjects, ListWriteThatFailsWritesTheObjectsFoundBack) {
   struct Case {
     const char* what;
     HRESULT removal;
+    HRESULT append;
     ZYMListValZYMBaseUnknown_var objects;
+    int removals;
     int appendsOfA;
-    int guardedAppends;
+    int restores;
+    int guards;
     HRESULT expected;
   } cases[] = {
-      {"last element not linkable", S_OK, {a, a, notLinkable->AsFeature()}, 2, 3, E_INVALIDARG},
-      {"middle element not linkable", S_OK, {a, notLinkable->AsFeature(), a}, 1, 2, E_INVALIDARG},
-      {"a removal failed", kOtherRefusal, {a}, 0, 0, kOtherRefusal},
+      {"last element not linkable", S_OK, S_OK, {a, a, notLinkable->AsFeature()}, 0, 0, 0, 3, E_INVALIDARG},
+      {"middle element not linkable", S_OK, S_OK, {a, notLinkable->AsFeature(), a}, 0, 0, 0, 2, E_INVALIDARG},
+      {"a removal failed", kOtherRefusal, S_OK, {a}, 1, 0, 1, 1, kOtherRefusal},
+      {"an append failed", S_OK, kOtherRefusal, {a, a}, 1, 1, 1, 2, kOtherRefusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HoldingFeature holder({old});
-    ON_CALL(*holder.feature, RemoveListElement(::testing::Matcher<ZYMISpecAttrKey*>(_), 1))
-        .WillByDefault(Return(c.removal));
+    EXPECT_CALL(*holder.feature, RemoveListElement(::testing::Matcher<ZYMISpecAttrKey*>(_), 1))
+        .Times(::testing::AtLeast(c.removals))
+        .WillRepeatedly(Return(c.removal));
     EXPECT_CALL(*holder.feature, SetExternalObject(StrEq("Links"), IsLinkTo(a), 0, false))
         .Times(c.appendsOfA)
+        .WillRepeatedly(Return(c.append));
+    EXPECT_CALL(*holder.feature, SetExternalObject(StrEq("Links"), IsLinkTo(old), 0, false))
+        .Times(c.restores)
         .WillRepeatedly(Return(S_OK));
-    EXPECT_CALL(*holder.feature, SetExternalObject(StrEq("Links"), IsLinkTo(old), 0, false)).WillOnce(Return(S_OK));
     const std::size_t before = reports.Count();
     EXPECT_BALANCED(
         EXPECT_EQ(QORUtSpecAccess::SetExternalObjectArr(holder.AsFeature(), "Links", c.objects), c.expected));
-    EXPECT_EQ(reports.Count() - before, static_cast<std::size_t>(c.guardedAppends)) << "the restore runs no guard";
+    EXPECT_EQ(reports.Count() - before, static_cast<std::size_t>(c.guards))
+        << "one guard per object; the restore runs none";
   }
 }
 

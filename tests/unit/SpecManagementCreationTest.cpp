@@ -22,6 +22,13 @@ using ::testing::StrEq;
 
 namespace {
 
+// Makes the mocked attribute access answer, for every name, a key of an attribute that holds
+// features (as the modeler's keys tell), so that a sub-feature may be linked into it.
+void HoldsFeatures(qor::test::NiceFeature& attributes) {
+  attributes.AnswerKey(0);
+  ON_CALL(*attributes.key, GetListType()).WillByDefault(Return(tk_specobject));
+}
+
 // Runs a creation and deletes what it made, also when the creation throws. Faults are cleared first,
 // so the deletion itself cannot fail.
 template <class Create>
@@ -206,6 +213,7 @@ TEST_F(SpecManagementCreation, FailedCreationOfASubfeatureWritesNoAttribute) {
 TEST_F(SpecManagementCreation, FailedLinkReturnsItsCodeAndRemovesTheNewFeature) {
   auto parent = MakeModelObject();
   parent->attributes = ZYMCreate<qor::test::NiceFeature>();
+  HoldsFeatures(*parent->attributes);
   ON_CALL(*parent, GetFeatContainer()).WillByDefault(Return(document_.container));
   EXPECT_CALL(*parent->attributes, SetSpecObject(StrEq("Main"), _, 0, false)).WillOnce(Return(kPlatformRefusal));
   const int members = MemberCount();
@@ -354,6 +362,7 @@ TEST_F(SpecManagementCreation, PlatformErrorsPassToTheCallerAfterEveryReleaseIsD
   });
   auto linking = MakeModelObject();
   linking->attributes = ZYMCreate<qor::test::NiceFeature>();
+  HoldsFeatures(*linking->attributes);
   ON_CALL(*linking, GetFeatContainer()).WillByDefault(Return(document_.container));
   ON_CALL(*linking->attributes, SetSpecObject(_, _, _, _))
       .WillByDefault([](const char*, const ZYMISpecObject_var&, int, bool) -> HRESULT {

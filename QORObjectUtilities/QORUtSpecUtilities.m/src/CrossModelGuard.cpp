@@ -62,9 +62,11 @@ CrossModelGuard::CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString
 // Not inlined into the write services, so that the stack it captures always has the same frames
 // below the write service's caller.
 [[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value,
-                                                              ZYMISpecObject_var* castOut) {
+                                                              ZYMISpecObject_var* castOut, bool* inNoDocument) {
+  if (inNoDocument) *inNoDocument = false;
   if (!value) return false;
   ModelOfFeature valueModel(value);
+  if (inNoDocument) *inNoDocument = valueModel.IsFeature() && !valueModel.IsKnown();
   if (castOut) *castOut = valueModel.TakeSpecObject();
   if (!valueModel.IsKnown()) return false;
   if (!owner_) owner_.emplace(feature_);

@@ -49,6 +49,8 @@ inline bool HoldsFeatures(std::optional<TCKind> elementType) {
 class ModelOfFeature {
  public:
   explicit ModelOfFeature(ZYMBaseUnknown* feature);
+  // True when the object is a feature (a spec object).
+  bool IsFeature() const noexcept { return !!specObject_; }
   // True when the feature stands in a container.
   bool IsKnown() const noexcept { return !!container_; }
   // True when both models are known and are not the same.
@@ -76,7 +78,10 @@ class CrossModelGuard {
   // True when value belongs to another model than the feature; the refusal is then already logged
   // (the event line, and the system-log report in a development stage). When castOut is given, it
   // receives value cast to ZYMISpecObject (empty for an empty value or one that is no spec object).
-  bool IsCrossModelReference(const ZYMBaseUnknown_var& value, ZYMISpecObject_var* castOut = nullptr);
+  // When inNoDocument is given, it is set to whether value is a feature that stands in no container
+  // (one taken out of its document), which the feature modeler refuses as a link value.
+  bool IsCrossModelReference(const ZYMBaseUnknown_var& value, ZYMISpecObject_var* castOut = nullptr,
+                             bool* inNoDocument = nullptr);
 
  private:
   ZYMBaseUnknown* feature_;

@@ -1,6 +1,8 @@
 // External-object attributes: links from a feature to linkable objects outside the model, one or
 // a list of them. Positions are the feature modeler's own (1 is the first object of a list; a
 // write at 0 appends), so these services pass the caller's position on unchanged.
+#include <vector>
+
 #include "AttributeKey.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
@@ -87,10 +89,12 @@ void RestoreObjects(ZYMISpecAttrAccess_var& attributes, ZYMISpecAttrKey_var& key
 
 }  // namespace
 
-// Empties the attribute, then appends the caller's objects in order, each append guarded. All or
-// nothing: the objects found are read first, and the first removal or append that fails (an
-// object that is not linkable included) or raises has them written back; its code is answered,
-// or its platform error raised again. Otherwise the answer is the last call's code.
+// Empties the attribute, then appends the caller's objects in order. All or nothing: each object
+// is guarded (the write guard of its append) and must be linkable before anything is changed, so a
+// refused object is answered (E_INVALIDARG) with the attribute as it was and no write back to
+// depend on. Then the objects found are read, and the first removal or append that fails or
+// raises has them written back; its code is answered, or its platform error raised again.
+// Otherwise the answer is the last call's code.
 HRESULT QORUtSpecAccess::SetExternalObjectArr(ZYMBaseUnknown* feature, const ZYMUnicodeString& name,
                                               const ZYMListValZYMBaseUnknown_var& objects) {
   if (qor::spec::IsRefusedName(name)) return E_INVALIDARG;
@@ -99,13 +103,20 @@ HRESULT QORUtSpecAccess::SetExternalObjectArr(ZYMBaseUnknown* feature, const ZYM
   auto key = qor::spec::KeyOf(attributes, name);
   if (!key) return E_FAIL;
 
+  std::vector<ZYMILinkableObject_var> linkables;
+  linkables.reserve(static_cast<std::size_t>(objects.Size()));
+  for (const ZYMBaseUnknown_var& object : objects) {
+    qor::spec::WriteGuard(feature, attributes, name);
+    if (!linkables.emplace_back(object)) return E_INVALIDARG;
+  }
   ZYMListValZYMBaseUnknown_var found;
   if (const HRESULT read = ReadEveryObject(attributes, key, found); ZYMFailed(read)) return read;
+  const char* narrowName = name.ConvertToChar();
   auto replace = [&]() -> HRESULT {
     HRESULT result = RemoveEveryObject(attributes, key);
     if (ZYMFailed(result)) return result;
-    for (const ZYMBaseUnknown_var& object : objects) {
-      result = AppendExternalObject(feature, name, object);
+    for (const ZYMILinkableObject_var& linkable : linkables) {
+      result = attributes->SetExternalObject(narrowName, linkable, 0, false);
       if (ZYMFailed(result)) return result;
     }
     return result;
@@ -114,10 +125,10 @@ HRESULT QORUtSpecAccess::SetExternalObjectArr(ZYMBaseUnknown* feature, const ZYM
   try {
     result = replace();
   } catch (...) {
-    RestoreObjects(attributes, key, name.ConvertToChar(), found);
+    RestoreObjects(attributes, key, narrowName, found);
     throw;
   }
-  if (ZYMFailed(result)) RestoreObjects(attributes, key, name.ConvertToChar(), found);
+  if (ZYMFailed(result)) RestoreObjects(attributes, key, narrowName, found);
   return result;
 }
 

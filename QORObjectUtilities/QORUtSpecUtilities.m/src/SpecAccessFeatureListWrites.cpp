@@ -5,6 +5,7 @@
 // platform's error again).
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -56,6 +57,29 @@ inline void PrefetchObject(const void* object) {
 #else
   (void)object;
 #endif
+}
+
+// The list that a write found in the attribute: its elements' pointers, in order. Through the
+// contract extension they are borrowed, so that reading the list being replaced touches none of
+// its features (a list of features that are not in the cache costs a miss per feature for each
+// reference taken and each given back); the platform keeps each alive while it is a member of its
+// document, and the write ends none before it is done with them: a link list's clearing leaves its
+// features in the model, and an owning list's elements are kept (KeepElement) before its clearing.
+// Through the contract's read, `held` holds their references for the call.
+struct FoundList {
+  bool read = false;  // false: the feature has no attribute access, and nothing was read
+  std::vector<ZYMBaseUnknown*> elements;
+  FeatureList held;
+};
+
+// Whether found holds the elements of list, in order, each the same object (as the lists'
+// operator== compares them).
+bool SameElements(const FoundList& found, const FeatureList& list) {
+  if (static_cast<int>(found.elements.size()) != list.Size()) return false;
+  for (std::size_t i = 0; i < found.elements.size(); ++i) {
+    if (!ZYMBaseUnknown_var::equal_to(found.elements[i], list[static_cast<int>(i) + 1].get())) return false;
+  }
+  return true;
 }
 
 // A list that the platform made: empty when it made none.
@@ -130,9 +154,9 @@ std::optional<HRESULT> RewriteThroughShapeModeler(ZYMBaseUnknown* feature, const
 // Through the platform's contract extension the elements are appended by the attribute's key, so
 // that the name is not looked up again for each.
 HRESULT ClearAndWrite(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZYMISpecObject_var& owner,
-                      const char* name, bool owning, const FeatureList& held, const SpecObjects& list) {
+                      const char* name, bool owning, std::span<ZYMBaseUnknown* const> held, const SpecObjects& list) {
   if (owning) {
-    for (const ZYMBaseUnknown_var& element : held) {
+    for (ZYMBaseUnknown* element : held) {
       if (element) owner->KeepElement(ZYMISpecObject_var(element));
     }
   }
@@ -148,25 +172,49 @@ HRESULT ClearAndWrite(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZY
   return S_OK;
 }
 
+// The list attribute name of attributes as it is now: borrowed through the contract extension,
+// held through the contract's read.
+FoundList ReadList(const CallAttributes& attributes, const char* name) {
+  FoundList found;
+  found.read = true;
+  if (ZYMContractExtension* extension = attributes.Extension()) {
+    (void)extension->PeekListSpecObject(attributes, name, found.elements);
+    return found;
+  }
+  found.held = Adopted(attributes->GetListSpecObject(name, 0));
+  found.elements.reserve(static_cast<std::size_t>(found.held.Size()));
+  for (const ZYMBaseUnknown_var& element : found.held) found.elements.push_back(element.get());
+  return found;
+}
+
+// What GetFeatureArr reads, guard included, as a FoundList.
+FoundList ReadFound(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {
+  ReadGuard(feature, name);
+  const CallAttributes attributes(feature);
+  if (!attributes) return {};
+  return ReadList(attributes, name.ConvertToChar());
+}
+
 // Writes back the list found before the rewrite, over whatever the attribute holds now.
 void RestoreList(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZYMISpecObject_var& owner, const char* name,
-                 bool owning, const FeatureList& found) {
-  const FeatureList held = Adopted(attributes->GetListSpecObject(name, 0));
+                 bool owning, const FoundList& found) {
+  const FoundList held = ReadList(attributes, name);
   std::vector<ZYMISpecObject_var> casts;
   SpecObjects elements;
-  casts.reserve(static_cast<std::size_t>(found.Size()));
-  elements.reserve(static_cast<std::size_t>(found.Size()));
-  for (const ZYMBaseUnknown_var& element : found) elements.push_back(casts.emplace_back(element).get());
-  (void)ClearAndWrite(attributes, key, owner, name, owning, held, elements);
+  casts.reserve(found.elements.size());
+  elements.reserve(found.elements.size());
+  for (ZYMBaseUnknown* element : found.elements) elements.push_back(casts.emplace_back(element).get());
+  (void)ClearAndWrite(attributes, key, owner, name, owning, held.elements, elements);
 }
 
 // The elements of an owning list that the rewrite dropped and that nothing else of the owner
 // holds: they leave the model, as the clearing of an owning list makes its elements leave it.
-FeatureList DroppedElements(const FeatureList& found, const FeatureList& list) {
+FeatureList DroppedElements(const FoundList& found, const FeatureList& list) {
   const FeatureIdentities staying(list);
   FeatureIdentities seen(FeatureList{});
   FeatureList dropped;
-  for (const ZYMBaseUnknown_var& element : found) {
+  for (ZYMBaseUnknown* raw : found.elements) {
+    const ZYMBaseUnknown_var element(raw);
     if (!element || staying.Contains(element) || !seen.Add(element)) continue;
     ZYMISpecObject_var feature(element);
     if (feature && !ZYMISpecObject_var::Adopt(feature->GetFather())) dropped.Append(element);
@@ -184,7 +232,7 @@ void RemoveFromModel(const FeatureList& dropped) {
 // to ZYMISpecObject are `elements`), with `found` (the list as the caller read it) written back
 // when a step fails.
 HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const FeatureList& list,
-                       const SpecObjects& elements, const FeatureList& found) {
+                       const SpecObjects& elements, const FoundList& found) {
   const CallAttributes attributes(feature);
   WriteGuard(feature, attributes, name);
   if (!attributes) return E_INVALIDARG;
@@ -200,7 +248,7 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   const char* narrowName = name.ConvertToChar();
   HRESULT result = S_OK;
   try {
-    result = ClearAndWrite(attributes, key, owner, narrowName, owning, found, elements);
+    result = ClearAndWrite(attributes, key, owner, narrowName, owning, found.elements, elements);
     // The dropped elements are all found before the first leaves the model, so that a failure
     // there still finds every element of the list to write back.
     if (ZYMSucceeded(result) && owning) RemoveFromModel(DroppedElements(found, list));
@@ -230,13 +278,17 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
   std::optional<FeatureList> filtered;
   qor::spec::SpecObjects elements;
   elements.reserve(static_cast<std::size_t>(list.Size()));
+  bool holdsFeatureInNoDocument = false;
   for (int position = 1; position <= list.Size(); ++position) {
     if (position + static_cast<int>(qor::spec::kAhead) <= list.Size()) {
       qor::spec::PrefetchObject(list[position + static_cast<int>(qor::spec::kAhead)].get());
     }
     const ZYMBaseUnknown_var& element = list[position];
     ZYMISpecObject_var cast;
-    if (guard.IsCrossModelReference(element, &cast)) {
+    bool inNoDocument = false;
+    const bool crossModel = guard.IsCrossModelReference(element, &cast, &inNoDocument);
+    holdsFeatureInNoDocument = holdsFeatureInNoDocument || inNoDocument;
+    if (crossModel) {
       if (!filtered) {
         filtered.emplace();
         for (int kept = 1; kept < position; ++kept) filtered->Append(list[kept]);
@@ -246,18 +298,23 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
     if (filtered) filtered->Append(element);
     elements.push_back(cast.get());
   }
+  // The feature modeler refuses a feature taken out of its document as a link value, and it would
+  // refuse it only when its turn came, with part of the list rewritten: the write back of the old
+  // list would then be all that stands between a failing platform step and a half-written list.
+  // Refused here, before anything is written (after every element was guarded, so that each
+  // element of another model is still logged).
+  if (holdsFeatureInNoDocument) return E_INVALIDARG;
   const FeatureList& accepted = filtered ? *filtered : list;
   const ZYMBaseUnknown_var first = accepted.Size() > 0 ? accepted[1] : ZYMBaseUnknown_var();
   if (IsGSMAttribute(feature, name, first, true)) {
     if (const auto written = qor::spec::RewriteThroughShapeModeler(feature, name, accepted)) return *written;
   }
-  ZYMListValZYMBaseUnknown_var current;
-  const HRESULT read = GetFeatureArr(feature, name, current);
+  const qor::spec::FoundList current = qor::spec::ReadFound(feature, name);
   // As in SetFeature, only a list actually read can already be in place; without attribute
   // access the write step gives the refusal (an empty list would otherwise look unchanged).
   // An empty list is also what a missing attribute, or one that holds no features, reads as: it
   // is in place only in an attribute of features (otherwise the write step gives the refusal).
-  if (ZYMSucceeded(read) && current == accepted &&
+  if (current.read && qor::spec::SameElements(current, accepted) &&
       (accepted.Size() > 0 || qor::spec::HoldsFeatures(qor::spec::ElementTypeOf(feature, name))))
     return S_FALSE;
   return qor::spec::SetFeatureList(feature, name, accepted, elements, current);

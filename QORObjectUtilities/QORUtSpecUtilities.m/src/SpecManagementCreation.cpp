@@ -1,5 +1,6 @@
 // Features created from start-ups, sub-features created beside their parent and linked into one
 // of its attributes, and removal of objects from their document.
+#include "FeatureSteps.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
 #include "SpecAccessSteps.h"
@@ -30,10 +31,14 @@ void UndoCreation(const ZYMISpecObject_var& created, const QORUtHandlerOut& out)
 // The body of CreateSubfeature and AppendSubfeature: creates the feature in the container that
 // holds parent, hands it to the receiver, reads it back from there and links it with `link`
 // (SetFeature or AppendFeature). E_INVALIDARG, with nothing created and the receiver untouched,
-// for a malformed attribute name or when parent is not a feature or has no container. After the
-// creation every path completes or undoes it: a link that fails or raises, or a receiver that
-// gives no feature back (an empty value would reset the parent's attribute), removes the new
-// feature again; the link's code is answered, or its platform error raised again.
+// for a malformed attribute name, when parent is not a feature or has no container, when the
+// parent has no attribute of that name that holds features (the link would be refused), and when
+// the receiver designates no handle and holds none (it could give no feature back). Those
+// refusals come before the creation, so that the undoing below is needed only where a platform
+// step fails: a removal that fails too could not leave the model as it was. After the creation
+// every path completes or undoes it: a link that fails or raises, or a receiver that gives no
+// feature back (an empty value would reset the parent's attribute), removes the new feature
+// again; the link's code is answered, or its platform error raised again.
 template <class Link>
 HRESULT CreateAndLink(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupType, const ZYMUnicodeString& catalog,
                       const ZYMUnicodeString& attribute, const QORUtHandlerOut& out, Link link) {
@@ -43,6 +48,10 @@ HRESULT CreateAndLink(ZYMBaseUnknown* parent, const ZYMUnicodeString& startupTyp
   // The container's handle is held until the creation has returned.
   ZYMIContainer_var container = parentFeature->GetFeatContainer();
   if (!container) return E_INVALIDARG;
+  if (!qor::spec::HoldsFeatures(qor::spec::ElementTypeOf(parent, attribute))) return E_INVALIDARG;
+  // A receiver that is not bound keeps what it holds, so it gives back after the store what it
+  // gives back now.
+  if (!out.IsBound() && !out.GetHandler()) return E_INVALIDARG;
 
   ZYMISpecObject_var created;
   const HRESULT creation = Instantiate(container, startupType, catalog, created);

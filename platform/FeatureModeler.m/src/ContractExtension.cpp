@@ -1,5 +1,6 @@
 // The embedded platform's contract extension (ZYMContractExtension.h): the attribute access of its
-// own features without a reference, the feature read without one, and the scalar writes by key.
+// own features without a reference, the feature and list reads without them, and the scalar
+// writes by key.
 #include "ContractExtension.h"
 
 #include <atomic>
@@ -35,6 +36,10 @@ class EmbeddedContractExtension final : public ZYMContractExtension {
   }
   ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) override {
     return FeatureOf(attributes)->PeekSpecObject(name, position);
+  }
+  bool PeekListSpecObject(ZYMISpecAttrAccess* attributes, const char* name,
+                          std::vector<ZYMBaseUnknown*>& features) override {
+    return FeatureOf(attributes)->PeekListSpecObject(name, features);
   }
   HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
                         int position) override {

@@ -217,14 +217,40 @@ void Feature::UnlinkAll() {
 void Feature::RemoveFromModel() {
   std::vector<ZYMVar<Feature>> pending;
   pending.push_back(Retain(this));
+  PrefetchObjectLines();
+  if (document_) document_->PrefetchNextInRun(*this);
   while (!pending.empty()) {
     const ZYMVar<Feature> next = std::move(pending.back());
     pending.pop_back();
+    next->PrefetchHoldingAttributes();
     const std::vector<Feature*> children = next->ComponentChildren();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(Retain(*child));
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      pending.push_back(Retain(*child));
+      (*child)->PrefetchObjectLines();
+    }
     next->UnlinkAll();
     if (next->document_) next->document_->RemoveMember(next.get());
   }
+}
+
+namespace {
+constexpr std::size_t kLine = 64;
+
+// Asks for every cache line of [first, first + size); the loads go on while the caller works.
+void PrefetchLines(const void* first, std::size_t size) noexcept {
+  const auto start = reinterpret_cast<std::uintptr_t>(first) & ~(kLine - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(first) + size;
+  for (std::uintptr_t line = start; line < end; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+}  // namespace
+
+void Feature::PrefetchObjectLines() const noexcept { PrefetchLines(this, sizeof(Feature)); }
+
+// The attribute block's address is in the feature's own lines; the lines of the attributes that
+// a removal walks are asked for once it is known.
+void Feature::PrefetchHoldingAttributes() const noexcept {
+  for (const std::uint32_t position : startup_->holdingPositions)
+    PrefetchLines(&attributes_[position], sizeof(Attribute));
 }
 
 // --- Writes shared by the by-name, by-key and shape-modeler entries ------------------------------
@@ -350,24 +376,31 @@ HRESULT Feature::ClearAttribute(Attribute* attribute, Clearing clearing) {
   return S_OK;
 }
 
+// Calls visit with each value that GetListSpecObject lists: a single value when one is assigned
+// (never null), every element of a list (nulls included). With kPrefetch the target a few places
+// ahead is asked for, for a visit that reads each target.
+template <bool kPrefetch, class Visit>
+void ForEachListedFeature(const Attribute& attribute, Visit&& visit) {
+  if (!attribute.IsList()) {
+    if (attribute.Assigned()) visit(attribute.Value<Feature*>());
+    return;
+  }
+  const auto& stored = attribute.Value<ListOf<Feature*>>();
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if constexpr (kPrefetch) PrefetchAhead(stored, i);
+    visit(stored[i]);
+  }
+}
+
 ZYMListValZYMBaseUnknown_var* Feature::ListFeatures(Attribute* attribute) {
   if (!attribute || !HoldsFeatures(*attribute)) return nullptr;
   auto list = std::make_unique<ZYMListValZYMBaseUnknown_var>();
+  list->Reserve(ValueCount(*attribute));
   // The reference is added through the final class, without a call through an interface's table.
-  auto append = [&list](Feature* feature) {
+  ForEachListedFeature<true>(std::as_const(*attribute), [&list](Feature* feature) {
     if (feature) feature->AddRef();
     list->Append(ZYMBaseUnknown_var::Adopt(feature ? AsSpecObject(feature) : nullptr));
-  };
-  if (!attribute->IsList()) {
-    if (attribute->Assigned()) append(std::as_const(*attribute).Value<Feature*>());
-  } else {
-    const auto& stored = std::as_const(*attribute).Value<ListOf<Feature*>>();
-    list->Reserve(SizeOf(stored));
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-      PrefetchAhead(stored, i);
-      append(stored[i]);
-    }
-  }
+  });
   return list.release();
 }
 
@@ -395,6 +428,21 @@ ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(const char* name, int) 
 ZYMListValZYMBaseUnknown_var* Feature::GetListSpecObject(ZYMISpecAttrKey* key, int) {
   qor::embedded::FaultPoint(false);
   return ListFeatures(Resolve(key));
+}
+
+// The pointers only: a feature's memory is not read, so a list of features that are not in the
+// cache is read at the cost of the list itself. The document holds each feature, which keeps the
+// pointers valid while the features stay in it.
+bool Feature::PeekListSpecObject(const char* name, std::vector<ZYMBaseUnknown*>& features) {
+  qor::embedded::FaultPoint(false);
+  features.clear();
+  Attribute* attribute = Find(name);
+  if (!attribute || !HoldsFeatures(*attribute)) return false;
+  features.reserve(static_cast<std::size_t>(ValueCount(*attribute)));
+  ForEachListedFeature<false>(std::as_const(*attribute), [&features](Feature* feature) {
+    features.push_back(feature ? AsSpecObject(feature) : nullptr);
+  });
+  return true;
 }
 
 HRESULT Feature::SetSpecObject(const char* name, const ZYMISpecObject_var& value, int position, bool) {

@@ -178,10 +178,15 @@ using CoreOf = std::conditional_t<kListsConditional<Listed...>, ZYMConditionalCo
 
 // First is the interface through which the object's identity (GetImpl) is seen. Each listed
 // interface is an interface class, or ZYMConditional of one.
+//
+// First's table pointer comes last among the bases, next to the class's own first fields: callers
+// hold objects mostly by that interface, so a walk over many objects that calls through it and
+// then reads the fields an implementation puts first (a feature's document and reverse index)
+// finds both in one cache line more often than with the other interfaces' pointers between them.
 template <class First, class... Others>
 class ZYMImplementation : public zym_detail::CoreOf<First, Others...>,
-                          public zym_detail::Interface<First>,
-                          public zym_detail::Interface<Others>... {
+                          public zym_detail::Interface<Others>...,
+                          public zym_detail::Interface<First> {
   using Core = zym_detail::CoreOf<First, Others...>;
   using IdentityInterface = zym_detail::Interface<First>;
 
