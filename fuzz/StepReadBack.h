@@ -135,6 +135,36 @@ inline ModelState ReadModeledAspect(const Handles& handles, const std::string& s
   return read;
 }
 
+// The one attribute of its subject that a step the oracle does not model can write, when it can
+// reach no other: the attribute a modeled row named before it gave up predicting (a value of
+// another type, a value outside the documents), or the attribute of the rows below, which write
+// one named attribute and nothing else of their subject. Empty for the others (creation,
+// deletion, updates, the shape modeler's features, a name outside the schema), which are read
+// whole. What the attribute links is read apart: the fathers and referrers of the features it
+// names before and after the step.
+inline std::string AttributeReached(const std::string& service, const Inputs::Given& given,
+                                    const Prediction& prediction, const ModelState& before,
+                                    const std::string& subject) {
+  static const std::map<std::string, std::string> kOneAttributeRows = {
+      {"QORUtSpecAccess::SetListOctet", "Bytes"},         {"QORUtSpecAccess::InsertAtPositionInArr", "Inputs"},
+      {"QORUtSpecAccess::ChangePositionInArr", "Inputs"}, {"QORUtSpecAccess::SetExternalObject", "Tools"},
+      {"QORUtSpecAccess::SetAttributeArr", "Refs"},
+  };
+  std::string name = prediction.attribute;
+  if (name.empty()) {
+    auto row = kOneAttributeRows.find(service);
+    if (row == kOneAttributeRows.end()) return {};
+    name = given.TextFor(row->second).value_or(row->second);
+  }
+  auto feature = before.features.find(subject);
+  if (feature == before.features.end() || feature->second.shapeModeler || !feature->second.attributes.count(name)) {
+    return {};
+  }
+  // Component lists own what they hold: a write there may take features out of the model.
+  if (feature->second.attributes.at(name).type == tk_component) return {};
+  return name;
+}
+
 // After a step the oracle does not model (and that made, deleted and renamed no feature): the
 // features it was given, whole, and, for each of them whose links changed, the fathers and
 // referrers of the features its links reached before the step and reach after it.
@@ -276,6 +306,23 @@ Handles Members(const qor::test::ServiceModel& model) {
     }
   }
   return members;
+}
+
+// True when the documents hold exactly the features `handles` holds: a step made and deleted
+// none. Features keep their names for life, so their labels are as they were; cheaper than
+// Members, which makes every label.
+inline bool SameMembers(const qor::test::ServiceModel& model, const Handles& handles) {
+  std::vector<const ZYMISpecObject*> now;
+  for (const qor::embedded::Document* document : {&model.part, &model.other}) {
+    for (const ZYMISpecObject_var& feature : qor::test::snapshot_detail::Members(*document)) now.push_back(feature);
+  }
+  if (now.size() != handles.size()) return false;
+  std::vector<const ZYMISpecObject*> then;
+  then.reserve(handles.size());
+  for (const auto& [label, feature] : handles) then.push_back(feature);
+  std::sort(now.begin(), now.end());
+  std::sort(then.begin(), then.end());
+  return now == then;
 }
 
 // A feature as a prediction makes it (`made`: its own state and the attributes the call changes)

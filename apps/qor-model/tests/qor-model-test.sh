@@ -87,6 +87,12 @@ grep -q '^<stdin>:2:13: not JSON' err || fail "a parse error of standard input: 
 sed 's/"Length": 20.5/"Length": "long"/' m.json >wrong.json
 expect 1 "$qor" stats wrong.json
 grep -q '^wrong.json: /features/[0-9]*/attributes/Length: ' err || fail "a bad value: $(cat err)"
+# A file refused at its end (the part, read last), after every feature of the types it defines was
+# made: one line, at the part.
+sed 's/"part": "Part1"/"part": "Sketch.1"/' m.json >late.json
+expect 1 "$qor" stats late.json
+[[ $(cat err) == 'late.json: /part: the part "Sketch.1" is of type "Sketch", not a Part' ]] ||
+  fail "a fault found last: $(cat err)"
 mkdir folder.json
 expect 1 "$qor" show folder.json
 has err "folder.json: is a folder"

@@ -217,14 +217,40 @@ void Feature::UnlinkAll() {
 void Feature::RemoveFromModel() {
   std::vector<ZYMVar<Feature>> pending;
   pending.push_back(Retain(this));
+  PrefetchObjectLines();
+  if (document_) document_->PrefetchNextInRun(*this);
   while (!pending.empty()) {
     const ZYMVar<Feature> next = std::move(pending.back());
     pending.pop_back();
+    next->PrefetchHoldingAttributes();
     const std::vector<Feature*> children = next->ComponentChildren();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(Retain(*child));
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      pending.push_back(Retain(*child));
+      (*child)->PrefetchObjectLines();
+    }
     next->UnlinkAll();
     if (next->document_) next->document_->RemoveMember(next.get());
   }
+}
+
+namespace {
+constexpr std::size_t kLine = 64;
+
+// Asks for every cache line of [first, first + size); the loads go on while the caller works.
+void PrefetchLines(const void* first, std::size_t size) noexcept {
+  const auto start = reinterpret_cast<std::uintptr_t>(first) & ~(kLine - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(first) + size;
+  for (std::uintptr_t line = start; line < end; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+}  // namespace
+
+void Feature::PrefetchObjectLines() const noexcept { PrefetchLines(this, sizeof(Feature)); }
+
+// The attribute block's address is in the feature's own lines; the lines of the attributes that
+// a removal walks are asked for once it is known.
+void Feature::PrefetchHoldingAttributes() const noexcept {
+  for (const std::uint32_t position : startup_->holdingPositions)
+    PrefetchLines(&attributes_[position], sizeof(Attribute));
 }
 
 // --- Writes shared by the by-name, by-key and shape-modeler entries ------------------------------
