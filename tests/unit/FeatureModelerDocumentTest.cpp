@@ -1,6 +1,7 @@
 // Documents, the start-up catalog and instantiation of the embedded feature modeler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "AttributeKey.h"
+#include "FeatureModeler.m/src/Document.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "TestSupport.h"
@@ -214,6 +216,83 @@ TEST_F(FeatureModelerDocumentTest, MembersThatStayKeepTheirOrderWhateverIsRemove
       EXPECT_EQ(CheckConsistency(doc), std::vector<std::string>{});
     }
   }
+}
+
+// A removal that extends the run of the last ones names the member beyond it along the run (its
+// lines are asked for ahead), or nothing when the member beside it left since the last compaction
+// or the members were numbered afresh: in join order and in reverse, across the compactions that
+// squeeze a run out, towards a block taken out before; never for scattered removals. What it
+// names is always the next member still in the document. Indices are into the features as made.
+TEST_F(FeatureModelerDocumentTest, RemovalsInARunNameTheNextMember) {
+  using detail::Feature;
+  struct Case {
+    const char* what;
+    std::size_t features;
+    std::vector<std::vector<std::size_t>> runs;  // removed in this order, run after run
+    bool guessed;                                // whether most removals of a run name the next
+  };
+  const auto range = [](std::size_t first, std::size_t end, bool reverse) {
+    std::vector<std::size_t> picked;
+    for (std::size_t i = first; i < end; ++i) picked.push_back(i);
+    if (reverse) std::reverse(picked.begin(), picked.end());
+    return picked;
+  };
+  std::vector<std::size_t> everyOther;
+  for (std::size_t i = 0; i < 300; i += 2) everyOther.push_back(i);
+  const std::vector<Case> cases = {
+      {"in join order", 300, {range(0, 290, false)}, true},
+      {"in reverse", 300, {range(10, 300, true)}, true},
+      {"a block, then the run before it from its end", 300, {range(100, 260, false), range(20, 100, true)}, true},
+      {"a block, then the run before it up to the block", 300, {range(100, 260, false), range(20, 100, false)}, true},
+      {"scattered", 300, {everyOther}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc = CreateDocument();
+    detail::Document* document = detail::Document::From(doc.container.get());
+    ASSERT_NE(document, nullptr);
+    std::vector<ZYMISpecObject_var> made;
+    for (std::size_t i = 0; i < c.features; ++i) made.push_back(CreateFeature(doc, "DocMechanical"));
+    const auto feature = [&made](std::size_t index) { return Feature::From(made[index].get()); };
+    // The first feature beyond index along step that is still a member, or null.
+    const auto nextMember = [&](std::size_t index, int step) -> const Feature* {
+      for (auto at = static_cast<std::ptrdiff_t>(index) + step; at >= 0 && at < std::ssize(made); at += step) {
+        if (feature(static_cast<std::size_t>(at))->DocumentOf()) return feature(static_cast<std::size_t>(at));
+      }
+      return nullptr;
+    };
+    EXPECT_EQ(document->NextInRun(*feature(0)), nullptr);  // nothing removed yet
+    for (const std::vector<std::size_t>& run : c.runs) {
+      std::size_t named = 0;
+      for (std::size_t i = 1; i < run.size(); ++i) {
+        LifeCycleObject_var(made[run[i - 1]])->remove(0);
+        const Feature* guess = document->NextInRun(*feature(run[i]));
+        const Feature* expected = nextMember(run[i], run[i] > run[i - 1] ? 1 : -1);
+        if (guess) {
+          EXPECT_EQ(guess, expected) << "removal " << i;
+          ++named;
+        }
+      }
+      LifeCycleObject_var(made[run.back()])->remove(0);
+      if (c.guessed) {
+        EXPECT_GE(named + 4, run.size()) << "named the next member in " << named << " of " << run.size();
+      } else {
+        EXPECT_EQ(named, 0U);
+      }
+    }
+    EXPECT_EQ(CheckConsistency(doc), std::vector<std::string>{});
+  }
+}
+
+// Past the last member, or from a member that left, there is nothing to name.
+TEST_F(FeatureModelerDocumentTest, RemovalsAtTheEndOfARunNameNothing) {
+  Document doc = CreateDocument();
+  detail::Document* document = detail::Document::From(doc.container.get());
+  std::vector<ZYMISpecObject_var> made;
+  for (int i = 0; i < 3; ++i) made.push_back(CreateFeature(doc, "DocMechanical"));
+  LifeCycleObject_var(made[1])->remove(0);
+  EXPECT_EQ(document->NextInRun(*detail::Feature::From(made[2].get())), nullptr);  // the last member
+  EXPECT_EQ(document->NextInRun(*detail::Feature::From(made[1].get())), nullptr);  // left the document
 }
 
 TEST_F(FeatureModelerDocumentTest, FirstObjectOfAnotherContainerComesFromItsMemberListing) {

@@ -80,6 +80,7 @@ void Document::AddMember(Feature* feature) {
 
 void Document::RemoveMember(Feature* feature) {
   if (feature->DocumentOf() != this) return;
+  lastRemovedPlace_ = feature->MemberIndex();
   const std::size_t position = PositionOf(feature->MemberIndex());
   if (feature == part_) part_ = nullptr;
   feature->SetMembership(nullptr, 0);
@@ -90,6 +91,23 @@ void Document::RemoveMember(Feature* feature) {
   lastEmptied_ = firstEmpty ? position : std::max(lastEmptied_, position);
   if (members_.size() > 64 && liveMembers_ < members_.size() / 2) Compact();
   leaving.Reset();
+}
+
+// The member next along the run is the one beside feature in members_, whichever end of the run
+// grows: the members behind a squeezed run keep their places, but their positions follow on.
+// An empty handle there (a member removed since the last compaction) names nothing, and so does
+// the removal after a renumbering, which forgets the run.
+Feature* Document::NextInRun(const Feature& feature) const noexcept {
+  if (lastRemovedPlace_ == kNoPlace || feature.DocumentOf() != this) return nullptr;
+  const std::size_t place = feature.MemberIndex();
+  const std::size_t position = PositionOf(place);
+  std::size_t next = kNoPlace;
+  if (place + 1 == lastRemovedPlace_ && position > 0) {
+    next = position - 1;  // the run grows towards the front
+  } else if (place == lastRemovedPlace_ + 1) {
+    next = position + 1;  // the run grows towards the back
+  }
+  return next < members_.size() ? members_[next].get() : nullptr;
 }
 
 // When the empty handles are one run, only the handles behind it move: the run at the end is cut
@@ -124,6 +142,7 @@ void Document::Renumber() {
   members_.resize(next);
   cut_ = 0;
   squeezed_ = 0;
+  lastRemovedPlace_ = kNoPlace;  // its place is gone from the new numbering: the next removal starts a run
 }
 
 ZYMBaseUnknown* Document::FirstMember(const IID& iid) {

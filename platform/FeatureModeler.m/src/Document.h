@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,15 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   void AddMember(Feature* feature);
   // Gives the member's reference back; the feature may die here.
   void RemoveMember(Feature* feature);
+  // A whole set of features usually goes by removals in a run: one member after another, in the
+  // order they joined or in reverse. When feature, about to be removed, is next to the member
+  // removed last, the member beyond it along the run is likely the next to go: that member, or
+  // null (no run, or nobody there). A guess that reads only the members' handles.
+  Feature* NextInRun(const Feature& feature) const noexcept;
+  // Asks for the lines of NextInRun(feature), so that they arrive while this removal works.
+  void PrefetchNextInRun(const Feature& feature) const noexcept {
+    if (const Feature* next = NextInRun(feature)) next->PrefetchObjectLines();
+  }
   void SetPart(Feature* part) noexcept { part_ = part; }
   // The first member that offers iid, with a new reference; or null.
   ZYMBaseUnknown* FirstMember(const IID& iid);
@@ -72,6 +82,9 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   // The first and last positions emptied since the last compaction (while there are any).
   std::size_t firstEmptied_ = 0;
   std::size_t lastEmptied_ = 0;
+  // The place of the member removed last (kNoPlace: none yet), for NextInRun.
+  static constexpr std::size_t kNoPlace = SIZE_MAX;
+  std::size_t lastRemovedPlace_ = kNoPlace;
   Feature* part_ = nullptr;  // a member
   std::unordered_map<std::string, int> nameCounters_;
 };

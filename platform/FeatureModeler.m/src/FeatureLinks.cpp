@@ -217,13 +217,39 @@ void Feature::UnlinkAll() {
 void Feature::RemoveFromModel() {
   std::vector<ZYMVar<Feature>> pending;
   pending.push_back(Retain(this));
+  PrefetchObjectLines();
+  if (document_) document_->PrefetchNextInRun(*this);
   while (!pending.empty()) {
     const ZYMVar<Feature> next = std::move(pending.back());
     pending.pop_back();
+    next->PrefetchHoldingAttributes();
     const std::vector<Feature*> children = next->ComponentChildren();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(Retain(*child));
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      pending.push_back(Retain(*child));
+      (*child)->PrefetchObjectLines();
+    }
     next->UnlinkAll();
     if (next->document_) next->document_->RemoveMember(next.get());
+  }
+}
+
+// The line of the feature's start is read first by whoever hands the feature over; what a
+// removal reads of the rest (everything before the name and the UUID, which come last) lies in
+// the lines of the next 192 bytes, wherever the object starts in its first line.
+void Feature::PrefetchObjectLines() const noexcept {
+  const char* const start = reinterpret_cast<const char*>(this);
+  __builtin_prefetch(start + 64);
+  __builtin_prefetch(start + 128);
+  __builtin_prefetch(start + 192);
+}
+
+// The attribute block's address is in the feature's own lines; the lines of the attributes that
+// a removal walks (an attribute may straddle two) are asked for once it is known.
+void Feature::PrefetchHoldingAttributes() const noexcept {
+  for (const std::uint32_t position : startup_->holdingPositions) {
+    const char* const attribute = reinterpret_cast<const char*>(&attributes_[position]);
+    __builtin_prefetch(attribute);
+    __builtin_prefetch(attribute + sizeof(Attribute) - 1);
   }
 }
 

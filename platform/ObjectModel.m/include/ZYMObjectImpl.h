@@ -17,9 +17,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "ZYMBaseUnknown.h"
 #include "ZYMExtension.h"
@@ -42,6 +44,16 @@ ULONG ZYMGetRefCount(const ZYMBaseUnknown* object);
 const ZYMMetaClass* ZYMImplementationMeta(const char* className, const char* baseClassName = nullptr);
 // The same for a class whose base meta class is at hand.
 const ZYMMetaClass* ZYMImplementationMeta(const char* className, const ZYMMetaClass* base);
+// The meta class of an implementation class if the runtime holds one already, or null (none is
+// created).
+const ZYMMetaClass* ZYMFindImplementationMeta(const char* className);
+// Makes meta classes made apart (for classes that may never come to be, each named by a text that
+// lives as long as it) the runtime's own, all of them or none: false, with metas untouched, when
+// the runtime holds a class of one of their names already; else metas is emptied.
+bool ZYMAdoptImplementationMetas(std::vector<std::unique_ptr<ZYMMetaClass>>& metas);
+// Forgets what every thread remembers of the extensions of each meta class, for a meta class made
+// apart that is given back (another may come to its address).
+void ZYMForgetRememberedExtensions();
 
 namespace zym_detail {
 
