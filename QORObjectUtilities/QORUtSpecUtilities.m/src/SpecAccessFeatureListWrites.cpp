@@ -315,7 +315,7 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
       qor::spec::PrefetchObject(list[position + static_cast<int>(qor::spec::kAhead)].get());
     }
     const ZYMBaseUnknown_var& element = list[position];
-    ZYMISpecObject_var cast;
+    ZYMISpecObject* cast = nullptr;
     bool inNoDocument = false;
     const bool crossModel = guard.IsCrossModelReference(element, &cast, &inNoDocument);
     holdsFeatureInNoDocument = holdsFeatureInNoDocument || inNoDocument;
@@ -327,7 +327,7 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
       continue;
     }
     if (filtered) filtered->Append(element);
-    elements.push_back(cast.get());
+    elements.push_back(cast);
   }
   // The feature modeler refuses a feature taken out of its document as a link value, and it would
   // refuse it only when its turn came, with part of the list rewritten: the write back of the old
