@@ -12,10 +12,12 @@
 // fathers and referrers read must be those the links make (from the state before, which was
 // sound, and the features whose links changed). A step that fails, or only reads, must give back
 // every object and reference it took. Every event line a step writes must be one refusal, one
-// JSON object. At the end of each input the whole model is read back once more and must be the
-// state the steps left (so a step that changed what it was not to change is caught there), and
-// the modeler's consistency check runs. Then the model is freed, and every object and reference
-// it made must be gone. A service that raises where it may not, or answers a code that no
+// JSON object. At the start and end of a sample of the inputs (the first of each process, then
+// one in QOR_FUZZ_WHOLE_EVERY) the whole model is read back and must be the state the steps left
+// (so a step that changed what it was not to change is caught there), and the modeler's
+// consistency check runs; the other inputs start from the state of the model as built, read
+// once per process, and only what GrowModel added is read. Then the model is freed, and every
+// object and reference it made must be gone. A service that raises where it may not, or answers a code that no
 // platform operation or service defines, also stops the fuzzer; the address and
 // undefined-behaviour sanitizers catch the rest.
 //
@@ -317,14 +319,40 @@ class FaultSchedule {
 };
 
 // The event log's lines: every line a step adds is one refusal of a feature of another model, one
-// JSON object; when no fault was injected, as many as the refusals the step had to make.
+// JSON object; when no fault was injected, as many as the refusals the step had to make. Only
+// the feature writes may add lines, so in the incremental pass the log is looked at after those
+// and at the end of the input (a line another step wrote shows there, and the second pass, which
+// looks after every step, names the step); `eachStep` looks after every step.
 class EventLines {
  public:
-  explicit EventLines(std::string path) : path_(std::move(path)) {}
+  EventLines(std::string path, bool eachStep) : path_(std::move(path)), eachStep_(eachStep) {}
   void Check(const ServiceCall& call, const StepResult& result, const qor::fuzz::Prediction& prediction,
              long long faults) {
+    const bool refuses = call.service.rfind("QORUtSpecAccess::SetFeature", 0) == 0;
+    if (!refuses && !eachStep_) return;
     // Only what the step added to the log is read: most steps add nothing. (A plain stat: the
     // file-system library's would make a path and its allocations on every step.)
+    const std::vector<std::string> lines = Added();
+    CheckLines(call.service, lines);
+    const std::size_t added = lines.size();
+    if (added > 0 && !refuses) Finding(call.service + " wrote " + std::to_string(added) + " event lines");
+    if (faults == 0 && refuses && prediction.expect == qor::fuzz::Expect::kMustFail &&
+        prediction.why == "a feature of another model" && added != 1 && result.outcome) {
+      Finding(call.service + " refused a feature of another model with " + std::to_string(added) + " event lines");
+    }
+  }
+
+  // At the end of the input: no step but a feature write may have added a line.
+  void CheckEnd() {
+    if (eachStep_) return;
+    const std::vector<std::string> lines = Added();
+    CheckLines("a step of this input", lines);
+    if (!lines.empty()) Finding("a step of this input wrote " + std::to_string(lines.size()) + " event lines");
+  }
+
+ private:
+  // The lines added since the log was last read.
+  std::vector<std::string> Added() {
     struct stat status {};
     const bool found = ::stat(path_.c_str(), &status) == 0;
     const auto size = found ? static_cast<std::uintmax_t>(status.st_size) : 0;
@@ -335,24 +363,20 @@ class EventLines {
       for (std::string line; std::getline(log, line);) lines.push_back(line);
       read_ = size;
     }
-    const std::size_t added = lines.size();
+    return lines;
+  }
+  void CheckLines(const std::string& service, const std::vector<std::string>& lines) {
     for (const std::string& text : lines) {
       const nlohmann::json line = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
       const bool refusal = line.is_object() && line.size() == 1 && line.contains("error") &&
                            line["error"].is_string() && line["error"].get<std::string>().rfind(kRefusal, 0) == 0;
-      if (!refusal) Finding(call.service + " wrote an event line that is no refusal: " + text);
-    }
-    const bool refuses = call.service.rfind("QORUtSpecAccess::SetFeature", 0) == 0;
-    if (added > 0 && !refuses) Finding(call.service + " wrote " + std::to_string(added) + " event lines");
-    if (faults == 0 && refuses && prediction.expect == qor::fuzz::Expect::kMustFail &&
-        prediction.why == "a feature of another model" && added != 1 && result.outcome) {
-      Finding(call.service + " refused a feature of another model with " + std::to_string(added) + " event lines");
+      if (!refusal) Finding(service + " wrote an event line that is no refusal: " + text);
     }
   }
 
- private:
   static constexpr const char* kRefusal = "Setting a feature from a different model into the attribute ";
   std::string path_;
+  bool eachStep_;
   std::uintmax_t read_ = 0;  // bytes of the log read so far
 };
 
@@ -366,8 +390,54 @@ std::vector<std::string> GivenLabels(const Inputs::Given& given, const qor::test
   return named;
 }
 
-// Runs one input in the pass `pass`.
-void RunInput(const std::uint8_t* data, std::size_t size) {
+// The state of the model as ServiceModel builds it, read and checked once per process, on the
+// first model built (before GrowModel adds to it).
+const ModelState& AsBuilt(const ServiceModel& model) {
+  static const ModelState asBuilt = [&] {
+    ModelState read = model.State();
+    if (const std::string broken = model.Broken(read); !broken.empty())
+      Fail("the model as built is broken:\n" + broken);
+    return read;
+  }();
+  return asBuilt;
+}
+
+// The state of the model at the start of an input, its labels and its features by label; empty
+// when it is sound, or else what is broken. `built`: the features of the model as ServiceModel
+// builds it, before GrowModel added any (not needed when `whole`).
+//
+// With `whole`, the model is read whole and the modeler's consistency check runs on it. Otherwise
+// the model as built is known: every ServiceModel is built by the same steps, so it equals the
+// state read (and checked) once per process, and only what GrowModel added is read: the features
+// it made, whole, and the fathers and referrers of what their links reach.
+std::string StartingState(const ServiceModel& model, const Handles& built, bool whole, ModelState& state,
+                          qor::test::ObjectLabels& labels, Handles& handles) {
+  if (whole || WithoutOracle()) {
+    state = WithoutOracle() ? ModelState{} : model.State(&labels, &handles);
+    return WithoutOracle() ? std::string() : model.Broken(state);
+  }
+  const ModelState& asBuilt = AsBuilt(model);
+  handles = qor::fuzz::Members(model);
+  labels = qor::fuzz::LabelsOf(handles);
+  if (handles.size() == built.size()) {
+    state = asBuilt;
+    return {};
+  }
+  ModelState read;
+  std::vector<std::string> gone;
+  if (!qor::fuzz::ReadMembershipChange(handles, built, {}, labels, asBuilt, read, gone)) {
+    state = model.State(&labels, &handles);  // not expected: a feature of the model as built renamed
+    return model.Broken(state);
+  }
+  state = asBuilt;
+  std::string broken = qor::fuzz::Bookkeeping(asBuilt, read, gone);
+  for (auto& [label, feature] : read.features) state.features[label] = std::move(feature);
+  return broken;
+}
+
+// Runs one input in the pass `pass`; `wholeChecks`: the whole model is read and checked at the
+// start and at the end of the input (see WholeChecksDue).
+void RunInput(const std::uint8_t* data, std::size_t size, bool wholeChecks) {
   static qor::test::ServiceEnvironment environment;
   const bool eachStepWhole = pass == Pass::kWholeAfterEachStep;
   std::error_code ignored;
@@ -377,6 +447,8 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
   const ZYMRuntimeCounts before = ZYMGetRuntimeCounts();
   {
     ServiceModel model;
+    if (!WithoutOracle()) (void)AsBuilt(model);
+    const Handles built = wholeChecks ? Handles{} : qor::fuzz::Members(model);
     std::vector<ZYMBaseUnknown_var> extras;
     GrowModel(model, bytes, extras);
     std::vector<ZYMBaseUnknown*> pool = model.Objects();
@@ -390,13 +462,13 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
       plan.code = kInjectedCode;
     }
     FaultSchedule faults(plan);
-    EventLines eventLines(environment.EventLog().DefaultLog());
+    EventLines eventLines(environment.EventLog().DefaultLog(), eachStepWhole);
     qor::test::ObjectLabels labels;
     Handles handles;
-    ModelState state = model.State(&labels, &handles);
+    ModelState state;
     // The extra features are linked by the platform itself: a model it lets them break is the
     // platform's finding, and no step can be judged on it.
-    if (const std::string broken = model.Broken(state); !broken.empty()) {
+    if (const std::string broken = StartingState(model, built, wholeChecks, state, labels, handles); !broken.empty()) {
       Finding("the model grown through the platform is broken:\n" + broken);
       return;
     }
@@ -445,8 +517,24 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
       // shows if it did.
       const bool unknown = prediction.expect == qor::fuzz::Expect::kUnknown;
       Handles members;
-      if (unknown) members = qor::fuzz::Members(model);
-      const bool moved = unknown && !(members == handles);
+      const bool moved = unknown && !qor::fuzz::SameMembers(model, handles);
+      if (moved) members = qor::fuzz::Members(model);
+      // An unmodeled step that can write only one attribute of its subject is read back on that
+      // attribute alone, like a modeled one.
+      const std::string subject = labels.Of(given.subject);
+      const std::string reached =
+          unknown && !moved ? qor::fuzz::AttributeReached(call.service, given, prediction, state, subject) : "";
+      const qor::fuzz::Prediction oneAttribute{.aspect = qor::fuzz::Aspect::kAttribute, .attribute = reached};
+      const qor::fuzz::Prediction& aspect = reached.empty() ? prediction : oneAttribute;
+      // The common case is checked without copying a feature (AspectHolds); a step it does not
+      // hold for is judged again the full way below, which words the finding.
+      if (!moved && !eachStepWhole && (!unknown || !reached.empty()) &&
+          prediction.expect != qor::fuzz::Expect::kUnchanged &&
+          qor::fuzz::AspectHolds(handles, subject, labels, state, aspect, result.Succeeded())) {
+        eventLines.Check(call, result, prediction, injected);
+        if (held) break;
+        continue;
+      }
       ModelState after;
       std::vector<std::string> gone;
       bool whole = false;
@@ -456,10 +544,10 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
         whole = !qor::fuzz::ReadMembershipChange(members, handles, GivenLabels(given, labels), labelsAfter, state,
                                                  after, gone);
         if (whole) after = model.State(&labelsAfter, &members);
-      } else if (unknown) {
+      } else if (unknown && reached.empty()) {
         after = qor::fuzz::ReadGivenFeatures(handles, GivenLabels(given, labels), labels, state);
       } else if (prediction.expect != qor::fuzz::Expect::kUnchanged) {
-        after = qor::fuzz::ReadModeledAspect(handles, labels.Of(given.subject), labels, state, prediction);
+        after = qor::fuzz::ReadModeledAspect(handles, subject, labels, state, aspect);
       }
       if (const std::string wrong = qor::fuzz::StepVerdict(call.service, result.Text(), result.Succeeded(), partWritten,
                                                            prediction, state, after);
@@ -500,8 +588,9 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
       }
       if (held) break;  // the input is run again, with the whole model read after each step
     }
-    // The whole model once more: a step that changed a feature it was not given shows here.
-    if (sound && !held && !WithoutOracle()) {
+    if (!held && !WithoutOracle()) eventLines.CheckEnd();
+    // The whole model once more: a step that changed what it was not to change shows here.
+    if (sound && !held && wholeChecks && !WithoutOracle()) {
       const ModelState whole = model.State();
       if (!(whole == state)) {
         Finding("a step of this input changed features it was not given (QOR_FUZZ_TRACE=1 shows the steps):\n" +
@@ -524,19 +613,35 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+// Whether the next input reads the whole model at its start and end, with the modeler's
+// consistency check: the first input of each process (so an input given alone, as a reproducer
+// is, always has every check), then one input in QOR_FUZZ_WHOLE_EVERY (default 8; 1: every
+// input). Between them, each step is checked on what it may have changed (StepReadBack.h); a
+// change outside that, or a break only the consistency check sees, is found at the next input
+// that makes the same change and is checked whole: the same rows run in most inputs.
+bool WholeChecksDue() {
+  static const long long every = [] {
+    const char* value = std::getenv("QOR_FUZZ_WHOLE_EVERY");
+    const long long parsed = value ? std::atoll(value) : 0;
+    return parsed > 0 ? parsed : 8;
+  }();
+  static long long inputs = 0;
+  return inputs++ % every == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A traced input is run once, with every check, so that its steps are printed once.
   pass = Tracing() ? Pass::kWholeAfterEachStep : Pass::kIncremental;
   held.reset();
-  RunInput(data, size);
+  RunInput(data, size, WholeChecksDue() || pass == Pass::kWholeAfterEachStep);
   if (held) {
     const std::string first = *held;
     held.reset();
     const long long reported = findings;
     pass = Pass::kWholeAfterEachStep;
-    RunInput(data, size);
+    RunInput(data, size, true);
     // The second pass reports what it finds; should it find nothing, the first pass's finding is
     // reported as it was.
     if (findings == reported) Finding(first);

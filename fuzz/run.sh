@@ -39,6 +39,12 @@ source=$(pwd)
 work="$source/build/fuzz"
 mkdir -p "$work/artifacts"
 cd "$work"
+# The service fuzzer's inputs make many small allocations (the oracle's states), and the address
+# sanitizer records the stack of each: it keeps 5 frames of them, not 30, which runs about a
+# quarter more inputs a second (docs/RELIABILITY.md). A report still shows the whole stack of the
+# bad access; run the input again with ASAN_OPTIONS=detect_leaks=1 for the allocation's whole stack.
+service_asan_options="detect_leaks=1:abort_on_error=1:malloc_context_size=5"
+[[ -n ${ASAN_OPTIONS:-} ]] && service_asan_options=$ASAN_OPTIONS
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
@@ -93,7 +99,7 @@ for target in $targets; do
       half=$(((seconds + 1) / 2))
       for testMode in 0 1; do
         echo "[fuzz/run.sh] service: ${half} s with the read guard's gate $([ "$testMode" = 1 ] && echo open || echo closed)"
-        QOR_TEST_MODE="$testMode" run service qor_service_fuzzer "$half" -max_len=4096 -len_control=0 -entropic=0 "$@" \
+        ASAN_OPTIONS=$service_asan_options QOR_TEST_MODE="$testMode" run service qor_service_fuzzer "$half" -max_len=4096 -len_control=0 -entropic=0 "$@" \
           "$work/corpus-service" "$source/fuzz/corpus"
         keep_logs "service-gate-$testMode"
       done

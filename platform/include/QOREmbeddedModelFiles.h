@@ -10,9 +10,11 @@
 // UUID, father, up-to-date state, attributes added at run time) and every assigned attribute value.
 // Links name features by alias (or UUID); external objects by their identifier.
 //
-// Loading is all or nothing: the whole file is read and checked before anything is made, so a bad
-// file (not JSON, an unknown type, a value of the wrong type, a link to a feature that does not
-// exist, an ownership cycle, a repeated alias, ...) defines no start-up and makes no document.
+// Loading is all or nothing: features are made as the file is read, but a bad file (not JSON, an
+// unknown type, a value of the wrong type, a link to a feature that does not exist, an ownership
+// cycle, a repeated alias, ...) gives back everything it made, defines no start-up and makes no
+// document. The start-ups a file defines are held apart from the catalog until the whole file is
+// good, so no other user of the catalog sees them before.
 // Saving writes a new file beside the target and renames it over the target, so a failed save
 // leaves the previous file as it was. Save, load and save again give the same bytes.
 //

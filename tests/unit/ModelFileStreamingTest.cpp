@@ -3,6 +3,11 @@
 // the first feature, in the middle, in a link resolved once every feature is known, in the part or
 // the counters read last) gives back every feature made so far, leaves every count as it was, and
 // says the same, at the same place, as a load of the same text held whole.
+//
+// A file that defines start-ups the catalog lacks is made feature by feature too: its start-ups
+// are held apart from the catalog while their features are made, and enter it only with the
+// document, once the whole file is good. A file refused at any stage leaves the catalog as it was
+// (no start-up, no class name taken).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureModeler.m/src/StartupCatalog.h"
 #include "QOREmbeddedConsistency.h"
 #include "QOREmbeddedModel.h"
 #include "QOREmbeddedModelFiles.h"
@@ -19,6 +25,8 @@
 #include "QORUtSpecManagement.h"
 #include "TemporaryFolder.h"
 #include "TestSupport.h"
+#include "ZYMError.h"
+#include "ZYMObjectImpl.h"
 
 namespace {
 
@@ -27,11 +35,14 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kFeatures = 1500;  // about 1 MB of text: many chunks of the reader
 
-// Features that each hold a real, a long string, a link to the one before, an attribute reference
-// and, owned in a chain, the one after: links back, links ahead and ownership in every chunk.
-std::string ChainText() {
-  DefineStartup({.type = "FileChain",
+// Features of type (a subtype of base, when one is given) that each hold a real, a long string, a
+// link to the one before, an attribute reference and, owned in a chain, the one after: links back,
+// links ahead and ownership in every chunk.
+std::string ChainText(const std::string& type = "FileChain", const std::string& base = "") {
+  if (!base.empty()) DefineStartup({.type = base, .catalog = "Files"});
+  DefineStartup({.type = type,
                  .catalog = "Files",
+                 .supertype = base,
                  .attributes = {{"Length", tk_double},
                                 {"Label", tk_string},
                                 {"Profile", tk_specobject},
@@ -39,7 +50,7 @@ std::string ChainText() {
                                 {"Watch", tk_attrref}}});
   Document document = CreateDocument("ChainPart");
   std::vector<ZYMISpecObject_var> chain;
-  for (int i = 0; i < kFeatures; ++i) chain.push_back(CreateFeature(document, "FileChain", "", "Files"));
+  for (int i = 0; i < kFeatures; ++i) chain.push_back(CreateFeature(document, type, "", "Files"));
   using A = QORUtSpecAccess;
   for (int i = 0; i < kFeatures; ++i) {
     A::SetDouble(chain[i], "Length", i * 0.5);
@@ -72,10 +83,23 @@ std::string LoadError(const std::function<void()>& load) {
   return "";
 }
 
-TEST(ModelFileStreamingTest, AFileOfManyChunksLoadsToItsModel) {
-  const std::string text = ChainText();
+// The text, written to path, is refused as the same text held whole is, at location for reason,
+// with every count as before.
+void ExpectRefused(const std::string& text, const std::string& path, const std::string& location, const char* reason) {
+  WriteFile(path, text);
+  qor::test::ReferenceAudit audit;
+  const std::string streamed = LoadError([&] { LoadDocument(path); });
+  EXPECT_EQ(streamed, LoadError([&] { ReadModelText(text, path); }));
+  EXPECT_EQ(streamed.rfind(path + ": " + location + ": ", 0), 0u) << streamed;
+  EXPECT_NE(streamed.find(reason), std::string::npos) << streamed;
+  EXPECT_TRUE(audit.Balanced());
+}
+
+// The text, written to path, loads to its model (written again, the same text), with every
+// count as before once the document goes; more checks on the loaded document.
+void ExpectLoads(const std::string& text, const std::string& path,
+                 const std::function<void(const Document&)>& more = {}) {
   ASSERT_GT(text.size(), 8u << 16);
-  const std::string path = PathOf("good.json");
   WriteFile(path, text);
   qor::test::ReferenceAudit audit;
   {
@@ -86,9 +110,12 @@ TEST(ModelFileStreamingTest, AFileOfManyChunksLoadsToItsModel) {
     QORUtSpecManagement::GetFeaturesHavingInterface(ZYMBaseUnknown_var(loaded.container.get()), "ZYMISpecObject",
                                                     members);
     EXPECT_EQ(members.Size(), kFeatures + 2);  // the part and its feature set too
+    if (more) more(loaded);
   }
   EXPECT_TRUE(audit.Balanced());
 }
+
+TEST(ModelFileStreamingTest, AFileOfManyChunksLoadsToItsModel) { ExpectLoads(ChainText(), PathOf("good.json")); }
 
 TEST(ModelFileStreamingTest, AFaultAtAnyStageGivesBackWhatWasMadeAndSaysWhere) {
   const Json good = Json::parse(ChainText());
@@ -131,14 +158,7 @@ TEST(ModelFileStreamingTest, AFaultAtAnyStageGivesBackWhatWasMadeAndSaysWhere) {
     SCOPED_TRACE(row.name);
     Json bad = good;
     row.change(bad);
-    const std::string text = bad.dump(2);
-    WriteFile(path, text);
-    qor::test::ReferenceAudit audit;
-    const std::string streamed = LoadError([&] { LoadDocument(path); });
-    EXPECT_EQ(streamed, LoadError([&] { ReadModelText(text, path); }));
-    EXPECT_EQ(streamed.rfind(path + ": " + row.location + ": ", 0), 0u) << streamed;
-    EXPECT_NE(streamed.find(row.reason), std::string::npos) << streamed;
-    EXPECT_TRUE(audit.Balanced());
+    ExpectRefused(bad.dump(2), path, row.location, row.reason);
   }
 }
 
@@ -197,6 +217,135 @@ TEST(ModelFileStreamingTest, TextThatIsNotJsonIsPlacedAcrossChunks) {
       EXPECT_TRUE(audit.Balanced());
     }
   }
+}
+
+// Type names the catalog has never held: it keeps every start-up for the life of the process.
+std::string FreshType(const std::string& stem) {
+  static int next = 0;
+  return stem + std::to_string(++next);
+}
+
+// The chain's text, of a derived type the file defines over a base type it defines too: made once
+// with types of the catalog, then given fresh names.
+std::string OwnTypesText(const std::string& base, const std::string& derived) {
+  static const std::string made = ChainText("OwnTemplateChain", "OwnTemplateBase");
+  std::string text = made;
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"OwnTemplateBase", base}, {"OwnTemplateChain", derived}}) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  return text;
+}
+
+// The message of the platform error that call raised, or "" when it raised none.
+std::string PlatformError(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ZYMError::ThrowSmartPtr& error) {
+    error->MarkFlushed();
+    return error->GetMessage();
+  }
+  return "";
+}
+
+TEST(ModelFileStreamingTest, AFileOfItsOwnTypesLoadsAndEntersThemWithItsDocument) {
+  const std::string base = FreshType("OwnBase"), derived = FreshType("OwnChain");
+  const std::string text = OwnTypesText(base, derived);
+  const std::string path = PathOf("own.json");
+  ExpectLoads(text, path, [&](const Document& loaded) {
+    // The file's start-ups are the catalog's now, with their class chain, and make features.
+    ASSERT_TRUE(HasStartup(base, "Files") && HasStartup(derived, "Files"));
+    const detail::Startup* made = detail::FindStartup(derived, "Files");
+    EXPECT_EQ(made->meta, ZYMFindImplementationMeta(derived.c_str()));
+    EXPECT_EQ(made->meta->GetBaseMetaClass(), detail::FindStartup(base, "Files")->meta);
+    ZYMISpecObject_var more = CreateFeature(loaded, derived, "", "Files");
+    EXPECT_TRUE(more->IsAKindOf(base.c_str()));
+  });
+  // A second load of the same file uses the catalog's start-ups.
+  ExpectLoads(text, path);
+}
+
+TEST(ModelFileStreamingTest, AFaultAtAnyStageLeavesTheCatalogAsItWas) {
+  DefineStartup({.type = "OwnClash", .catalog = "Files", .attributes = {{"Width", tk_double}}});
+  const int middle = kFeatures / 2, last = kFeatures + 1;
+  struct Row {
+    const char* name;
+    std::function<void(Json&)> change;
+    std::string location;
+    const char* reason;
+  };
+  const auto feature = [](const Json& j, int index) { return j["features"][static_cast<std::size_t>(index)]; };
+  const std::vector<Row> rows = {
+      {"the first feature", [](Json& j) { j["features"][0]["colour"] = 1; }, "/features/0/colour", "unknown member"},
+      {"a value in the middle", [&](Json& j) { j["features"][middle]["attributes"]["Length"] = "long"; },
+       "/features/" + std::to_string(middle) + "/attributes/Length", "expected a number"},
+      {"a link ahead to no feature, resolved last",
+       [&](Json& j) { j["features"][middle]["attributes"]["Owned"][0] = "Ghost"; },
+       "/features/" + std::to_string(middle) + "/attributes/Owned/0", "no feature has the alias or UUID \"Ghost\""},
+      {"a cycle through the whole chain",
+       [&](Json& j) { j["features"][last]["attributes"]["Owned"] = Json::array({feature(j, 2)["alias"]}); },
+       "/features/2", "ownership cycle"},
+      {"the part, read last", [&](Json& j) { j["part"] = feature(j, middle)["alias"]; }, "/part", "not a Part"},
+      {"the counters", [](Json& j) { j["nextNames"]["Part"] = -1; }, "/nextNames/Part", "not negative"},
+      {"a start-up the catalog holds with another schema, after the file's own",
+       [](Json& j) {
+         j["startups"].push_back(Json{{"type", "OwnClash"}, {"catalog", "Files"}, {"attributes", Json::array()}});
+       },
+       "/startups/4", "with another schema; it is not redefined"},
+      {"a start-up named like one of the platform's own classes",
+       [](Json& j) {
+         j["startups"].push_back(Json{{"type", kFeatureClassName}});
+       },
+       "/startups/4", "the catalog refuses this start-up"},
+  };
+  const std::string path = PathOf("bad.json");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string base = FreshType("OwnBase"), derived = FreshType("OwnChain");
+    Json bad = Json::parse(OwnTypesText(base, derived));
+    ASSERT_EQ(bad["startups"].size(), 4u);  // Part, FeatureSet, the base, the chain
+    row.change(bad);
+    ExpectRefused(bad.dump(2), path, row.location, row.reason);
+    EXPECT_FALSE(HasStartup(base, "Files"));
+    EXPECT_FALSE(HasStartup(derived, "Files"));
+    // The refused file took no class name: the type may still be defined with another supertype.
+    EXPECT_EQ(ZYMFindImplementationMeta(derived.c_str()), nullptr);
+    EXPECT_EQ(PlatformError([&] { DefineStartup({.type = derived, .catalog = "Files"}); }), "");
+  }
+  EXPECT_EQ(detail::FindStartup("OwnClash", "Files")->spec.attributes.size(), 1u);
+}
+
+// The catalog may change while a file is read (another thread defines a type): the held start-ups
+// enter it all together or not at all, and one defined meanwhile is not replaced.
+TEST(ModelFileStreamingTest, HeldStartupsEnterTheCatalogTogetherOrNotAtAll) {
+  const std::string base = FreshType("OwnHeldBase"), derived = FreshType("OwnHeldChain");
+  {
+    detail::HeldStartups held;
+    held.Hold({.type = base, .catalog = "Files"});
+    held.Hold({.type = derived, .catalog = "Files", .supertype = base});
+    EXPECT_NE(held.Find(derived, "Files"), nullptr);
+    DefineStartup({.type = derived, .catalog = "Files", .attributes = {{"Width", tk_double}}});
+    const std::string refused = PlatformError([&] { held.Commit(); });
+    EXPECT_NE(refused.find("defined by another user of the catalog"), std::string::npos) << refused;
+  }
+  EXPECT_FALSE(HasStartup(base, "Files"));
+  EXPECT_EQ(detail::FindStartup(derived, "Files")->spec.attributes.size(), 1u);
+  EXPECT_EQ(ZYMFindImplementationMeta(base.c_str()), nullptr);
+
+  // Held and committed: the catalog and the runtime know them, a subtype's class under its base's.
+  const std::string other = FreshType("OwnHeldChain");
+  {
+    detail::HeldStartups held;
+    held.Hold({.type = base, .catalog = "Files"});
+    held.Hold({.type = other, .catalog = "Files", .supertype = base});
+    EXPECT_FALSE(HasStartup(base, "Files"));
+    EXPECT_EQ(PlatformError([&] { held.Commit(); }), "");
+  }
+  ASSERT_TRUE(HasStartup(base, "Files") && HasStartup(other, "Files"));
+  EXPECT_EQ(detail::FindStartup(other, "Files")->meta->GetBaseMetaClass(), detail::FindStartup(base, "Files")->meta);
+  EXPECT_EQ(ZYMFindImplementationMeta(other.c_str()), detail::FindStartup(other, "Files")->meta);
 }
 
 }  // namespace

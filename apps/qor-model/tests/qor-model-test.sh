@@ -87,6 +87,12 @@ grep -q '^<stdin>:2:13: not JSON' err || fail "a parse error of standard input: 
 sed 's/"Length": 20.5/"Length": "long"/' m.json >wrong.json
 expect 1 "$qor" stats wrong.json
 grep -q '^wrong.json: /features/[0-9]*/attributes/Length: ' err || fail "a bad value: $(cat err)"
+# A file refused at its end (the part, read last), after every feature of the types it defines was
+# made: one line, at the part.
+sed 's/"part": "Part1"/"part": "Sketch.1"/' m.json >late.json
+expect 1 "$qor" stats late.json
+[[ $(cat err) == 'late.json: /part: the part "Sketch.1" is of type "Sketch", not a Part' ]] ||
+  fail "a fault found last: $(cat err)"
 mkdir folder.json
 expect 1 "$qor" show folder.json
 has err "folder.json: is a folder"
@@ -99,6 +105,13 @@ has out "features: 4"
 links=$(sed -n 's/^links: //p' out)
 expect 0 "$qor" stats - --json <m.json
 json_holds 'j["features"] == 4 and j["links"] == int(sys.argv[1])' "$links" '"features": 4' "\"links\": $links"
+cp out stats.json
+# Counted a feature at a time: the same counts when the features come before the start-ups.
+if command -v python3 >/dev/null; then
+  python3 -c 'import json; j = json.load(open("m.json")); json.dump({"features": j.pop("features"), **j}, open("late-types.json", "w"))'
+  expect 0 "$qor" stats late-types.json --json
+  cmp -s out stats.json || fail "stats of a file with its types last: $(cat out)"
+fi
 expect 0 "$qor" check m.json --round-trip
 has out "links $links, mismatches 0"
 expect 0 "$qor" check - --json <m.json

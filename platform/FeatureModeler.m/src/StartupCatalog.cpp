@@ -48,7 +48,8 @@ const ZYMMetaClass* FindTypeMeta(Catalog& catalog, std::string_view type) {
   return nullptr;
 }
 
-void Define(Catalog& catalog, const StartupSchema& spec) {
+// A start-up of spec with its attribute index, checked, before its meta class is known.
+std::unique_ptr<Startup> MakeStartup(const StartupSchema& spec) {
   if (spec.type.empty()) RaiseBadStartup("a start-up needs a type name");
   auto startup = std::make_unique<Startup>();
   startup->spec = spec;
@@ -65,29 +66,55 @@ void Define(Catalog& catalog, const StartupSchema& spec) {
     if (HoldsObjects(kind)) startup->holdingPositions.push_back(position);
     if (kind == ValueKind::kComponent) startup->componentPositions.push_back(position);
   }
+  return startup;
+}
 
-  std::unique_lock<std::shared_mutex> guard(catalog.lock);
-  const ZYMMetaClass* base = ZYMImplementationMeta(kFeatureClassName, static_cast<const ZYMMetaClass*>(nullptr));
-  if (!spec.supertype.empty()) {
-    base = FindTypeMeta(catalog, spec.supertype);
-    if (!base) RaiseBadStartup("start-up " + spec.type + ": supertype " + spec.supertype + " is not defined");
+// The meta class of spec's supertype, found by findType (a type's meta class, or null); the
+// feature class's for none.
+template <class FindType>
+const ZYMMetaClass* BaseMeta(const StartupSchema& spec, FindType&& findType) {
+  if (spec.supertype.empty())
+    return ZYMImplementationMeta(kFeatureClassName, static_cast<const ZYMMetaClass*>(nullptr));
+  const ZYMMetaClass* base = findType(spec.supertype);
+  if (!base) RaiseBadStartup("start-up " + spec.type + ": supertype " + spec.supertype + " is not defined");
+  return base;
+}
+
+// Refuses a type defined before (existing, or null) with another supertype than base.
+void CheckSupertypeKept(const StartupSchema& spec, const ZYMMetaClass* existing, const ZYMMetaClass* base) {
+  if (existing && existing->GetBaseMetaClass() != base) {
+    RaiseBadStartup("start-up " + spec.type + ": a type keeps the supertype it was first defined with");
   }
-  if (const ZYMMetaClass* existing = FindTypeMeta(catalog, spec.type)) {
-    if (existing->GetBaseMetaClass() != base) {
-      RaiseBadStartup("start-up " + spec.type + ": a type keeps the supertype it was first defined with");
-    }
-  }
-  startup->meta = ZYMImplementationMeta(spec.type.c_str(), base);
-  if (startup->meta->GetBaseMetaClass() != base) {
+}
+
+// Refuses a meta class that the runtime holds for another class of the same name.
+void CheckMetaBase(const StartupSchema& spec, const ZYMMetaClass* meta, const ZYMMetaClass* base) {
+  if (meta->GetBaseMetaClass() != base) {
     RaiseBadStartup("start-up " + spec.type + ": the name is taken by another implementation class");
   }
+}
+
+// Puts startup in its slot of the catalog (held under its lock); a start-up it replaces is kept.
+void Install(Catalog& catalog, std::unique_ptr<Startup> startup) {
   startup->isFeatureSet = startup->meta->IsAKindOf(kFeatureSetType);
-  std::unique_ptr<const Startup>& slot = catalog.startups[spec.catalog][spec.type];
+  const std::string& catalogName = startup->spec.catalog;
+  std::unique_ptr<const Startup>& slot = catalog.startups[catalogName][startup->spec.type];
   if (slot) {
     catalog.replaced.emplace_back();  // the room first: a failure here changes nothing
     catalog.replaced.back() = std::move(slot);
   }
   slot = std::move(startup);
+}
+
+void Define(Catalog& catalog, const StartupSchema& spec) {
+  std::unique_ptr<Startup> startup = MakeStartup(spec);
+  std::unique_lock<std::shared_mutex> guard(catalog.lock);
+  const auto findType = [&](std::string_view type) { return FindTypeMeta(catalog, type); };
+  const ZYMMetaClass* base = BaseMeta(spec, findType);
+  CheckSupertypeKept(spec, FindTypeMeta(catalog, spec.type), base);
+  startup->meta = ZYMImplementationMeta(spec.type.c_str(), base);
+  CheckMetaBase(spec, startup->meta, base);
+  Install(catalog, std::move(startup));
   catalog.generation.fetch_add(1, std::memory_order_release);
 }
 
@@ -170,6 +197,98 @@ const Startup* FindStartupOfType(std::string_view type) {
     if (found != types.end()) return found->second.get();
   }
   return nullptr;
+}
+
+HeldStartups::HeldStartups() = default;
+
+// The features made from held start-ups are gone; the meta classes made for them go too, and what
+// threads remember of casts by meta class is forgotten, as another class may come to the address.
+HeldStartups::~HeldStartups() {
+  if (metas_.empty()) return;
+  metas_.clear();
+  ZYMForgetRememberedExtensions();
+}
+
+const Startup* HeldStartups::Find(std::string_view type, std::string_view catalog) const {
+  for (const auto& startup : startups_) {
+    if (startup->spec.type == type && startup->spec.catalog == catalog) return startup.get();
+  }
+  return nullptr;
+}
+
+const Startup* HeldStartups::FindOfType(std::string_view type) const {
+  for (const auto& startup : startups_) {
+    if (startup->spec.type == type) return startup.get();
+  }
+  return nullptr;
+}
+
+const Startup& HeldStartups::Hold(const StartupSchema& spec) {
+  std::unique_ptr<Startup> startup = MakeStartup(spec);
+  Catalog& catalog = TheCatalog();
+  std::shared_lock<std::shared_mutex> guard(catalog.lock);
+  // A type is the catalog's or held here, never both: the catalog's is found first.
+  const auto findType = [&](std::string_view type) -> const ZYMMetaClass* {
+    if (const ZYMMetaClass* meta = FindTypeMeta(catalog, type)) return meta;
+    const Startup* held = FindOfType(type);
+    return held ? held->meta : nullptr;
+  };
+  const ZYMMetaClass* base = BaseMeta(spec, findType);
+  const ZYMMetaClass* existing = findType(spec.type);
+  CheckSupertypeKept(spec, existing, base);
+  if (!existing) existing = ZYMFindImplementationMeta(spec.type.c_str());
+  if (existing) {
+    CheckMetaBase(spec, existing, base);
+    startup->meta = existing;
+  } else {
+    // Named by the start-up's own type, which lives as long as the meta class (in the catalog for
+    // good once committed).
+    metas_.reserve(metas_.size() + 1);
+    metas_.push_back(std::make_unique<ZYMMetaClass>(startup->spec.type.c_str(), "EmbeddedPlatform", nullptr, base));
+    startup->meta = metas_.back().get();
+  }
+  startup->isFeatureSet = startup->meta->IsAKindOf(kFeatureSetType);
+  startups_.reserve(startups_.size() + 1);
+  startups_.push_back(std::move(startup));
+  return *startups_.back();
+}
+
+void HeldStartups::Commit() {
+  Catalog& catalog = TheCatalog();
+  std::unique_lock<std::shared_mutex> guard(catalog.lock);
+  for (const auto& startup : startups_) {
+    const StartupSchema& spec = startup->spec;
+    const auto types = catalog.startups.find(spec.catalog);
+    const bool taken = types != catalog.startups.end() && types->second.count(spec.type);
+    const ZYMMetaClass* meta = FindTypeMeta(catalog, spec.type);
+    if (taken || (meta && meta != startup->meta)) {
+      RaiseBadStartup("start-up " + spec.type + ": defined by another user of the catalog while it was held");
+    }
+  }
+  // The slots first, empty (no one sees them under the lock), so that a failure to make room, or
+  // a class name taken meanwhile, leaves the catalog as it was: all of them go in, or none.
+  std::vector<std::unique_ptr<const Startup>*> slots;
+  const auto dropSlots = [&] {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      catalog.startups[startups_[i]->spec.catalog].erase(startups_[i]->spec.type);
+    }
+  };
+  try {
+    slots.reserve(startups_.size());
+    for (const auto& startup : startups_) {
+      slots.push_back(&catalog.startups[startup->spec.catalog][startup->spec.type]);
+    }
+    if (!ZYMAdoptImplementationMetas(metas_)) {
+      RaiseBadStartup("start-up " + std::string(metas_.front()->GetClassName()) +
+                      ": the name was taken by another implementation class while it was held");
+    }
+  } catch (...) {
+    dropSlots();
+    throw;
+  }
+  for (std::size_t i = 0; i < slots.size(); ++i) *slots[i] = std::move(startups_[i]);
+  startups_.clear();
+  catalog.generation.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace qor::embedded::detail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,35 @@ const Startup* FindStartupToInstantiate(std::string_view type, std::string_view 
 // The start-up of type in whichever catalog holds it (the first by catalog name), or null: a
 // supertype is named by its type alone.
 const Startup* FindStartupOfType(std::string_view type);
+
+// Start-ups held apart from the catalog until Commit: a model file's own, which enter the catalog
+// only once the whole file is good. Each is checked as DefineStartup checks it (against the
+// catalog, and the start-ups held before it) and can make features at once; no other user of the
+// catalog sees it. What is not committed is dropped with the holder, which must outlive every
+// feature made from it.
+class HeldStartups {
+ public:
+  HeldStartups();
+  ~HeldStartups();
+  HeldStartups(const HeldStartups&) = delete;
+  HeldStartups& operator=(const HeldStartups&) = delete;
+
+  // Holds a start-up that the catalog lacks in its catalog. Raises the platform error
+  // "ZYMErrorBadStartup" where DefineStartup would, with the same message.
+  const Startup& Hold(const StartupSchema& spec);
+  // The start-up held for type in catalog, or null.
+  const Startup* Find(std::string_view type, std::string_view catalog) const;
+  // Enters every held start-up in the catalog at once, or none: raises "ZYMErrorBadStartup" when
+  // the catalog (or the runtime's classes) came to hold one of them or its name meanwhile.
+  void Commit();
+
+ private:
+  const Startup* FindOfType(std::string_view type) const;
+
+  std::vector<std::unique_ptr<Startup>> startups_;
+  // The meta classes of held types that no class of the runtime had: entered with the start-ups.
+  std::vector<std::unique_ptr<ZYMMetaClass>> metas_;
+};
 
 // True when attribute is a well-formed attribute description (known type codes, a list has an
 // element type that is not itself a list, a name is given).

@@ -17,6 +17,7 @@ namespace qor::embedded::detail {
 
 class Attribute;
 class Feature;
+struct Startup;
 
 class ModelFileAccess::FeatureBuilder {
  public:
@@ -25,13 +26,14 @@ class ModelFileAccess::FeatureBuilder {
   FeatureBuilder(const FeatureBuilder&) = delete;
   FeatureBuilder& operator=(const FeatureBuilder&) = delete;
 
-  // Makes planned as the document's next feature (its start-up is in the catalog).
-  void Make(const PlannedFeature& planned);
+  // Makes planned as the document's next feature, from startup (the catalog's, or one held until
+  // the file is good).
+  void Make(const PlannedFeature& planned, const Startup& startup);
   // Stores the values of the feature at index; a link to a feature not made yet stays empty (its
   // target is set later). positions gets the attribute position of each planned value.
   void Store(int index, const PlannedFeature& planned, std::vector<int>& positions);
   // Make, then Store.
-  void Add(const PlannedFeature& planned, std::vector<int>& positions);
+  void Add(const PlannedFeature& planned, const Startup& startup, std::vector<int>& positions);
   int Count() const;
 
   // What the checks of the reader read of a feature made.

@@ -10,6 +10,7 @@
 
 #include "FeatureModeler.m/src/Document.h"
 #include "FeatureModeler.m/src/Feature.h"
+#include "FeatureModeler.m/src/StartupCatalog.h"
 #include "ModelFileBuild.h"
 #include "QOREmbeddedModelFiles.h"
 #include "ZYMError.h"
@@ -90,11 +91,9 @@ Feature* ModelFileAccess::FeatureBuilder::At(int index) const {
   return index >= 0 && index < Count() ? state_->features[static_cast<std::size_t>(index)] : nullptr;
 }
 
-void ModelFileAccess::FeatureBuilder::Make(const PlannedFeature& planned) {
-  const Startup* startup = FindStartup(planned.type, planned.catalog);
-  // The catalog keeps every start-up for the life of the process; the role is set at the end,
-  // when the part is known.
-  ZYMVar<Feature> feature = ZYMCreate<Feature>(*startup, FeatureName(planned.name), Feature::Role::kFeature);
+void ModelFileAccess::FeatureBuilder::Make(const PlannedFeature& planned, const Startup& startup) {
+  // The role is set at the end, when the part is known.
+  ZYMVar<Feature> feature = ZYMCreate<Feature>(startup, FeatureName(planned.name), Feature::Role::kFeature);
   feature->SetAliasText(planned.alias);
   if (planned.hasUuid) feature->uuid_ = planned.uuid;
   feature->upToDate_ = planned.upToDate;
@@ -126,8 +125,9 @@ void ModelFileAccess::FeatureBuilder::Store(int index, const PlannedFeature& pla
   starts[static_cast<std::size_t>(index) + 1] = static_cast<std::uint32_t>(state_->linkPositions.size());
 }
 
-void ModelFileAccess::FeatureBuilder::Add(const PlannedFeature& planned, std::vector<int>& positions) {
-  Make(planned);
+void ModelFileAccess::FeatureBuilder::Add(const PlannedFeature& planned, const Startup& startup,
+                                          std::vector<int>& positions) {
+  Make(planned, startup);
   Store(Count() - 1, planned, positions);
 }
 
@@ -260,7 +260,9 @@ PublicDocument ModelFileAccess::Build(const DocumentPlan& plan) {
     }
   }
   FeatureBuilder builder;
-  for (const PlannedFeature& planned : plan.features) builder.Make(planned);
+  // The catalog keeps every start-up for the life of the process.
+  for (const PlannedFeature& planned : plan.features)
+    builder.Make(planned, *FindStartup(planned.type, planned.catalog));
   std::vector<int> positions;
   std::vector<std::pair<int, int>> pointing;
   for (std::size_t i = 0; i < plan.features.size(); ++i) {

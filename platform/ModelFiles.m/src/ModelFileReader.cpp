@@ -5,14 +5,15 @@
 // column of text that is not JSON), and nothing the file made is left: the document is given out
 // only once every check has passed.
 //
-// The text is read in one pass with a pull cursor, without a tree of the whole document. When the
-// catalog holds every start-up the file uses, each feature is made as soon as the file has given
-// all of it, and only what must wait is kept: the links to features further on, by their place and
-// the name they give (in one table of names), resolved once every feature is known. A file that
-// defines start-ups is read into a plan of the whole document first, as a start-up enters the
-// catalog for good and its features cannot be made before it. Members are read in the order the
-// writer writes them; a member that needs one given later in its object (a feature's values before
-// its type, the features before the start-ups) is copied out and read when the object ends.
+// The text is read in one pass with a pull cursor, without a tree of the whole document. Each
+// feature is made as soon as the file has given all of it, and only what must wait is kept: the
+// links to features further on, by their place and the name they give (in one table of names),
+// resolved once every feature is known. The start-ups the file defines are held apart from the
+// catalog (HeldStartups) while their features are made, and enter it only with the document, once
+// every check has passed; a refused file drops them after the features made from them. Members
+// are read in the order the writer writes them; a member that needs one given later in its object
+// (a feature's values before its type, the features before the start-ups) is copied out and read
+// when the object ends.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -182,8 +183,15 @@ class PlanReader {
     ReadCaptured(*part, [&] { ReadPart(root.Member("part")); });
     CheckOwnership();
     if (nextNames) ReadCaptured(*nextNames, [&] { ReadNextNames(root.Member("nextNames")); });
-    if (builder_) return builder_->Finish(plan_.part, plan_.nextNames, pointing_);
-    return ModelFileAccess::Build(plan_);
+    PublicDocument made = builder_->Finish(plan_.part, plan_.nextNames, pointing_);
+    // The document goes (its features first) if the catalog cannot take the held start-ups now.
+    try {
+      held_.Commit();
+    } catch (const ZYMError::ThrowSmartPtr& error) {
+      error->MarkFlushed();
+      Fail(root.Member("startups"), std::string("the catalog refuses this start-up: ") + error->GetMessage());
+    }
+    return made;
   }
 
  private:
@@ -405,6 +413,15 @@ class PlanReader {
       Fail(entry, "the catalog holds the start-up \"" + schema.type + "\" with another schema; it is not redefined");
     }
     startup.define = !existing;
+    if (startup.define) {
+      // A refusal left here (a type named like one of the platform's own classes) names its place.
+      try {
+        held_.Hold(schema);
+      } catch (const ZYMError::ThrowSmartPtr& error) {
+        error->MarkFlushed();
+        Fail(entry, std::string("the catalog refuses this start-up: ") + error->GetMessage());
+      }
+    }
     fileSupertypes_[schema.type] = schema.supertype;
     plan_.startups.push_back(std::move(startup));
     fileStartups_[key] = plan_.startups.size() - 1;
@@ -448,27 +465,17 @@ class PlanReader {
   }
 
   void ReadFeatures(const Place& place) {
-    // Features are made as they are read when no start-up must be defined first.
-    if (std::none_of(plan_.startups.begin(), plan_.startups.end(), [](const PlannedStartup& s) { return s.define; })) {
-      builder_.emplace();
-    }
+    builder_.emplace();
     Elements(place, [&](const Place& entry, std::size_t index) { ReadFeature(entry, static_cast<int>(index)); });
   }
 
   // The name of a value of the feature at index (its place in the values while it is read).
   const std::string& AttributeNameOf(int index, int value) const {
-    if (builder_ && index < builder_->Count()) return builder_->AttributeName(index, value);
-    const PlannedFeature& feature =
-        index < static_cast<int>(plan_.features.size()) ? plan_.features[static_cast<std::size_t>(index)] : current_;
-    return feature.values[static_cast<std::size_t>(value)].attribute;
+    if (index < builder_->Count()) return builder_->AttributeName(index, value);
+    return current_.values[static_cast<std::size_t>(value)].attribute;
   }
-  std::string_view AliasOf(int index) const {
-    return builder_ ? builder_->AliasOf(index)
-                    : std::string_view(plan_.features[static_cast<std::size_t>(index)].alias);
-  }
-  const std::string& TypeOf(int index) const {
-    return builder_ ? builder_->TypeOf(index) : plan_.features[static_cast<std::size_t>(index)].type;
-  }
+  std::string_view AliasOf(int index) const { return builder_->AliasOf(index); }
+  const std::string& TypeOf(int index) const { return builder_->TypeOf(index); }
 
   void ReadFeature(const Place& entry, int index) {
     current_ = PlannedFeature();
@@ -540,7 +547,7 @@ class PlanReader {
     if (!AddAlias(feature.alias, index)) {
       Fail(entry.Member(alias ? "alias" : "name"), "the alias \"" + feature.alias + "\" is given to two features");
     }
-    KnownSchema(entry, index, feature.type);
+    KnownStartup(entry, index, feature.type);
     if (added) ReadCaptured(*added, [&] { ReadAdded(entry, entry.Member("added"), index, feature.type); });
     if (attributes) {
       ReadCaptured(*attributes, [&] { ReadValues(entry, entry.Member("attributes"), index, feature.type, false); });
@@ -548,14 +555,10 @@ class PlanReader {
     Finished(index);
   }
 
-  // The feature read whole: made now (its values' places in the pending links become the
-  // attributes' positions), or kept in the plan.
+  // The feature read whole, made now: its values' places in the pending links become the
+  // attributes' positions.
   void Finished(int index) {
-    if (!builder_) {
-      plan_.features.push_back(std::move(current_));
-      return;
-    }
-    builder_->Add(current_, positions_);
+    builder_->Add(current_, *StartupOf(current_.type, current_.catalog), positions_);
     for (std::size_t k = firstPending_; k < pending_.size(); ++k) {
       Pending& pending = pending_[k];
       if (pending.feature == index &&
@@ -565,26 +568,26 @@ class PlanReader {
     }
   }
 
-  const StartupSchema* StartupOf(const std::string& type, const std::string& catalog) {
-    if (auto found = fileStartups_.find({type, catalog}); found != fileStartups_.end()) {
-      return &plan_.startups[found->second].schema;
-    }
+  // The start-up features of type in catalog are made from: one the file defines (held until the
+  // file is good), or the catalog's (which the file may give again, with the same schema).
+  const Startup* StartupOf(const std::string& type, const std::string& catalog) {
     const auto key = std::make_pair(type, catalog);
-    if (auto found = catalogStartups_.find(key); found != catalogStartups_.end()) return &found->second->spec;
-    const Startup* startup = FindStartup(type, catalog);
+    if (auto found = startupsUsed_.find(key); found != startupsUsed_.end()) return found->second;
+    const Startup* startup = held_.Find(type, catalog);
+    if (!startup) startup = FindStartup(type, catalog);
     if (!startup) return nullptr;
-    return &catalogStartups_.emplace(key, startup).first->second->spec;
+    return startupsUsed_.emplace(key, startup).first->second;
   }
 
-  const StartupSchema& KnownSchema(const Place& entry, int index, const std::string& type) {
+  const Startup& KnownStartup(const Place& entry, int index, const std::string& type) {
     (void)index;  // the feature being read
-    const StartupSchema* startup = StartupOf(type, current_.catalog);
+    const Startup* startup = StartupOf(type, current_.catalog);
     if (!startup) Fail(entry.Member("type"), "unknown type \"" + type + "\" in catalog \"" + current_.catalog + "\"");
     return *startup;
   }
 
   void ReadAdded(const Place& entry, const Place& place, int index, const std::string& type) {
-    const StartupSchema& startup = KnownSchema(entry, index, type);
+    const Startup& startup = KnownStartup(entry, index, type);
     Elements(place, [&](const Place& at, std::size_t) {
       AttributeSchema attribute = ReadAttributeSchema(at);
       PlannedFeature& feature = current_;
@@ -594,34 +597,29 @@ class PlanReader {
     });
   }
 
-  // The place of the attribute name among the start-up's attributes and then the feature's added
-  // ones, or -1. The start-up's are found through an index made once per start-up, so that a
-  // feature of many attributes is read in time linear in them.
-  long FindSchema(const StartupSchema& startup, const PlannedFeature& feature, std::string_view name) {
-    auto [index, made] = schemaIndex_.try_emplace(&startup);
-    if (made) {
-      for (std::size_t i = 0; i < startup.attributes.size(); ++i) index->second.emplace(startup.attributes[i].name, i);
-    }
-    if (const auto found = index->second.find(name); found != index->second.end()) {
-      return static_cast<long>(found->second);
-    }
+  // The place of the attribute name among the start-up's attributes (found by the start-up's own
+  // index, so that a feature of many attributes is read in time linear in them) and then the
+  // feature's added ones, or -1.
+  static long FindSchema(const Startup& startup, const PlannedFeature& feature, std::string_view name) {
+    const int found = startup.index.Find(name);
+    if (found >= 0) return found;
     for (std::size_t i = 0; i < feature.added.size(); ++i) {
-      if (feature.added[i].name == name) return static_cast<long>(startup.attributes.size() + i);
+      if (feature.added[i].name == name) return static_cast<long>(startup.spec.attributes.size() + i);
     }
     return -1;
   }
-  static const AttributeSchema& SchemaAt(const StartupSchema& startup, const PlannedFeature& feature, long at) {
+  static const AttributeSchema& SchemaAt(const Startup& startup, const PlannedFeature& feature, long at) {
     const auto index = static_cast<std::size_t>(at);
-    return index < startup.attributes.size() ? startup.attributes[index]
-                                             : feature.added[index - startup.attributes.size()];
+    const std::vector<AttributeSchema>& own = startup.spec.attributes;
+    return index < own.size() ? own[index] : feature.added[index - own.size()];
   }
 
   // The values of the feature at index. With mayWait, an attribute the schema lacks answers false
   // (an "added" member may still define it); else it is refused.
   bool ReadValues(const Place& entry, const Place& place, int index, const std::string& type, bool mayWait) {
-    const StartupSchema& startup = KnownSchema(entry, index, type);
+    const Startup& startup = KnownStartup(entry, index, type);
     bool known = true;
-    std::vector<bool> given(startup.attributes.size() + current_.added.size());
+    std::vector<bool> given(startup.spec.attributes.size() + current_.added.size());
     Members(place, [&](const std::string& name, const Place& at) {
       PlannedFeature& feature = current_;
       const long schema = known ? FindSchema(startup, feature, name) : -1;
@@ -715,7 +713,7 @@ class PlanReader {
 
   // --- Links, the part, ownership ----------------------------------------------------------------
 
-  int FeatureCount() const { return builder_ ? builder_->Count() : static_cast<int>(plan_.features.size()); }
+  int FeatureCount() const { return builder_ ? builder_->Count() : 0; }
 
   // Indexes the feature's alias; false when another feature has it.
   bool AddAlias(std::string_view alias, int index) {
@@ -736,7 +734,7 @@ class PlanReader {
   }
   UuidKey UuidOf(int index) const {
     if (index == FeatureCount()) return UuidKey(current_.uuid);
-    return UuidKey(builder_ ? builder_->UuidOf(index) : plan_.features[static_cast<std::size_t>(index)].uuid);
+    return UuidKey(builder_->UuidOf(index));
   }
 
   // A feature named by alias, or else by UUID; -1 for none.
@@ -764,25 +762,13 @@ class PlanReader {
              "no feature has the alias or UUID \"" + std::string(NameOf(pending.link)) + "\"");
       }
       if (pending.what == Pending::What::kPointedBy) {
-        if (builder_) {
-          pointing_.emplace_back(pending.feature, target);
-        } else {
-          plan_.features[static_cast<std::size_t>(pending.feature)].pointedBy.push_back(target);
-        }
+        pointing_.emplace_back(pending.feature, target);
         continue;
       }
-      const std::size_t slot = pending.element < 0 ? 0 : static_cast<std::size_t>(pending.element);
-      const std::string* referred = nullptr;
-      if (builder_) {
-        builder_->SetTarget(pending.feature, pending.value, pending.element, target);
-        if (reference) referred = &builder_->ReferredName(pending.feature, pending.value, pending.element);
-      } else {
-        PlannedValue& value =
-            plan_.features[static_cast<std::size_t>(pending.feature)].values[static_cast<std::size_t>(pending.value)];
-        value.targets[slot] = target;
-        if (reference) referred = &value.strings[slot];
-      }
-      if (reference && !HasAttribute(target, *referred)) {
+      builder_->SetTarget(pending.feature, pending.value, pending.element, target);
+      if (!reference) continue;
+      const std::string* referred = &builder_->ReferredName(pending.feature, pending.value, pending.element);
+      if (!HasAttribute(target, *referred)) {
         Fail(PendingPointer(pending),
              "\"" + std::string(AliasOf(target)) + "\" has no attribute \"" + *referred + "\" to refer to");
       }
@@ -862,12 +848,7 @@ class PlanReader {
     return false;
   }
 
-  bool HasAttribute(int index, const std::string& name) {
-    if (builder_) return builder_->HasAttribute(index, name);
-    const PlannedFeature& feature = plan_.features[static_cast<std::size_t>(index)];
-    const StartupSchema* startup = StartupOf(feature.type, feature.catalog);
-    return startup && FindSchema(*startup, feature, name) >= 0;
-  }
+  bool HasAttribute(int index, const std::string& name) const { return builder_->HasAttribute(index, name); }
 
   void ReadNextNames(const Place& place) {
     Members(place, [&](const std::string& type, const Place& at) {
@@ -880,24 +861,25 @@ class PlanReader {
   }
 
   JsonCursor* cursor_;  // the file's, or one over a value copied out of it
-  DocumentPlan plan_;   // the start-ups, the part, the counters; and the features, without builder_
-  std::optional<ModelFileAccess::FeatureBuilder> builder_;  // the document, when features are made as read
+  DocumentPlan plan_;   // the start-ups, the part, the counters (the features go to builder_)
+  HeldStartups held_;   // the start-ups the file defines, until the document is made (outlives builder_)
+  std::optional<ModelFileAccess::FeatureBuilder> builder_;  // the document, made as the features are read
   PlannedFeature current_;                                  // the feature being read
   std::size_t firstPending_ = 0;                            // its first pending link
   std::vector<int> positions_;
   std::map<std::pair<std::string, std::string>, std::size_t> fileStartups_;
   std::map<std::string, std::string> fileSupertypes_;
-  // The catalog's start-ups the file uses (the catalog keeps them for the life of the process).
-  std::map<std::pair<std::string, std::string>, const Startup*> catalogStartups_;
+  // The start-ups the features are made from: held_'s, or the catalog's (which keeps them for the
+  // life of the process).
+  std::map<std::pair<std::string, std::string>, const Startup*> startupsUsed_;
   FeatureTable aliases_;  // every feature read, by its alias
   FeatureTable uuids_;    // the features the file gives a UUID, by it
   std::vector<Pending> pending_;
   std::vector<std::size_t> owned_;  // the pending links of component attributes
   std::vector<GivenFather> fathersGiven_;
-  std::vector<std::pair<int, int>> pointing_;  // resolved pointing records, with builder_
+  std::vector<std::pair<int, int>> pointing_;  // resolved pointing records
   std::string names_;                          // the names that links to features further on give
   std::string scratch_;
-  std::unordered_map<const StartupSchema*, std::unordered_map<std::string_view, std::size_t>> schemaIndex_;
 };
 
 }  // namespace

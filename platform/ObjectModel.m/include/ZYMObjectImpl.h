@@ -17,9 +17,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "ZYMBaseUnknown.h"
 #include "ZYMExtension.h"
@@ -42,6 +44,16 @@ ULONG ZYMGetRefCount(const ZYMBaseUnknown* object);
 const ZYMMetaClass* ZYMImplementationMeta(const char* className, const char* baseClassName = nullptr);
 // The same for a class whose base meta class is at hand.
 const ZYMMetaClass* ZYMImplementationMeta(const char* className, const ZYMMetaClass* base);
+// The meta class of an implementation class if the runtime holds one already, or null (none is
+// created).
+const ZYMMetaClass* ZYMFindImplementationMeta(const char* className);
+// Makes meta classes made apart (for classes that may never come to be, each named by a text that
+// lives as long as it) the runtime's own, all of them or none: false, with metas untouched, when
+// the runtime holds a class of one of their names already; else metas is emptied.
+bool ZYMAdoptImplementationMetas(std::vector<std::unique_ptr<ZYMMetaClass>>& metas);
+// Forgets what every thread remembers of the extensions of each meta class, for a meta class made
+// apart that is given back (another may come to its address).
+void ZYMForgetRememberedExtensions();
 
 namespace zym_detail {
 
@@ -166,10 +178,15 @@ using CoreOf = std::conditional_t<kListsConditional<Listed...>, ZYMConditionalCo
 
 // First is the interface through which the object's identity (GetImpl) is seen. Each listed
 // interface is an interface class, or ZYMConditional of one.
+//
+// First's table pointer comes last among the bases, next to the class's own first fields: callers
+// hold objects mostly by that interface, so a walk over many objects that calls through it and
+// then reads the fields an implementation puts first (a feature's document and reverse index)
+// finds both in one cache line more often than with the other interfaces' pointers between them.
 template <class First, class... Others>
 class ZYMImplementation : public zym_detail::CoreOf<First, Others...>,
-                          public zym_detail::Interface<First>,
-                          public zym_detail::Interface<Others>... {
+                          public zym_detail::Interface<Others>...,
+                          public zym_detail::Interface<First> {
   using Core = zym_detail::CoreOf<First, Others...>;
   using IdentityInterface = zym_detail::Interface<First>;
 

@@ -166,3 +166,34 @@ const ZYMMetaClass* ZYMImplementationMeta(const char* className, const char* bas
       baseClassName ? ZYMImplementationMeta(baseClassName, static_cast<const ZYMMetaClass*>(nullptr)) : nullptr;
   return ZYMImplementationMeta(className, base);
 }
+
+const ZYMMetaClass* ZYMFindImplementationMeta(const char* className) {
+  Runtime& rt = TheRuntime();
+  std::shared_lock<std::shared_mutex> tables(rt.tablesLock);
+  auto found = rt.implementationClasses.find(className);
+  return found == rt.implementationClasses.end() ? nullptr : found->second.get();
+}
+
+bool ZYMAdoptImplementationMetas(std::vector<std::unique_ptr<ZYMMetaClass>>& metas) {
+  Runtime& rt = TheRuntime();
+  std::lock_guard<std::recursive_mutex> lock(rt.creationLock);
+  std::unique_lock<std::shared_mutex> tables(rt.tablesLock);
+  for (const auto& meta : metas) {
+    if (rt.implementationClasses.count(meta->GetClassName())) return false;
+  }
+  // The entries are made empty first (no reader sees them under the lock): a failure to make room
+  // takes back those made, so that all of them go in or none.
+  std::size_t made = 0;
+  try {
+    for (; made < metas.size(); ++made) rt.implementationClasses.emplace(metas[made]->GetClassName(), nullptr);
+  } catch (...) {
+    for (std::size_t i = 0; i < made; ++i) rt.implementationClasses.erase(metas[i]->GetClassName());
+    throw;
+  }
+  for (auto& meta : metas) {
+    auto& slot = rt.implementationClasses.find(meta->GetClassName())->second;
+    slot = std::move(meta);
+  }
+  metas.clear();
+  return true;
+}

@@ -121,6 +121,12 @@ void ZYMUnregisterExtension(const char* implementationClassName, const IID& iid)
   RegistryChanged(registry);
 }
 
+void ZYMForgetRememberedExtensions() {
+  ExtensionRegistry& registry = Registry();
+  std::unique_lock<std::shared_mutex> lock(registry.lock);
+  registry.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
 ZYMObjectCore::ZYMObjectCore(const ZYMMetaClass* meta) : meta_(meta) {
   Enlist();
   if (zym_detail::LeakReportOn()) [[unlikely]]
