@@ -236,8 +236,9 @@ void Feature::RemoveFromModel() {
 // The line of the feature's start is read first by whoever hands the feature over; what a
 // removal reads of the rest (everything before the name and the UUID, which come last) lies in
 // the lines of the next 192 bytes, wherever the object starts in its first line.
-void Feature::PrefetchObjectLines() const noexcept {
+void Feature::PrefetchObjectLines(bool withFirst) const noexcept {
   const char* const start = reinterpret_cast<const char*>(this);
+  if (withFirst) __builtin_prefetch(start);
   __builtin_prefetch(start + 64);
   __builtin_prefetch(start + 128);
   __builtin_prefetch(start + 192);
