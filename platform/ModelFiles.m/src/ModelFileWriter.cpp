@@ -14,6 +14,7 @@
 
 #include "FeatureModeler.m/src/Document.h"
 #include "FeatureModeler.m/src/Feature.h"
+#include "FeatureModeler.m/src/StartupCatalog.h"
 #include "ModelFileFormat.h"
 #include "QOREmbeddedModelFiles.h"
 #include "Utf8.h"
@@ -154,7 +155,7 @@ class ModelFileAccess::Writer {
     for (std::size_t i = 0; i < members_.size(); ++i) {
       const Startup& own = *members_[i]->startup_;
       if (auto found = written.find(keyOf(own));
-          found != written.end() && found->second != &own && !SameSchema(found->second->spec, own.spec)) {
+          found != written.end() && found->second != &own && !SameDefinition(found->second->spec, own.spec)) {
         Refuse("/features/" + std::to_string(i) + "/type",
                "features of type \"" + own.spec.type + "\" were made from two different definitions of it");
       }
@@ -171,18 +172,6 @@ class ModelFileAccess::Writer {
       }
     }
     return startups;
-  }
-
-  static bool SameSchema(const StartupSchema& a, const StartupSchema& b) {
-    if (a.supertype != b.supertype || a.shapeModeler != b.shapeModeler) return false;
-    if (a.attributes.size() != b.attributes.size()) return false;
-    for (std::size_t i = 0; i < a.attributes.size(); ++i) {
-      const AttributeSchema& x = a.attributes[i];
-      const AttributeSchema& y = b.attributes[i];
-      if (x.name != y.name || x.type != y.type || x.kind != y.kind) return false;
-      if (x.type == tk_list && x.elementType != y.elementType) return false;
-    }
-    return true;
   }
 
   static Json StartupJson(const StartupSchema& spec, std::size_t index) {
