@@ -54,6 +54,19 @@ CommandLine ParseCommandLine(const Arguments& arguments, const char* command, co
 
 std::string InputName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
+namespace {
+
+// Refuses an input path that names a folder (which opens as a stream on Linux and reads as
+// nothing) or that cannot be opened, saying what it is.
+void CheckInput(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) throw ModelFileError(path, "", "is a folder, not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ModelFileError(path, "", std::string("cannot be read: ") + std::strerror(errno));
+}
+
+}  // namespace
+
 std::string ReadInput(const std::string& path) {
   if (path == "-") {
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
@@ -61,9 +74,7 @@ std::string ReadInput(const std::string& path) {
       throw ModelFileError(InputName(path), "", std::string("cannot be read: ") + std::strerror(errno));
     return text;
   }
-  // A folder opens as a stream on Linux and reads as nothing: say what it is instead.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw ModelFileError(path, "", "is a folder, not a file");
+  CheckInput(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ModelFileError(path, "", std::string("cannot be read: ") + std::strerror(errno));
   std::ostringstream text;
@@ -73,7 +84,9 @@ std::string ReadInput(const std::string& path) {
 }
 
 qor::embedded::Document LoadInput(const std::string& path) {
-  return qor::embedded::ReadModelText(ReadInput(path), InputName(path));
+  if (path == "-") return qor::embedded::ReadModelText(ReadInput(path), InputName(path));
+  CheckInput(path);
+  return qor::embedded::LoadDocument(path);  // read as it is loaded: the text is never held whole
 }
 
 void CheckOutput(const std::string& path) {

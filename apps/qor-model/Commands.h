@@ -51,7 +51,8 @@ CommandLine ParseCommandLine(const Arguments& arguments, const char* command, co
 std::string InputName(const std::string& path);
 // The bytes of an input: the file at path, or standard input for "-". Raises ModelFileError.
 std::string ReadInput(const std::string& path);
-// The document of a model file given as a path or "-". Raises ModelFileError.
+// The document of a model file given as a path or "-" (a file is read as it is loaded, standard
+// input whole first). Raises ModelFileError.
 qor::embedded::Document LoadInput(const std::string& path);
 
 // Refuses, before anything is written, an output that cannot be written: a path in a folder that

@@ -2,6 +2,8 @@
 // loaded first (so it is whole and sound); this view only reads it.
 #pragma once
 
+#include <functional>
+#include <iosfwd>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,6 +29,12 @@ class ModelSchemas {
   std::map<std::pair<std::string, std::string>, const Json*> startups_;
 };
 
+// Reads a loaded model file's JSON from in one feature at a time: each feature is given to each,
+// with the schemas of the file's start-ups, and dropped before the next is read, so that no tree of
+// the whole file is made (a file that gives its features before its start-ups is held until they
+// come). Returns the number of start-ups of the file.
+std::size_t EachFeature(std::istream& in, const std::function<void(const ModelSchemas&, const Json&)>& each);
+
 // A member of a JSON object, or an empty array when the object lacks it.
 const Json& ListMember(const Json& object, const char* name);
 
@@ -38,5 +46,7 @@ bool IsLinkType(const std::string& type);
 // list, a component element or an attribute reference designates; empty positions are not links.
 // `stats`, `check` and `import` count links this one way.
 long long CountLinks(const Json& model);
+// The number of links of one feature of a model file, counted the same way.
+long long CountLinks(const ModelSchemas& schemas, const Json& feature);
 
 }  // namespace qor::model_tool

@@ -1,9 +1,12 @@
 // show, dot and stats: views of a model file, made from the loaded document and its JSON.
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -355,31 +358,41 @@ int Dot(const Arguments& arguments) {
 int Stats(const Arguments& arguments) {
   const CommandLine line = ParseCommandLine(arguments, "stats", {"--json"}, {}, 1, 1);
   if (!line.ok) return kUsageStatus;
-  const std::string text = ReadInput(line.operands[0]);
-  Document document = ReadModelText(text, InputName(line.operands[0]));  // whole and sound before it is counted
-  const Json model = ParseModelJson(text);
-  const ModelSchemas schemas(model);
+  const std::string& input = line.operands[0];
   std::map<std::string, long long> byType;
   struct KindCount {
     long long values = 0;
     long long elements = 0;
   };
   std::map<std::string, KindCount> byKind;
-  long long attributes = 0;
-  for (const Json& feature : model.at("features")) {
+  long long attributes = 0, links = 0;
+  std::size_t features = 0;
+  const auto count = [&](const ModelSchemas& schemas, const Json& feature) {
+    ++features;
     ++byType[feature.at("type").get<std::string>()];
     std::map<std::string, std::string> kinds = schemas.Types(feature);
     attributes += static_cast<long long>(kinds.size());
-    if (!feature.contains("attributes")) continue;
+    links += CountLinks(schemas, feature);
+    if (!feature.contains("attributes")) return;
     for (const auto& [name, value] : feature.at("attributes").items()) {
-      KindCount& count = byKind[kinds[name]];
-      ++count.values;
-      if (value.is_array()) count.elements += static_cast<long long>(value.size());
+      KindCount& kind = byKind[kinds[name]];
+      ++kind.values;
+      if (value.is_array()) kind.elements += static_cast<long long>(value.size());
     }
+  };
+  // Whole and sound before it is counted; then counted a feature at a time. A file is read twice
+  // (each time as a stream), standard input or a pipe once, whole.
+  std::size_t startups = 0;
+  std::error_code error;
+  if (input != "-" && std::filesystem::is_regular_file(input, error)) {
+    LoadInput(input);
+    std::ifstream in(input, std::ios::binary);
+    startups = EachFeature(in, count);
+  } else {
+    std::istringstream in(ReadInput(input));
+    ReadModelText(in.str(), InputName(input));
+    startups = EachFeature(in, count);
   }
-  const std::size_t startups = ListMember(model, "startups").size();
-  const std::size_t features = model.at("features").size();
-  const long long links = CountLinks(model);
   if (line.Has("--json")) {
     Json json = {{"startups", startups},
                  {"features", features},

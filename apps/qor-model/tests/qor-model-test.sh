@@ -105,6 +105,13 @@ has out "features: 4"
 links=$(sed -n 's/^links: //p' out)
 expect 0 "$qor" stats - --json <m.json
 json_holds 'j["features"] == 4 and j["links"] == int(sys.argv[1])' "$links" '"features": 4' "\"links\": $links"
+cp out stats.json
+# Counted a feature at a time: the same counts when the features come before the start-ups.
+if command -v python3 >/dev/null; then
+  python3 -c 'import json; j = json.load(open("m.json")); json.dump({"features": j.pop("features"), **j}, open("late-types.json", "w"))'
+  expect 0 "$qor" stats late-types.json --json
+  cmp -s out stats.json || fail "stats of a file with its types last: $(cat out)"
+fi
 expect 0 "$qor" check m.json --round-trip
 has out "links $links, mismatches 0"
 expect 0 "$qor" check - --json <m.json
