@@ -319,14 +319,40 @@ class FaultSchedule {
 };
 
 // The event log's lines: every line a step adds is one refusal of a feature of another model, one
-// JSON object; when no fault was injected, as many as the refusals the step had to make.
+// JSON object; when no fault was injected, as many as the refusals the step had to make. Only
+// the feature writes may add lines, so in the incremental pass the log is looked at after those
+// and at the end of the input (a line another step wrote shows there, and the second pass, which
+// looks after every step, names the step); `eachStep` looks after every step.
 class EventLines {
  public:
-  explicit EventLines(std::string path) : path_(std::move(path)) {}
+  EventLines(std::string path, bool eachStep) : path_(std::move(path)), eachStep_(eachStep) {}
   void Check(const ServiceCall& call, const StepResult& result, const qor::fuzz::Prediction& prediction,
              long long faults) {
+    const bool refuses = call.service.rfind("QORUtSpecAccess::SetFeature", 0) == 0;
+    if (!refuses && !eachStep_) return;
     // Only what the step added to the log is read: most steps add nothing. (A plain stat: the
     // file-system library's would make a path and its allocations on every step.)
+    const std::vector<std::string> lines = Added();
+    CheckLines(call.service, lines);
+    const std::size_t added = lines.size();
+    if (added > 0 && !refuses) Finding(call.service + " wrote " + std::to_string(added) + " event lines");
+    if (faults == 0 && refuses && prediction.expect == qor::fuzz::Expect::kMustFail &&
+        prediction.why == "a feature of another model" && added != 1 && result.outcome) {
+      Finding(call.service + " refused a feature of another model with " + std::to_string(added) + " event lines");
+    }
+  }
+
+  // At the end of the input: no step but a feature write may have added a line.
+  void CheckEnd() {
+    if (eachStep_) return;
+    const std::vector<std::string> lines = Added();
+    CheckLines("a step of this input", lines);
+    if (!lines.empty()) Finding("a step of this input wrote " + std::to_string(lines.size()) + " event lines");
+  }
+
+ private:
+  // The lines added since the log was last read.
+  std::vector<std::string> Added() {
     struct stat status {};
     const bool found = ::stat(path_.c_str(), &status) == 0;
     const auto size = found ? static_cast<std::uintmax_t>(status.st_size) : 0;
@@ -337,24 +363,20 @@ class EventLines {
       for (std::string line; std::getline(log, line);) lines.push_back(line);
       read_ = size;
     }
-    const std::size_t added = lines.size();
+    return lines;
+  }
+  void CheckLines(const std::string& service, const std::vector<std::string>& lines) {
     for (const std::string& text : lines) {
       const nlohmann::json line = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
       const bool refusal = line.is_object() && line.size() == 1 && line.contains("error") &&
                            line["error"].is_string() && line["error"].get<std::string>().rfind(kRefusal, 0) == 0;
-      if (!refusal) Finding(call.service + " wrote an event line that is no refusal: " + text);
-    }
-    const bool refuses = call.service.rfind("QORUtSpecAccess::SetFeature", 0) == 0;
-    if (added > 0 && !refuses) Finding(call.service + " wrote " + std::to_string(added) + " event lines");
-    if (faults == 0 && refuses && prediction.expect == qor::fuzz::Expect::kMustFail &&
-        prediction.why == "a feature of another model" && added != 1 && result.outcome) {
-      Finding(call.service + " refused a feature of another model with " + std::to_string(added) + " event lines");
+      if (!refusal) Finding(service + " wrote an event line that is no refusal: " + text);
     }
   }
 
- private:
   static constexpr const char* kRefusal = "Setting a feature from a different model into the attribute ";
   std::string path_;
+  bool eachStep_;
   std::uintmax_t read_ = 0;  // bytes of the log read so far
 };
 
@@ -440,7 +462,7 @@ void RunInput(const std::uint8_t* data, std::size_t size, bool wholeChecks) {
       plan.code = kInjectedCode;
     }
     FaultSchedule faults(plan);
-    EventLines eventLines(environment.EventLog().DefaultLog());
+    EventLines eventLines(environment.EventLog().DefaultLog(), eachStepWhole);
     qor::test::ObjectLabels labels;
     Handles handles;
     ModelState state;
@@ -497,6 +519,22 @@ void RunInput(const std::uint8_t* data, std::size_t size, bool wholeChecks) {
       Handles members;
       const bool moved = unknown && !qor::fuzz::SameMembers(model, handles);
       if (moved) members = qor::fuzz::Members(model);
+      // An unmodeled step that can write only one attribute of its subject is read back on that
+      // attribute alone, like a modeled one.
+      const std::string subject = labels.Of(given.subject);
+      const std::string reached =
+          unknown && !moved ? qor::fuzz::AttributeReached(call.service, given, prediction, state, subject) : "";
+      const qor::fuzz::Prediction oneAttribute{.aspect = qor::fuzz::Aspect::kAttribute, .attribute = reached};
+      const qor::fuzz::Prediction& aspect = reached.empty() ? prediction : oneAttribute;
+      // The common case is checked without copying a feature (AspectHolds); a step it does not
+      // hold for is judged again the full way below, which words the finding.
+      if (!moved && !eachStepWhole && (!unknown || !reached.empty()) &&
+          prediction.expect != qor::fuzz::Expect::kUnchanged &&
+          qor::fuzz::AspectHolds(handles, subject, labels, state, aspect, result.Succeeded())) {
+        eventLines.Check(call, result, prediction, injected);
+        if (held) break;
+        continue;
+      }
       ModelState after;
       std::vector<std::string> gone;
       bool whole = false;
@@ -506,17 +544,10 @@ void RunInput(const std::uint8_t* data, std::size_t size, bool wholeChecks) {
         whole = !qor::fuzz::ReadMembershipChange(members, handles, GivenLabels(given, labels), labelsAfter, state,
                                                  after, gone);
         if (whole) after = model.State(&labelsAfter, &members);
-      } else if (unknown) {
-        const std::string subject = labels.Of(given.subject);
-        if (const std::string reached = qor::fuzz::AttributeReached(call.service, given, prediction, state, subject);
-            !reached.empty()) {
-          const qor::fuzz::Prediction oneAttribute{.aspect = qor::fuzz::Aspect::kAttribute, .attribute = reached};
-          after = qor::fuzz::ReadModeledAspect(handles, subject, labels, state, oneAttribute);
-        } else {
-          after = qor::fuzz::ReadGivenFeatures(handles, GivenLabels(given, labels), labels, state);
-        }
+      } else if (unknown && reached.empty()) {
+        after = qor::fuzz::ReadGivenFeatures(handles, GivenLabels(given, labels), labels, state);
       } else if (prediction.expect != qor::fuzz::Expect::kUnchanged) {
-        after = qor::fuzz::ReadModeledAspect(handles, labels.Of(given.subject), labels, state, prediction);
+        after = qor::fuzz::ReadModeledAspect(handles, subject, labels, state, aspect);
       }
       if (const std::string wrong = qor::fuzz::StepVerdict(call.service, result.Text(), result.Succeeded(), partWritten,
                                                            prediction, state, after);
@@ -557,6 +588,7 @@ void RunInput(const std::uint8_t* data, std::size_t size, bool wholeChecks) {
       }
       if (held) break;  // the input is run again, with the whole model read after each step
     }
+    if (!held && !WithoutOracle()) eventLines.CheckEnd();
     // The whole model once more: a step that changed what it was not to change shows here.
     if (sound && !held && wholeChecks && !WithoutOracle()) {
       const ModelState whole = model.State();

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,6 +165,126 @@ inline std::string AttributeReached(const std::string& service, const Inputs::Gi
   // Component lists own what they hold: a write there may take features out of the model.
   if (feature->second.attributes.at(name).type == tk_component) return {};
   return name;
+}
+
+// The common case of ReadModeledAspect, StepVerdict and Bookkeeping in one pass, without copying
+// any feature: the aspect of the subject that `prediction` names is read back and held to what the
+// step must leave (the prediction on success of a modeled step, the state before on a failure,
+// anything on success of a step the oracle does not model), and for a link attribute whose links
+// changed, the fathers and referrers of the features it names before and after are held to
+// those the links make. True when all holds: `state` then takes what was read. False when
+// something does not hold, or the step is not of this shape: the caller judges it the full way,
+// which reads again and words the finding (reading changes nothing).
+inline bool AspectHolds(const Handles& handles, const std::string& subject, const qor::test::ObjectLabels& labels,
+                        ModelState& state, const Prediction& prediction, bool succeeded) {
+  auto known = state.features.find(subject);
+  if (known == state.features.end() || prediction.aspect == Aspect::kNothing) return false;
+  if (succeeded && prediction.expect == Expect::kMustFail) return false;
+  FeatureState& then = known->second;
+  // What success of a modeled step must leave: the prediction's state of the subject, or null.
+  const FeatureState* made = nullptr;
+  if (succeeded && prediction.expect == Expect::kModeled) {
+    auto found = prediction.expected.features.find(subject);
+    if (found == prediction.expected.features.end()) return false;
+    made = &found->second;
+  }
+  const bool anything = succeeded && prediction.expect == Expect::kUnknown;
+  ZYMISpecObject* feature = handles.at(subject);
+  switch (prediction.aspect) {
+    case Aspect::kAlias: {
+      std::optional<std::string> alias = then.alias;
+      if (ZYMIAlias_var aliased(feature); aliased) alias = aliased->GetAlias().Str();
+      if (!anything && alias != (made ? made->alias : then.alias)) return false;
+      then.alias = std::move(alias);
+      return true;
+    }
+    case Aspect::kUpToDate: {
+      const bool upToDate = feature->IsUpToDate({});
+      if (!anything && upToDate != (made ? made->upToDate : then.upToDate)) return false;
+      then.upToDate = upToDate;
+      return true;
+    }
+    default:
+      break;
+  }
+  const std::string& name = prediction.attribute;
+  auto before = then.attributes.find(name);
+  if (before == then.attributes.end()) return false;
+  ZYMISpecAttrAccess_var access(feature);
+  const ZYMISpecAttrKey_var key = access ? qor::test::KeyOf(access, name.c_str()) : ZYMISpecAttrKey_var();
+  if (!key) return false;
+  qor::test::AttributeState now = qor::test::snapshot_detail::ReadAttribute(access, key, labels);
+  if (!anything) {
+    const qor::test::AttributeState* expected = &before->second;
+    if (made) {
+      if (auto predicted = made->attributes.find(name); predicted != made->attributes.end()) {
+        expected = &predicted->second;
+      }
+    }
+    if (!(now == *expected)) return false;
+  }
+  const bool linkType = IsLinkType(now.type) || IsLinkType(before->second.type);
+  if (!linkType || now == before->second) {
+    before->second = std::move(now);
+    return true;
+  }
+  if (now.type != before->second.type) return false;
+  // The links of the subject changed: the features they name before and after must have the
+  // referrers and fathers the new links make (as Bookkeeping derives them, the subject being the
+  // one feature whose links changed).
+  std::set<std::string> reached;
+  AddTargets(before->second, state, reached);
+  AddTargets(now, state, reached);
+  std::vector<std::pair<std::string, FeatureState*>> read;
+  for (const std::string& label : reached) read.emplace_back(label, &state.features.at(label));
+  // The subject's links after the step: its attributes with the one read substituted.
+  auto linksTo = [&](const std::string& label, bool& owns) {
+    bool links = false;
+    owns = false;
+    for (const auto& [attributeName, attribute] : then.attributes) {
+      const qor::test::AttributeState& current = attributeName == name ? now : attribute;
+      if (!IsLinkType(current.type)) continue;
+      for (const std::string& value : current.values) {
+        if (TargetOf(current, value) != label) continue;
+        links = true;
+        if (current.type == tk_component) owns = true;
+      }
+    }
+    return links;
+  };
+  // What was read is kept apart until all of it holds: a failing check leaves `state` as it was.
+  std::vector<std::set<std::string>> referrersRead;
+  std::vector<std::string> fathersRead;
+  for (const auto& [label, target] : read) {
+    const ZYMISpecObject_var father = ZYMISpecObject_var::Adopt(handles.at(label)->GetFather());
+    std::string fatherNow = labels.Of(father);
+    std::set<std::string> referrersNow;
+    if (ZYMISpecAttrAccess_var targetAccess(handles.at(label)); targetAccess) {
+      if (const std::unique_ptr<ZYMListValZYMBaseUnknown_var> list(
+              targetAccess->ListReferrers(IID_ZYMISpecObject, 0, 1));
+          list) {
+        for (const ZYMBaseUnknown_var& referrer : *list) referrersNow.insert(labels.Of(referrer));
+      }
+    }
+    std::set<std::string> referrers = target->referrers;
+    std::string fatherMade = target->father;
+    referrers.erase(subject);
+    if (fatherMade == subject) fatherMade = "-";
+    bool owns = false;
+    if (linksTo(label, owns)) {
+      referrers.insert(subject);
+      if (owns) fatherMade = subject;
+    }
+    if (fatherNow != fatherMade || referrersNow != referrers) return false;
+    fathersRead.push_back(std::move(fatherNow));
+    referrersRead.push_back(std::move(referrersNow));
+  }
+  before->second = std::move(now);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    read[i].second->father = std::move(fathersRead[i]);
+    read[i].second->referrers = std::move(referrersRead[i]);
+  }
+  return true;
 }
 
 // After a step the oracle does not model (and that made, deleted and renamed no feature): the

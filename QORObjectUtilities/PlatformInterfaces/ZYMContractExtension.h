@@ -4,8 +4,9 @@
 // when the platform does not define the function (the library refers to it weakly), or the
 // function answers null, the library takes the contract's steps throughout.
 //
-// Every step below is asked only of an attribute access that AttributesOf has answered: the
-// platform answers the steps for the objects it chooses to (its own features), and null elsewhere.
+// Every step below but AttributesOf and SpecObjectOf is asked only of an attribute access that
+// AttributesOf has answered: the platform answers those two for the objects it chooses to (its
+// own features), and null elsewhere.
 #pragma once
 
 #include <vector>
@@ -22,6 +23,10 @@ class ZYMContractExtension {
   // reference: valid while the caller's own reference on object lasts. Null when object is not one
   // the extension serves (the library then casts as the contract says).
   virtual ZYMISpecAttrAccess* AttributesOf(ZYMBaseUnknown* object) = 0;
+  // The interface that a cast of object to ZYMISpecObject gives, without a reference, as
+  // AttributesOf: valid while the caller's reference on object lasts; null when object is not one
+  // the extension serves.
+  virtual ZYMISpecObject* SpecObjectOf(ZYMBaseUnknown* object) = 0;
   // What attributes->GetSpecObject(name, position) gives, without the reference: valid until the
   // model next changes. Null when there is no feature there.
   virtual ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) = 0;

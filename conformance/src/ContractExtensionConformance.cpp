@@ -38,6 +38,20 @@ void AttributesAreTheCastsWithoutAReference(ContractExtension& test) {
   EXPECT_EQ(test.extension->AttributesOf(nullptr), nullptr);
 }
 
+// SpecObjectOf gives the very interface the cast to ZYMISpecObject gives, from any interface of
+// the feature, and takes no reference.
+void SpecObjectsAreTheCastsWithoutAReference(ContractExtension& test) {
+  ZYMISpecObject_var pad = test.Create(kPad);
+  ZYMISpecAttrAccess_var attributes = AttributesOf(pad);
+  const ULONG before = ReferenceCount(pad);
+  for (ZYMBaseUnknown* object :
+       {static_cast<ZYMBaseUnknown*>(pad.get()), static_cast<ZYMBaseUnknown*>(attributes.get())}) {
+    EXPECT_EQ(test.extension->SpecObjectOf(object), pad.get());
+    EXPECT_EQ(ReferenceCount(pad), before);
+  }
+  EXPECT_EQ(test.extension->SpecObjectOf(nullptr), nullptr);
+}
+
 // PeekSpecObject gives the feature GetSpecObject gives, at every position, without a reference.
 void PeekedFeaturesAreTheReadsWithoutAReference(ContractExtension& test) {
   ZYMISpecObject_var pad = test.Create(kPad);
@@ -147,6 +161,7 @@ void RegisterContractExtensionTests() {
   };
   for (const Named& test :
        {Named{"AttributesAreTheCastsWithoutAReference", &AttributesAreTheCastsWithoutAReference, __LINE__},
+        Named{"SpecObjectsAreTheCastsWithoutAReference", &SpecObjectsAreTheCastsWithoutAReference, __LINE__},
         Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
         Named{"PeekedListsAreTheReadsWithoutAReference", &PeekedListsAreTheReadsWithoutAReference, __LINE__},
         Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__}}) {

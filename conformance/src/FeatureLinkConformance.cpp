@@ -99,6 +99,7 @@ TEST_F(FeatureLinks, ComponentsOwnTheirElements) {
   EXPECT_LT(AttributesOf(other)->SetSpecObject("Children", child, 0, false), 0) << "a second father";
   EXPECT_LT(AttributesOf(child)->SetSpecObject("Children", pad, 0, false), 0) << "its own ancestor";
   EXPECT_LT(attributes->SetSpecObject("Children", pad, 0, false), 0) << "its own father";
+  EXPECT_LT(attributes->SetSpecObject("Children", document.part, 0, false), 0) << "the document's part";
   EXPECT_EQ(attributes->GetListSize("Children"), 1);
 
   ASSERT_EQ(attributes->Unset("Children"), S_OK);

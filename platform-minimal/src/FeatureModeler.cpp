@@ -342,8 +342,8 @@ std::vector<Feature*> Feature::Owned() {
 // --- Links, ownership and removal. -------------------------------------------------------------------
 
 // A feature may hold target in slot (null: a new slot) unless target is out of any document,
-// or, for an owned element, is this feature, one of its ancestors, owned elsewhere, or of
-// another document.
+// or, for an owned element, is this feature, one of its ancestors, owned elsewhere, of another
+// document, or the document's part (the root of its tree).
 bool Feature::MayHold(const Attribute& attribute, const Value* slot, Feature* target) {
   const bool removedMayLink = Damaged("removed-feature-links");
   if (!container && !removedMayLink) return false;
@@ -351,7 +351,7 @@ bool Feature::MayHold(const Attribute& attribute, const Value* slot, Feature* ta
   if (!target->container && !removedMayLink) return false;
   if (attribute.Element() != tk_component) return true;
   if (slot && slot->feature == target) return true;
-  if (target->container != container) return false;
+  if (target->container != container || target->isPart) return false;
   if (target->father_ && !Damaged("second-father-allowed")) return false;
   for (Feature* ancestor = this; ancestor; ancestor = ancestor->father_) {
     if (ancestor == target) return false;

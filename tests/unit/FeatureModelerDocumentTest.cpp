@@ -254,23 +254,30 @@ TEST_F(FeatureModelerDocumentTest, RemovalsInARunNameTheNextMember) {
     std::vector<ZYMISpecObject_var> made;
     for (std::size_t i = 0; i < c.features; ++i) made.push_back(CreateFeature(doc, "DocMechanical"));
     const auto feature = [&made](std::size_t index) { return Feature::From(made[index].get()); };
-    // The first feature beyond index along step that is still a member, or null.
-    const auto nextMember = [&](std::size_t index, int step) -> const Feature* {
-      for (auto at = static_cast<std::ptrdiff_t>(index) + step; at >= 0 && at < std::ssize(made); at += step) {
-        if (feature(static_cast<std::size_t>(at))->DocumentOf()) return feature(static_cast<std::size_t>(at));
+    // The index of the first feature beyond index along step that is still a member, or -1.
+    const auto nextMember = [&](std::ptrdiff_t index, int step) -> std::ptrdiff_t {
+      for (std::ptrdiff_t at = index + step; at >= 0 && at < std::ssize(made); at += step) {
+        if (feature(static_cast<std::size_t>(at))->DocumentOf()) return at;
       }
-      return nullptr;
+      return -1;
+    };
+    const auto featureAt = [&](std::ptrdiff_t index) -> const Feature* {
+      return index < 0 ? nullptr : feature(static_cast<std::size_t>(index));
     };
     EXPECT_EQ(document->NextInRun(*feature(0)), nullptr);  // nothing removed yet
     for (const std::vector<std::size_t>& run : c.runs) {
       std::size_t named = 0;
       for (std::size_t i = 1; i < run.size(); ++i) {
         LifeCycleObject_var(made[run[i - 1]])->remove(0);
-        const Feature* guess = document->NextInRun(*feature(run[i]));
-        const Feature* expected = nextMember(run[i], run[i] > run[i - 1] ? 1 : -1);
-        if (guess) {
-          EXPECT_EQ(guess, expected) << "removal " << i;
+        const int step = run[i] > run[i - 1] ? 1 : -1;
+        const std::ptrdiff_t expected = nextMember(static_cast<std::ptrdiff_t>(run[i]), step);
+        if (const Feature* guess = document->NextInRun(*feature(run[i]))) {
+          EXPECT_EQ(guess, featureAt(expected)) << "removal " << i;
           ++named;
+          // Two ahead: the member beyond the next one, or nothing.
+          if (const Feature* twoAhead = document->NextInRun(*feature(run[i]), 2)) {
+            EXPECT_EQ(twoAhead, featureAt(nextMember(expected, step))) << "removal " << i << ", two ahead";
+          }
         }
       }
       LifeCycleObject_var(made[run.back()])->remove(0);

@@ -254,6 +254,22 @@ TEST_F(SpecAccessAllOrNothing, RefusedCallsChangeNothingBeforeTheirRefusal) {
        [&] {
          return QORUtSpecAccess::SetFeatureArr(body_, "Holes", ListOf({b_, c_}));
        }},
+      {"an owning list holding its own owner", nothing,
+       [&] {
+         return QORUtSpecAccess::SetFeatureArr(body_, "Holes", ListOf({c_, body_}));
+       }},
+      {"an owning list holding a feature that another feature owns", nothing,
+       [&] {
+         return QORUtSpecAccess::SetFeatureArr(body_, "Holes", ListOf({c_, d_}));
+       }},
+      {"a shape-modeler owning list holding a feature that another feature owns", nothing,
+       [&] {
+         return QORUtSpecAccess::SetFeatureArr(surface_, "Pieces", ListOf({f_, a_}));
+       }},
+      {"an owning list holding the part", nothing,
+       [&] {
+         return QORUtSpecAccess::SetFeatureArr(body_, "Holes", ListOf({c_, ZYMISpecObject_var(document_.part)}));
+       }},
       {"a shape-modeler list holding a feature taken out of its document", [&] { Remove(e_); },
        [&] {
          return QORUtSpecAccess::SetFeatureArr(surface_, "Pieces", ListOf({f_, e_}));

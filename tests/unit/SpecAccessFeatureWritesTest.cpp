@@ -323,7 +323,9 @@ TEST_F(SpecAccessFeatureWrites, WholeListRewriteThatFailsWritesTheListFoundBack)
 
 // Before an owning list is cleared, each of its entries is noticed as kept, once per entry, so
 // that the clearing only takes them out and the list found can be written back if a write fails.
-// Once the new list is written, the entries that went and have no father leave the model.
+// Once the new list is written, the entries that went and have no father leave the model. The
+// entries of the new list are each asked once, before anything is written, whether another feature
+// owns them; those that stay are not asked again.
 TEST_F(SpecAccessFeatureWrites, OwningListNoticesEveryEntryBeforeTheClearing) {
   auto feature = VettingFeature();
   feature->AnswerKey(1, tk_component);
@@ -341,8 +343,8 @@ TEST_F(SpecAccessFeatureWrites, OwningListNoticesEveryEntryBeforeTheClearing) {
     EXPECT_CALL(*feature, SetSpecObject(StrEq("Bodies"), _, 0, false)).Times(3);
     EXPECT_CALL(*b, GetFather()).WillOnce(Return(nullptr));
   }
-  EXPECT_CALL(*a, GetFather()).Times(0);
-  EXPECT_CALL(*c, GetFather()).Times(0);
+  EXPECT_CALL(*a, GetFather()).Times(1);
+  EXPECT_CALL(*c, GetFather()).Times(1);
   const ZYMListValZYMBaseUnknown_var list{c->AsValue(), a->AsValue(), d->AsValue()};
   EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeatureArr(feature->AsFeature(), "Bodies", list), S_OK));
 }

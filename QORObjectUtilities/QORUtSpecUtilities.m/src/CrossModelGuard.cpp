@@ -3,6 +3,7 @@
 // and, in a development stage, sends a report with the calling stack to the system log.
 #include <string>
 
+#include "CallAttributes.h"
 #include "EventLogLine.h"
 #include "FeatureSteps.h"
 #include "QORAppUtilities.h"
@@ -31,7 +32,13 @@ void ReportToSystemLog(const ZYMStackTrace& trace) {
 }  // namespace
 
 // Inline into the guard, which derives a model for every element of a whole-list write.
-[[gnu::always_inline]] inline ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) : specObject_(feature) {
+[[gnu::always_inline]] inline ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) {
+  if (!feature) return;
+  if (ZYMContractExtension* extension = ContractExtension()) specObject_ = extension->SpecObjectOf(feature);
+  if (!specObject_) {
+    cast_ = ZYMISpecObject_var(feature);
+    specObject_ = cast_.get();
+  }
   if (!specObject_) return;
   container_ = specObject_->GetFeatContainer();
 }
@@ -61,13 +68,13 @@ CrossModelGuard::CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString
 
 // Not inlined into the write services, so that the stack it captures always has the same frames
 // below the write service's caller.
-[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value,
-                                                              ZYMISpecObject_var* castOut, bool* inNoDocument) {
+[[gnu::noinline]] bool CrossModelGuard::IsCrossModelReference(const ZYMBaseUnknown_var& value, ZYMISpecObject** castOut,
+                                                              bool* inNoDocument) {
   if (inNoDocument) *inNoDocument = false;
   if (!value) return false;
   ModelOfFeature valueModel(value);
   if (inNoDocument) *inNoDocument = valueModel.IsFeature() && !valueModel.IsKnown();
-  if (castOut) *castOut = valueModel.TakeSpecObject();
+  if (castOut) *castOut = valueModel.SpecObject();
   if (!valueModel.IsKnown()) return false;
   if (!owner_) owner_.emplace(feature_);
   if (!owner_->IsOtherThan(valueModel)) return false;

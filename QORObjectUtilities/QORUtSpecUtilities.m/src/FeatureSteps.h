@@ -55,15 +55,21 @@ class ModelOfFeature {
   bool IsKnown() const noexcept { return !!container_; }
   // True when both models are known and are not the same.
   bool IsOtherThan(ModelOfFeature& other);
-  // The feature as a spec object (empty when it is none), handed over: the cast that found the
-  // model, for a caller that would otherwise cast the same object again.
-  ZYMISpecObject_var TakeSpecObject() noexcept { return std::move(specObject_); }
+  // The feature as a spec object (null when it is none), without a reference: the cast that found
+  // the model, for a caller that would otherwise cast the same object again; valid while the
+  // caller's own reference on the object lasts.
+  ZYMISpecObject* SpecObject() const noexcept { return specObject_; }
 
  private:
   // The part of the container, found once.
   const ZYMIPrtPart_var& Part();
 
-  ZYMISpecObject_var specObject_;
+  // Borrowed through the contract extension, so that deriving the model of each element of a long
+  // list does not take and give back a reference on each (a miss apiece on a feature that is not in
+  // the cache: the count and the interface the guard reads are on different lines); otherwise the
+  // contract's cast, whose reference cast_ holds.
+  ZYMISpecObject* specObject_ = nullptr;
+  ZYMISpecObject_var cast_;
   ZYMIContainer_var container_;
   ZYMIPrtPart_var part_;
   bool partAsked_ = false;
@@ -77,10 +83,11 @@ class CrossModelGuard {
   CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
   // True when value belongs to another model than the feature; the refusal is then already logged
   // (the event line, and the system-log report in a development stage). When castOut is given, it
-  // receives value cast to ZYMISpecObject (empty for an empty value or one that is no spec object).
+  // receives value cast to ZYMISpecObject (null for an empty value or one that is no spec object),
+  // without a reference: valid while the caller's own reference on value lasts.
   // When inNoDocument is given, it is set to whether value is a feature that stands in no container
   // (one taken out of its document), which the feature modeler refuses as a link value.
-  bool IsCrossModelReference(const ZYMBaseUnknown_var& value, ZYMISpecObject_var* castOut = nullptr,
+  bool IsCrossModelReference(const ZYMBaseUnknown_var& value, ZYMISpecObject** castOut = nullptr,
                              bool* inNoDocument = nullptr);
 
  private:

@@ -88,6 +88,31 @@ FeatureList Adopted(FeatureList* made) {
   return owned ? std::move(*owned) : FeatureList();
 }
 
+// True when `list` holds an element that the feature modeler would refuse as an owned element of
+// owner's attribute that owns its elements: the owner itself or one of its ancestors (the owner
+// would own itself), a feature that has another father, or the document's part (the root of the
+// tree). Either branch of the rewrite would meet the refusal only at that element's turn, with the
+// list part rewritten, and then depend on its write back; so it is found before anything is
+// written. The ancestors are found once, by walking up the owner's fathers (a loop, not a
+// recursion; a repeated father ends it), and each element costs one father query.
+bool HoldsARefusedOwnedElement(ZYMISpecObject* owner, const FeatureList& list) {
+  FeatureIdentities ancestors(FeatureList{});
+  ancestors.Add(ZYMBaseUnknown_var(owner));
+  for (auto up = ZYMISpecObject_var::Adopt(owner->GetFather()); up; up = ZYMISpecObject_var::Adopt(up->GetFather())) {
+    if (!ancestors.Add(ZYMBaseUnknown_var(up.get()))) break;
+  }
+  ZYMIPrtPart_var part;
+  if (ZYMIPrtContainer_var container(owner->GetFeatContainer()); container) part = container->GetPart();
+  for (const ZYMBaseUnknown_var& element : list) {
+    const ZYMISpecObject_var owned(element);
+    if (!owned) continue;
+    if (ancestors.Contains(element) || (part && ZYMBaseUnknown_var::equal_to(part, element))) return true;
+    const auto father = ZYMISpecObject_var::Adopt(owned->GetFather());
+    if (father && !ZYMBaseUnknown_var::equal_to(father, owner)) return true;
+  }
+  return false;
+}
+
 // --- The shape modeler's rewrite ----------------------------------------------------------------
 
 // Removes `removals`, resets the attribute and writes every element of `accepted` with index 0. A
@@ -126,6 +151,11 @@ std::optional<HRESULT> RewriteThroughShapeModeler(ZYMBaseUnknown* feature, const
   if (!gsm) return std::nullopt;
   // One step, made whole or not at all by the shape modeler itself.
   if (accepted.Size() == 0) return gsm->Clear(key);
+  // The ordinary branch refuses such a list before it writes anything.
+  if (key && key->GetListType() == tk_component) {
+    if (ZYMISpecObject_var owner(feature); owner && HoldsARefusedOwnedElement(owner.get(), accepted))
+      return std::nullopt;
+  }
 
   const FeatureList found = Adopted(attributes->GetListSpecObject(key, 0));
   const FeatureIdentities staying(accepted);
@@ -245,6 +275,7 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   const std::optional<TCKind> elementType = key ? std::optional(key->GetListType()) : std::nullopt;
   if (!HoldsFeatures(elementType)) return E_INVALIDARG;
   const bool owning = elementType == tk_component;
+  if (owning && HoldsARefusedOwnedElement(owner.get(), list)) return E_INVALIDARG;
   const char* narrowName = name.ConvertToChar();
   HRESULT result = S_OK;
   try {
@@ -284,7 +315,7 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
       qor::spec::PrefetchObject(list[position + static_cast<int>(qor::spec::kAhead)].get());
     }
     const ZYMBaseUnknown_var& element = list[position];
-    ZYMISpecObject_var cast;
+    ZYMISpecObject* cast = nullptr;
     bool inNoDocument = false;
     const bool crossModel = guard.IsCrossModelReference(element, &cast, &inNoDocument);
     holdsFeatureInNoDocument = holdsFeatureInNoDocument || inNoDocument;
@@ -296,7 +327,7 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
       continue;
     }
     if (filtered) filtered->Append(element);
-    elements.push_back(cast.get());
+    elements.push_back(cast);
   }
   // The feature modeler refuses a feature taken out of its document as a link value, and it would
   // refuse it only when its turn came, with part of the list rewritten: the write back of the old

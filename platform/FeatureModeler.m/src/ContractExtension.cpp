@@ -1,6 +1,6 @@
 // The embedded platform's contract extension (ZYMContractExtension.h): the attribute access of its
-// own features without a reference, the feature and list reads without them, and the scalar
-// writes by key.
+// own features and their spec objects without a reference, the feature and list reads without
+// them, and the scalar writes by key.
 #include "ContractExtension.h"
 
 #include <atomic>
@@ -18,22 +18,30 @@ std::atomic<bool> g_withheld{false};
 // The attribute access the extension answered is a feature's own: AttributesOf gives no other.
 Feature* FeatureOf(ZYMISpecAttrAccess* attributes) { return static_cast<Feature*>(attributes); }
 
-// AttributesOf for an object that is not known at once as a feature: the feature behind it, if any.
-[[gnu::noinline]] ZYMISpecAttrAccess* AttributesOfOther(ZYMBaseUnknown* object) {
+// The interface I of the feature behind object, for an object that is not known at once as a
+// feature.
+template <class I>
+[[gnu::noinline]] I* InterfaceOfOther(ZYMBaseUnknown* object) {
   Feature* feature = Feature::From(object);
-  return feature ? static_cast<ZYMISpecAttrAccess*>(feature) : nullptr;
+  return feature ? static_cast<I*>(feature) : nullptr;
+}
+
+// The interface I of the feature behind object, if any. A feature is told from any of its
+// interface pointers by its type's one type_info object (the modeler's, as no other library
+// defines the class), without a call; any other object takes the exact type test, out of line.
+template <class I>
+I* InterfaceOfFeature(ZYMBaseUnknown* object) {
+  if (object && &typeid(*object) == &typeid(Feature)) [[likely]]
+    return static_cast<Feature*>(dynamic_cast<void*>(object));
+  return InterfaceOfOther<I>(object);
 }
 
 class EmbeddedContractExtension final : public ZYMContractExtension {
  public:
-  // A feature is told from any of its interface pointers by its type's one type_info object (the
-  // modeler's, as no other library defines the class), without a call; any other object takes the
-  // exact type test, out of line.
   ZYMISpecAttrAccess* AttributesOf(ZYMBaseUnknown* object) override {
-    if (object && &typeid(*object) == &typeid(Feature)) [[likely]]
-      return static_cast<Feature*>(dynamic_cast<void*>(object));
-    return AttributesOfOther(object);
+    return InterfaceOfFeature<ZYMISpecAttrAccess>(object);
   }
+  ZYMISpecObject* SpecObjectOf(ZYMBaseUnknown* object) override { return InterfaceOfFeature<ZYMISpecObject>(object); }
   ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) override {
     return FeatureOf(attributes)->PeekSpecObject(name, position);
   }

@@ -97,15 +97,15 @@ void Document::RemoveMember(Feature* feature) {
 // grows: the members behind a squeezed run keep their places, but their positions follow on.
 // An empty handle there (a member removed since the last compaction) names nothing, and so does
 // the removal after a renumbering, which forgets the run.
-Feature* Document::NextInRun(const Feature& feature) const noexcept {
+Feature* Document::NextInRun(const Feature& feature, std::size_t distance) const noexcept {
   if (lastRemovedPlace_ == kNoPlace || feature.DocumentOf() != this) return nullptr;
   const std::size_t place = feature.MemberIndex();
   const std::size_t position = PositionOf(place);
   std::size_t next = kNoPlace;
-  if (place + 1 == lastRemovedPlace_ && position > 0) {
-    next = position - 1;  // the run grows towards the front
+  if (place + 1 == lastRemovedPlace_ && position >= distance) {
+    next = position - distance;  // the run grows towards the front
   } else if (place == lastRemovedPlace_ + 1) {
-    next = position + 1;  // the run grows towards the back
+    next = position + distance;  // the run grows towards the back
   }
   return next < members_.size() ? members_[next].get() : nullptr;
 }

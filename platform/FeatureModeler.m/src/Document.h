@@ -35,12 +35,16 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   void RemoveMember(Feature* feature);
   // A whole set of features usually goes by removals in a run: one member after another, in the
   // order they joined or in reverse. When feature, about to be removed, is next to the member
-  // removed last, the member beyond it along the run is likely the next to go: that member, or
-  // null (no run, or nobody there). A guess that reads only the members' handles.
-  Feature* NextInRun(const Feature& feature) const noexcept;
-  // Asks for the lines of NextInRun(feature), so that they arrive while this removal works.
+  // removed last, the members beyond it along the run are likely the next to go: the one at
+  // distance 1 or 2 along the run, or null (no run, or nobody there). A guess that reads only the
+  // members' handles.
+  Feature* NextInRun(const Feature& feature, std::size_t distance = 1) const noexcept;
+  // Asks for what the next removals of a run read, so that it arrives while this one works: the
+  // lines of the member two ahead, and the attributes of the next one, whose own lines the
+  // removal before this one asked for.
   void PrefetchNextInRun(const Feature& feature) const noexcept {
-    if (const Feature* next = NextInRun(feature)) next->PrefetchObjectLines();
+    if (const Feature* after = NextInRun(feature, 2)) after->PrefetchObjectLines(true);
+    if (const Feature* next = NextInRun(feature, 1)) next->PrefetchHoldingAttributes();
   }
   void SetPart(Feature* part) noexcept { part_ = part; }
   // The first member that offers iid, with a new reference; or null.

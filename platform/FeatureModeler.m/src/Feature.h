@@ -194,9 +194,11 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // A removal reads three to four lines of the feature and the lines of its attributes that can
   // hold objects, each a load from main memory in a large model. Asking for them together, before
   // the steps that read them, lets those loads overlap instead of waiting one after another.
-  // This asks for the feature's own lines: the removal's, and the document's for the member that
-  // a run of removals reaches next.
-  void PrefetchObjectLines() const noexcept;
+  // This asks for the feature's own lines: the removal's (whose first line was read already), and
+  // the document's for the members that a run of removals reaches next (withFirst: the first too).
+  void PrefetchObjectLines(bool withFirst = false) const noexcept;
+  // Asks for the lines of the attributes that can hold objects, once the feature's own are in.
+  void PrefetchHoldingAttributes() const noexcept;
 
   // The model files read and rebuild every part of a feature's state, around its interfaces.
   friend class ModelFileAccess;
@@ -273,8 +275,6 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   void ForgetKept(Feature* element);
   void DropPointing();
   void RemoveFromModel();
-  // Asks for the lines of the attributes that can hold objects (see PrefetchObjectLines).
-  void PrefetchHoldingAttributes() const noexcept;
 
   // What walks over many features read of each one (its document and father, whether anything
   // refers to it) comes first, so that it shares the object's first cache lines with the

@@ -233,24 +233,25 @@ void Feature::RemoveFromModel() {
   }
 }
 
-namespace {
-constexpr std::size_t kLine = 64;
-
-// Asks for every cache line of [first, first + size); the loads go on while the caller works.
-void PrefetchLines(const void* first, std::size_t size) noexcept {
-  const auto start = reinterpret_cast<std::uintptr_t>(first) & ~(kLine - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(first) + size;
-  for (std::uintptr_t line = start; line < end; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
+// The line of the feature's start is read first by whoever hands the feature over; what a
+// removal reads of the rest (everything before the name and the UUID, which come last) lies in
+// the lines of the next 192 bytes, wherever the object starts in its first line.
+void Feature::PrefetchObjectLines(bool withFirst) const noexcept {
+  const char* const start = reinterpret_cast<const char*>(this);
+  if (withFirst) __builtin_prefetch(start);
+  __builtin_prefetch(start + 64);
+  __builtin_prefetch(start + 128);
+  __builtin_prefetch(start + 192);
 }
-}  // namespace
-
-void Feature::PrefetchObjectLines() const noexcept { PrefetchLines(this, sizeof(Feature)); }
 
 // The attribute block's address is in the feature's own lines; the lines of the attributes that
-// a removal walks are asked for once it is known.
+// a removal walks (an attribute may straddle two) are asked for once it is known.
 void Feature::PrefetchHoldingAttributes() const noexcept {
-  for (const std::uint32_t position : startup_->holdingPositions)
-    PrefetchLines(&attributes_[position], sizeof(Attribute));
+  for (const std::uint32_t position : startup_->holdingPositions) {
+    const char* const attribute = reinterpret_cast<const char*>(&attributes_[position]);
+    __builtin_prefetch(attribute);
+    __builtin_prefetch(attribute + sizeof(Attribute) - 1);
+  }
 }
 
 // --- Writes shared by the by-name, by-key and shape-modeler entries ------------------------------
