@@ -15,6 +15,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FeatureModeler.m/src/StartupCatalog.h"
@@ -267,6 +268,27 @@ TEST(ModelFileStreamingTest, AFileOfItsOwnTypesLoadsAndEntersThemWithItsDocument
   ExpectLoads(text, path);
 }
 
+// Threads that load one file of types the catalog lacks at once all make its model: the first to
+// finish enters the types, the others join them.
+TEST(ModelFileStreamingTest, AFileOfItsOwnTypesLoadsInFourThreadsAtOnce) {
+  const std::string text = OwnTypesText(FreshType("OwnBase"), FreshType("OwnChain"));
+  const std::string path = PathOf("threads.json");
+  WriteFile(path, text);
+  qor::test::ReferenceAudit audit;
+  std::vector<std::string> errors(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < errors.size(); ++t) {
+    threads.emplace_back([&, t] {
+      errors[t] = LoadError([&] {
+        if (WriteModelText(LoadDocument(path)) != text) errors[t] = "another model";
+      });
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(errors, std::vector<std::string>(4));
+  EXPECT_TRUE(audit.Balanced());
+}
+
 TEST(ModelFileStreamingTest, AFaultAtAnyStageLeavesTheCatalogAsItWas) {
   DefineStartup({.type = "OwnClash", .catalog = "Files", .attributes = {{"Width", tk_double}}});
   const int middle = kFeatures / 2, last = kFeatures + 1;
@@ -333,6 +355,20 @@ TEST(ModelFileStreamingTest, HeldStartupsEnterTheCatalogTogetherOrNotAtAll) {
   EXPECT_FALSE(HasStartup(base, "Files"));
   EXPECT_EQ(detail::FindStartup(derived, "Files")->spec.attributes.size(), 1u);
   EXPECT_EQ(ZYMFindImplementationMeta(base.c_str()), nullptr);
+
+  // Defined meanwhile in the same way (another thread loading the same file): the catalog's
+  // stays, and the held one is kept beside it for the features made from it.
+  const std::string same = FreshType("OwnHeldSame");
+  const detail::Startup* kept = nullptr;
+  {
+    detail::HeldStartups held;
+    kept = &held.Hold({.type = same, .catalog = "Files", .attributes = {{"Width", tk_double}}});
+    DefineStartup({.type = same, .catalog = "Files", .attributes = {{"Width", tk_double}}});
+    EXPECT_EQ(PlatformError([&] { held.Commit(); }), "");
+  }
+  EXPECT_NE(detail::FindStartup(same, "Files"), kept);
+  EXPECT_EQ(kept->spec.type, same);
+  EXPECT_STREQ(kept->meta->GetClassName(), same.c_str());
 
   // Held and committed: the catalog and the runtime know them, a subtype's class under its base's.
   const std::string other = FreshType("OwnHeldChain");

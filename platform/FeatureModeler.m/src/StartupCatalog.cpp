@@ -3,6 +3,7 @@
 // thread remembers first, which only a change of the catalog makes stale.
 #include "StartupCatalog.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,9 @@ struct Catalog {
   // The start-ups that a redefinition replaced: features made from them keep a plain pointer to
   // their start-up, so no start-up ever goes while the process lives.
   std::vector<std::unique_ptr<const Startup>> replaced;
+  // The meta classes of model files' start-ups that joined one defined meanwhile in the same way:
+  // the features made from them keep them.
+  std::vector<std::unique_ptr<ZYMMetaClass>> keptMetas;
   // Changed (under the lock) by every definition; what threads remember is valid while it stays.
   std::atomic<std::uint64_t> generation{1};
 };
@@ -135,6 +139,18 @@ Catalog& TheCatalog() {
 }
 
 }  // namespace
+
+bool SameDefinition(const StartupSchema& a, const StartupSchema& b) {
+  if (a.type != b.type || a.supertype != b.supertype || a.shapeModeler != b.shapeModeler) return false;
+  if (a.attributes.size() != b.attributes.size()) return false;
+  for (std::size_t i = 0; i < a.attributes.size(); ++i) {
+    const AttributeSchema& x = a.attributes[i];
+    const AttributeSchema& y = b.attributes[i];
+    if (x.name != y.name || x.type != y.type || x.kind != y.kind) return false;
+    if (x.type == tk_list && x.elementType != y.elementType) return false;
+  }
+  return true;
+}
 
 bool IsValidAttribute(const AttributeSchema& attribute) {
   if (attribute.name.empty()) return false;
@@ -256,37 +272,78 @@ const Startup& HeldStartups::Hold(const StartupSchema& spec) {
 void HeldStartups::Commit() {
   Catalog& catalog = TheCatalog();
   std::unique_lock<std::shared_mutex> guard(catalog.lock);
-  for (const auto& startup : startups_) {
-    const StartupSchema& spec = startup->spec;
+  // One that another user of the catalog defined meanwhile in the same way (another thread loading
+  // the same file, say) is joined: the catalog's stays, and the held one is kept beside it for good,
+  // as a replaced definition is, for the features made from it. Any other change refuses.
+  std::vector<bool> joined(startups_.size(), false);
+  for (std::size_t i = 0; i < startups_.size(); ++i) {
+    const StartupSchema& spec = startups_[i]->spec;
     const auto types = catalog.startups.find(spec.catalog);
-    const bool taken = types != catalog.startups.end() && types->second.count(spec.type);
+    const Startup* existing = nullptr;
+    if (types != catalog.startups.end()) {
+      const auto found = types->second.find(spec.type);
+      if (found != types->second.end()) existing = found->second.get();
+    }
+    if (existing) {
+      if (!SameDefinition(existing->spec, spec)) {
+        RaiseBadStartup("start-up " + spec.type + ": defined by another user of the catalog while it was held");
+      }
+      joined[i] = true;
+      continue;
+    }
     const ZYMMetaClass* meta = FindTypeMeta(catalog, spec.type);
-    if (taken || (meta && meta != startup->meta)) {
+    if (meta && meta != startups_[i]->meta) {
       RaiseBadStartup("start-up " + spec.type + ": defined by another user of the catalog while it was held");
     }
   }
-  // The slots first, empty (no one sees them under the lock), so that a failure to make room, or
-  // a class name taken meanwhile, leaves the catalog as it was: all of them go in, or none.
-  std::vector<std::unique_ptr<const Startup>*> slots;
-  const auto dropSlots = [&] {
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      catalog.startups[startups_[i]->spec.catalog].erase(startups_[i]->spec.type);
+  // The meta classes of joined start-ups stay apart too; the others become the runtime's.
+  std::vector<std::unique_ptr<ZYMMetaClass>> adopted;
+  const auto usedByJoined = [&](const ZYMMetaClass* meta) {
+    for (std::size_t i = 0; i < startups_.size(); ++i) {
+      if (joined[i] && startups_[i]->meta == meta) return true;
     }
+    return false;
+  };
+  // The room first, and the slots empty (no one sees them under the lock), so that a failure to
+  // make room, or a class name taken meanwhile, leaves the catalog as it was: all go in, or none.
+  std::vector<std::size_t> slotted;
+  const auto undo = [&] {
+    for (std::size_t i : slotted) catalog.startups[startups_[i]->spec.catalog].erase(startups_[i]->spec.type);
+    for (auto& meta : adopted) metas_.push_back(std::move(meta));
   };
   try {
-    slots.reserve(startups_.size());
-    for (const auto& startup : startups_) {
-      slots.push_back(&catalog.startups[startup->spec.catalog][startup->spec.type]);
+    const auto joins = static_cast<std::size_t>(std::count(joined.begin(), joined.end(), true));
+    catalog.replaced.reserve(catalog.replaced.size() + joins);
+    catalog.keptMetas.reserve(catalog.keptMetas.size() + metas_.size());
+    slotted.reserve(startups_.size());
+    adopted.reserve(metas_.size());
+    metas_.reserve(metas_.size());
+    for (std::size_t i = 0; i < startups_.size(); ++i) {
+      if (joined[i]) continue;
+      catalog.startups[startups_[i]->spec.catalog][startups_[i]->spec.type];
+      slotted.push_back(i);
     }
-    if (!ZYMAdoptImplementationMetas(metas_)) {
-      RaiseBadStartup("start-up " + std::string(metas_.front()->GetClassName()) +
+    for (auto& meta : metas_) {
+      if (!usedByJoined(meta.get())) adopted.push_back(std::move(meta));
+    }
+    std::erase(metas_, nullptr);
+    if (!ZYMAdoptImplementationMetas(adopted)) {
+      RaiseBadStartup("start-up " + std::string(adopted.front()->GetClassName()) +
                       ": the name was taken by another implementation class while it was held");
     }
   } catch (...) {
-    dropSlots();
+    undo();
     throw;
   }
-  for (std::size_t i = 0; i < slots.size(); ++i) *slots[i] = std::move(startups_[i]);
+  for (std::size_t i = 0; i < startups_.size(); ++i) {
+    if (joined[i]) {
+      catalog.replaced.push_back(std::move(startups_[i]));
+    } else {
+      catalog.startups[startups_[i]->spec.catalog][startups_[i]->spec.type] = std::move(startups_[i]);
+    }
+  }
+  for (auto& meta : metas_) catalog.keptMetas.push_back(std::move(meta));
+  metas_.clear();
   startups_.clear();
   catalog.generation.fetch_add(1, std::memory_order_release);
 }

@@ -70,6 +70,10 @@ class HeldStartups {
   std::vector<std::unique_ptr<ZYMMetaClass>> metas_;
 };
 
+// True when both define the same: type, supertype, shape-modeler flag and attributes (name, type,
+// element type, kind), in order.
+bool SameDefinition(const StartupSchema& a, const StartupSchema& b);
+
 // True when attribute is a well-formed attribute description (known type codes, a list has an
 // element type that is not itself a list, a name is given).
 bool IsValidAttribute(const AttributeSchema& attribute);

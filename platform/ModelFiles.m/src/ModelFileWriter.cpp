@@ -14,6 +14,7 @@
 
 #include "FeatureModeler.m/src/Document.h"
 #include "FeatureModeler.m/src/Feature.h"
+#include "FeatureModeler.m/src/StartupCatalog.h"
 #include "ModelFileFormat.h"
 #include "QOREmbeddedModelFiles.h"
 #include "Utf8.h"
@@ -49,6 +50,18 @@ Json RealJson(double value) {
   return value;
 }
 
+// Appends json's text to text with indent before each of its lines.
+void AppendIndented(std::string& text, std::string_view json, std::string_view indent) {
+  text += indent;
+  for (std::size_t line = 0;;) {
+    const std::size_t end = json.find('\n', line);
+    text += json.substr(line, end == std::string_view::npos ? std::string_view::npos : end + 1 - line);
+    if (end == std::string_view::npos) return;
+    text += indent;
+    line = end + 1;
+  }
+}
+
 std::string HexOf(const std::vector<std::uint8_t>& octets) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
@@ -80,10 +93,21 @@ class ModelFileAccess::Writer {
     std::map<std::string, int> counters(document_->nameCounters_.begin(), document_->nameCounters_.end());
     for (const auto& [type, counter] : counters) names[Checked(type, "/nextNames")] = counter;
     root["nextNames"] = std::move(names);
-    Json features = Json::array();
-    for (std::size_t i = 0; i < members_.size(); ++i) features.push_back(FeatureJson(*members_[i], i));
-    root["features"] = std::move(features);
-    return root.dump(2) + "\n";
+    root["features"] = Json::array();
+    // The features last, each made and written on its own, so that no tree of the whole document
+    // is held: the bytes are those of the whole tree's dump (2 spaces an indent, a feature two
+    // levels in; a string of the text never holds a raw line break).
+    std::string text = root.dump(2);
+    if (members_.empty()) return text + "\n";
+    const std::string_view emptyEnd = "[]\n}";
+    text.resize(text.size() - emptyEnd.size());
+    text += "[\n";
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      if (i > 0) text += ",\n";
+      AppendIndented(text, FeatureJson(*members_[i], i).dump(2), "    ");
+    }
+    text += "\n  ]\n}\n";
+    return text;
   }
 
  private:
@@ -96,9 +120,13 @@ class ModelFileAccess::Writer {
     for (const Feature* member : members_) {
       for (const Feature* target : member->PointsAt()) pointing_[target].push_back(member);
     }
+    aliases_.reserve(members_.size());
     for (std::size_t i = 0; i < members_.size(); ++i) {
-      const std::string location = "/features/" + std::to_string(i) + "/alias";
-      if (!aliases_.emplace(Checked(members_[i]->AliasText(), location), members_[i]).second) {
+      // Keyed by the features' own alias texts: the table is made once per save, beside the text.
+      const std::string_view alias = members_[i]->AliasText();
+      if (!IsValidUtf8(alias)) Checked(alias, "/features/" + std::to_string(i) + "/alias");
+      if (!aliases_.emplace(alias, members_[i]).second) {
+        const std::string location = "/features/" + std::to_string(i) + "/alias";
         Refuse(location, "the alias \"" + std::string(members_[i]->AliasText()) +
                              "\" is given to two features, so links to it could not be told apart");
       }
@@ -127,7 +155,7 @@ class ModelFileAccess::Writer {
     for (std::size_t i = 0; i < members_.size(); ++i) {
       const Startup& own = *members_[i]->startup_;
       if (auto found = written.find(keyOf(own));
-          found != written.end() && found->second != &own && !SameSchema(found->second->spec, own.spec)) {
+          found != written.end() && found->second != &own && !SameDefinition(found->second->spec, own.spec)) {
         Refuse("/features/" + std::to_string(i) + "/type",
                "features of type \"" + own.spec.type + "\" were made from two different definitions of it");
       }
@@ -144,18 +172,6 @@ class ModelFileAccess::Writer {
       }
     }
     return startups;
-  }
-
-  static bool SameSchema(const StartupSchema& a, const StartupSchema& b) {
-    if (a.supertype != b.supertype || a.shapeModeler != b.shapeModeler) return false;
-    if (a.attributes.size() != b.attributes.size()) return false;
-    for (std::size_t i = 0; i < a.attributes.size(); ++i) {
-      const AttributeSchema& x = a.attributes[i];
-      const AttributeSchema& y = b.attributes[i];
-      if (x.name != y.name || x.type != y.type || x.kind != y.kind) return false;
-      if (x.type == tk_list && x.elementType != y.elementType) return false;
-    }
-    return true;
   }
 
   static Json StartupJson(const StartupSchema& spec, std::size_t index) {
@@ -266,7 +282,7 @@ class ModelFileAccess::Writer {
 
   Document* document_;
   std::vector<Feature*> members_;
-  std::unordered_map<std::string, const Feature*> aliases_;
+  std::unordered_map<std::string_view, const Feature*> aliases_;
   std::unordered_map<const Feature*, std::vector<const Feature*>> pointing_;
 };
 
