@@ -224,11 +224,23 @@ inline bool AspectHolds(const Handles& handles, const std::string& subject, cons
     if (!(now == *expected)) return false;
   }
   const bool linkType = IsLinkType(now.type) || IsLinkType(before->second.type);
+  if (linkType && now.type != before->second.type) return false;
+  // A step that failed and left the links as they were must also have left the fathers and
+  // referrers of what they name as they were.
+  if (linkType && now == before->second && !succeeded) {
+    std::set<std::string> reached;
+    AddTargets(now, state, reached);
+    for (const std::string& label : reached) {
+      FeatureState ends;  // only its father and referrers are read
+      ReadFatherAndReferrers(handles.at(label), ends, labels);
+      const FeatureState& kept = state.features.at(label);
+      if (ends.father != kept.father || ends.referrers != kept.referrers) return false;
+    }
+  }
   if (!linkType || now == before->second) {
     before->second = std::move(now);
     return true;
   }
-  if (now.type != before->second.type) return false;
   // The links of the subject changed: the features they name before and after must have the
   // referrers and fathers the new links make (as Bookkeeping derives them, the subject being the
   // one feature whose links changed).
