@@ -65,6 +65,7 @@ RATIO_TARGETS += [
     ("DeepChainDelete/10000", "DeepChainDelete/1000", 12.0),
     ("ModelFile/Load/100000", "ModelFile/Load/10000", 12.0),
     ("ModelFile/Save/100000", "ModelFile/Save/10000", 12.0),
+    ("ModelFile/LoadOwnTypes/100000", "ModelFile/LoadOwnTypes/10000", 12.0),
 ]
 # Shown, not checked: what the library adds over the least its steps cost (library / floor), and
 # what those steps cost over the bare platform operation (floor / direct).
@@ -100,6 +101,7 @@ PEER_PAIRS = [
     # the targets; BinOcaf, the binary one, is shown).
     ("ModelFile/Load/10000", "OCAF/XmlOcaf/Load/10000", None, "time"),
     ("ModelFile/Load/100000", "OCAF/XmlOcaf/Load/100000", 1.0, "time"),
+    ("ModelFile/LoadOwnTypes/100000", "OCAF/XmlOcaf/Load/100000", 1.0, "time"),
     ("ModelFile/Save/100000", "OCAF/XmlOcaf/Save/100000", 1.0, "time"),
     ("ModelFile/Load/100000", "OCAF/BinOcaf/Load/100000", None, "time"),
     ("ModelFile/Save/100000", "OCAF/BinOcaf/Save/100000", None, "time"),
@@ -137,6 +139,7 @@ EXPECTED = [
     "DeleteFeatureSet/Forward/10000", "DeleteFeatureSet/Forward/100000",
     "DeleteFeatureSet/Reverse/10000", "DeleteFeatureSet/Reverse/100000",
     "ModelFile/Load/10000", "ModelFile/Load/100000", "ModelFile/Save/10000", "ModelFile/Save/100000",
+    "ModelFile/LoadOwnTypes/10000", "ModelFile/LoadOwnTypes/100000",
 ] + EXPECTED_DEEP_AND_REFERENCE + PARALLEL
 
 NANOSECONDS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -163,6 +163,38 @@ TEST(ModelFileStreamingTest, AFaultAtAnyStageGivesBackWhatWasMadeAndSaysWhere) {
   }
 }
 
+// A save writes the text to its new file as it is made (in pieces of 256 KB): a document refused
+// at its last feature, saved over a file, leaves that file as it was and no other file behind.
+TEST(ModelFileStreamingTest, ASaveRefusedAtItsEndLeavesThePreviousFileAndNoOther) {
+  const std::string text = ChainText();
+  ASSERT_GT(text.size(), 4u << 18);
+  Document document = ReadModelText(text), other = ReadModelText(text);
+  const std::string path = PathOf("saved.json");
+  WriteFile(path, "previous");
+  const auto lastOf = [](const Document& of) {
+    ZYMListValZYMBaseUnknown_var members;
+    QORUtSpecManagement::GetFeaturesHavingInterface(ZYMBaseUnknown_var(of.container.get()), "ZYMISpecObject", members);
+    return ZYMISpecObject_var(members[members.Size()]);
+  };
+  ZYMISpecAttrAccess_var access(lastOf(document).get());
+  ASSERT_EQ(access->SetSpecObject("Profile", lastOf(other), 0, false), S_OK);
+  const std::string refused = LoadError([&] { SaveDocument(document, path); });
+  EXPECT_EQ(refused.rfind(path + ": /features/" + std::to_string(kFeatures + 1) + "/attributes/Profile: ", 0), 0u)
+      << refused;
+  std::ifstream kept(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "previous");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    if (entry.path().filename().string().rfind("saved.json", 0) == 0) files.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{"saved.json"});
+  // Set right, the same document saves whole, in many pieces, to the text it was read from.
+  ASSERT_EQ(access->SetSpecObject("Profile", nullptr, 0, false), S_OK);
+  Document fresh = ReadModelText(text);
+  SaveDocument(fresh, path);
+  EXPECT_EQ(WriteModelText(LoadDocument(path)), text);
+}
+
 // Members that need one given later in their object are read again from a copy: the features
 // before the start-ups (the whole array), and in each feature values of attributes that it adds
 // further on (read again from the start of its values, wherever the chunks end).

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FeatureModeler.m/src/ValueKinds.h"
@@ -71,12 +73,17 @@ struct DocumentPlan {
   std::map<std::string, int> nextNames;  // the document's automatic-name counters by type
 };
 
+// Takes the text of a model file piece by piece.
+using TextSink = std::function<void(std::string_view)>;
+
 // The modeler's side of the model files: reads a document's state and makes a document from a
 // plan, around the interfaces (no operation is counted, none can be made to fail).
 class ModelFileAccess {
  public:
   // The document as the JSON text of a model file. Raises ModelFileError (file "").
   static std::string Write(const PublicDocument& document);
+  // The same text, handed to sink in pieces as it is made (a refusal may come after some).
+  static void Write(const PublicDocument& document, const TextSink& sink);
   // A new document made from a checked plan, its start-ups defined first.
   static PublicDocument Build(const DocumentPlan& plan);
   // Makes a document feature by feature (ModelFileBuild.h).
@@ -85,6 +92,14 @@ class ModelFileAccess {
  private:
   class Writer;
 };
+
+// Writes the pieces that produce hands its sink to the output that path names, as
+// WriteOutputFile writes bytes: a regular file's new file takes them as they come, so the text is
+// never held whole; a FIFO or a device takes them once produce has finished, so that a refusal
+// writes nothing there. When produce raises, the target is as it was and the error goes on; a
+// fault of the output found before any byte is written is told after produce has run, as if the
+// text had been made first.
+void WriteOutputPieces(const std::string& path, const std::function<void(const TextSink&)>& produce);
 
 class JsonCursor;
 // Reads the text of a model file from cursor, checks it and makes its document. Raises

@@ -50,18 +50,6 @@ Json RealJson(double value) {
   return value;
 }
 
-// Appends json's text to text with indent before each of its lines.
-void AppendIndented(std::string& text, std::string_view json, std::string_view indent) {
-  text += indent;
-  for (std::size_t line = 0;;) {
-    const std::size_t end = json.find('\n', line);
-    text += json.substr(line, end == std::string_view::npos ? std::string_view::npos : end + 1 - line);
-    if (end == std::string_view::npos) return;
-    text += indent;
-    line = end + 1;
-  }
-}
-
 std::string HexOf(const std::vector<std::uint8_t>& octets) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
@@ -77,11 +65,14 @@ std::string HexOf(const std::vector<std::uint8_t>& octets) {
 
 class ModelFileAccess::Writer {
  public:
+  static constexpr std::size_t kPiece = 1 << 18;
+
   explicit Writer(const PublicDocument& document) : document_(Document::From(document.container.get())) {
     if (!document_) Refuse("", "the document is not one of the embedded modeler's");
   }
 
-  std::string Text() {
+  // The text, handed to sink in pieces of about kPiece bytes (each piece whole JSON lines).
+  void Write(const TextSink& sink) {
     CollectMembers();
     Json root;
     root["format"] = kModelFormatName;
@@ -95,19 +86,25 @@ class ModelFileAccess::Writer {
     root["nextNames"] = std::move(names);
     root["features"] = Json::array();
     // The features last, each made and written on its own, so that no tree of the whole document
-    // is held: the bytes are those of the whole tree's dump (2 spaces an indent, a feature two
-    // levels in; a string of the text never holds a raw line break).
+    // is held, nor the whole text: the bytes are those of the whole tree's dump (2 spaces an
+    // indent, a feature two levels in).
     std::string text = root.dump(2);
-    if (members_.empty()) return text + "\n";
+    if (members_.empty()) return sink(text + "\n");
     const std::string_view emptyEnd = "[]\n}";
     text.resize(text.size() - emptyEnd.size());
     text += "[\n";
+    // nlohmann's own serializer, as dump(2) uses it, writing into the text at the features' depth.
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(text), ' ');
     for (std::size_t i = 0; i < members_.size(); ++i) {
-      if (i > 0) text += ",\n";
-      AppendIndented(text, FeatureJson(*members_[i], i).dump(2), "    ");
+      text += i > 0 ? ",\n    " : "    ";
+      serializer.dump(FeatureJson(*members_[i], i), true, false, 2, 4);
+      if (text.size() >= kPiece) {
+        sink(text);
+        text.clear();
+      }
     }
     text += "\n  ]\n}\n";
-    return text;
+    sink(text);
   }
 
  private:
@@ -286,6 +283,12 @@ class ModelFileAccess::Writer {
   std::unordered_map<const Feature*, std::vector<const Feature*>> pointing_;
 };
 
-std::string ModelFileAccess::Write(const PublicDocument& document) { return Writer(document).Text(); }
+std::string ModelFileAccess::Write(const PublicDocument& document) {
+  std::string text;
+  Writer(document).Write([&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+void ModelFileAccess::Write(const PublicDocument& document, const TextSink& sink) { Writer(document).Write(sink); }
 
 }  // namespace qor::embedded::detail

@@ -83,13 +83,16 @@ std::string ModelFileError::Location() const { return line_ > 0 ? TextPlace(line
 std::string WriteModelText(const Document& document) { return detail::ModelFileAccess::Write(document); }
 
 void SaveDocument(const Document& document, const std::string& path) {
-  std::string text;
-  try {
-    text = WriteModelText(document);
-  } catch (const ModelFileError& error) {
-    throw error.InFile(path);
-  }
-  WriteOutputFile(path, text);
+  // The text goes to the file as it is made; a document that cannot be written names the file.
+  const auto produce = [&](const detail::TextSink& sink) {
+    try {
+      detail::ModelFileAccess::Write(document, sink);
+    } catch (const ModelFileError& error) {
+      if (!error.File().empty()) throw;  // the output's own fault
+      throw error.InFile(path);
+    }
+  };
+  detail::WriteOutputPieces(path, produce);
 }
 
 Document ReadModelText(const std::string& text, const std::string& fileName) {

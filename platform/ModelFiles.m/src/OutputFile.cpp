@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "ModelFileFormat.h"
 #include "OperatingSystem.m/src/QORSystemCalls.h"
 #include "QOREmbeddedModelFiles.h"
 
@@ -48,18 +51,40 @@ int CreatePartial(const std::string& target, std::string& partial) {
   return -1;
 }
 
-// Replaces the regular file (or the missing entry) at target whole. path names it in errors.
-void ReplaceWhole(const std::string& path, const std::string& target, std::string_view bytes) {
+using Produce = std::function<void(const detail::TextSink&)>;
+
+// A fault of the output found before any byte is written is told after produce has run, as if
+// the whole text had been made first: a document that cannot be written is told as such first.
+[[noreturn]] void FailAfter(const Produce& produce, const std::function<void()>& fail) {
+  produce([](std::string_view) {});
+  fail();
+  std::abort();  // fail raises
+}
+
+// Replaces the regular file (or the missing entry) at target whole, with the pieces written as
+// they come. path names it in errors.
+void ReplaceWhole(const std::string& path, const std::string& target, const Produce& produce) {
   std::string partial;
   const int descriptor = CreatePartial(target, partial);
-  if (descriptor < 0) Fail(path, "cannot be written", errno);
+  if (descriptor < 0) {
+    const int error = errno;
+    FailAfter(produce, [&] { Fail(path, "cannot be written", error); });
+  }
   auto abandon = [&](const char* what) {
     const int error = errno;
     os::Close(descriptor);
     os::Remove(partial.c_str());
     Fail(path, what, error);
   };
-  if (!os::WriteAll(descriptor, bytes)) abandon("cannot be written");
+  try {
+    produce([&](std::string_view piece) {
+      if (!os::WriteAll(descriptor, piece)) Fail(path, "cannot be written", errno);
+    });
+  } catch (...) {
+    os::Close(descriptor);
+    os::Remove(partial.c_str());
+    throw;
+  }
   // The data reaches the disk before the rename, so that a crash cannot leave an empty file
   // where a whole one was.
   if (!os::Sync(descriptor)) abandon("cannot be written to disk");
@@ -80,8 +105,10 @@ void ReplaceWhole(const std::string& path, const std::string& target, std::strin
 }
 
 // Writes a FIFO or a device in place, as a shell's redirection does (a FIFO's open waits for its
-// reader).
-void WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes) {
+// reader), once the whole text is made: a refusal writes nothing there.
+void WriteInPlace(const std::string& path, const std::string& target, const Produce& produce) {
+  std::string bytes;
+  produce([&](std::string_view piece) { bytes += piece; });
   const int descriptor = os::Open(target.c_str(), O_WRONLY | O_NOCTTY);
   if (descriptor < 0) Fail(path, "cannot be written", errno);
   const std::optional<os::FileKind> kind = os::KindOf(descriptor);
@@ -102,34 +129,47 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
 }  // namespace
 
 void WriteOutputFile(const std::string& path, std::string_view bytes) {
-  if (path.empty()) throw ModelFileError(path, "", "no file is named");
+  detail::WriteOutputPieces(path, [&](const detail::TextSink& sink) { sink(bytes); });
+}
+
+namespace detail {
+
+void WriteOutputPieces(const std::string& path, const Produce& produce) {
+  if (path.empty()) FailAfter(produce, [&] { throw ModelFileError(path, "", "no file is named"); });
   std::string target = path;
   for (int followed = 0;; ++followed) {
     const std::optional<os::FileKind> kind = os::KindOfEntry(target.c_str());
     if (!kind) {
-      if (errno != ENOENT) Fail(path, "cannot be written", errno);
-      return ReplaceWhole(path, target, bytes);  // a new file (a link may name one not made yet)
+      const int error = errno;
+      if (error != ENOENT) FailAfter(produce, [&] { Fail(path, "cannot be written", error); });
+      return ReplaceWhole(path, target, produce);  // a new file (a link may name one not made yet)
     }
     switch (*kind) {
       case os::FileKind::kRegular:
-        return ReplaceWhole(path, target, bytes);
+        return ReplaceWhole(path, target, produce);
       case os::FileKind::kFifo:
       case os::FileKind::kDevice:
-        return WriteInPlace(path, target, bytes);
+        return WriteInPlace(path, target, produce);
       case os::FileKind::kFolder:
-        throw ModelFileError(path, "", "is a folder, not a file");
+        FailAfter(produce, [&] { throw ModelFileError(path, "", "is a folder, not a file"); });
       case os::FileKind::kOther:
-        throw ModelFileError(path, "", "is not a regular file, a FIFO or a device, and is not written");
+        FailAfter(produce, [&] {
+          throw ModelFileError(path, "", "is not a regular file, a FIFO or a device, and is not written");
+        });
       case os::FileKind::kSymbolicLink:
         break;
     }
-    if (followed == kMostLinksFollowed) Fail(path, "cannot be written", ELOOP);
+    if (followed == kMostLinksFollowed) FailAfter(produce, [&] { Fail(path, "cannot be written", ELOOP); });
     const std::optional<std::string> link = os::ReadLink(target.c_str());
-    if (!link) Fail(path, "cannot be written", errno);
+    if (!link) {
+      const int error = errno;
+      FailAfter(produce, [&] { Fail(path, "cannot be written", error); });
+    }
     // A relative link is read from the folder the link is in.
     const fs::path folder = fs::path(target).parent_path();
     target = fs::path(*link).is_absolute() || folder.empty() ? *link : (folder / *link).string();
   }
 }
 
+}  // namespace detail
 }  // namespace qor::embedded
