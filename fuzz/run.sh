@@ -93,9 +93,33 @@ run() {  # target, binary, seconds, options...
     "$@"
 }
 
+# The inputs of fuzz/findings, each once and in a process of its own, before a target fuzzes: every
+# fault found and mended stays mended (a finding that fails again stops the run like a new one). A
+# process of its own, because a harness keeps some state from one input to the next (the model it
+# read once, the samples of whole checks): a finding is sure to show only as the process's first input.
+replay_findings() {  # binary, pattern of fuzz/findings
+  local binary=$1 pattern=$2 inputs
+  shopt -s nullglob
+  inputs=("$source"/fuzz/findings/$pattern)
+  shopt -u nullglob
+  ((${#inputs[@]})) || return 0
+  echo "[fuzz/run.sh] $binary: the ${#inputs[@]} inputs of fuzz/findings, once each"
+  local input
+  for input in "${inputs[@]}"; do
+    "$work/fuzz/$binary" "$input" >"$work/findings-$binary.log" 2>&1 || {
+      cat "$work/findings-$binary.log"
+      echo "[fuzz/run.sh] $binary: $input fails again"
+      return 1
+    }
+  done
+}
+
 for target in $targets; do
   case $target in
     service)
+      for testMode in 0 1; do
+        ASAN_OPTIONS=$service_asan_options QOR_TEST_MODE="$testMode" replay_findings qor_service_fuzzer '*.bin'
+      done
       half=$(((seconds + 1) / 2))
       for testMode in 0 1; do
         echo "[fuzz/run.sh] service: ${half} s with the read guard's gate $([ "$testMode" = 1 ] && echo open || echo closed)"
@@ -105,6 +129,7 @@ for target in $targets; do
       done
       ;;
     model-file)
+      replay_findings qor_model_file_fuzzer 'model-file-*'
       seed_model_files
       echo "[fuzz/run.sh] model-file: ${seconds} s"
       run model-file qor_model_file_fuzzer "$seconds" -max_len=16384 -dict="$source/fuzz/model-file.dict" "$@" \
@@ -112,6 +137,7 @@ for target in $targets; do
       keep_logs model-file
       ;;
     import)
+      replay_findings qor_freecad_import_fuzzer 'import-*'
       seed_import
       echo "[fuzz/run.sh] import: ${seconds} s"
       run import qor_freecad_import_fuzzer "$seconds" -max_len=65536 -dict="$source/fuzz/freecad-document.dict" "$@" \
