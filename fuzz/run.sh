@@ -17,10 +17,17 @@
 #
 #   fuzz/run.sh [seconds] [extra libFuzzer options, e.g. -jobs=4 -workers=4]
 #   QOR_FUZZ_TARGETS="service model-file" fuzz/run.sh 1800 -jobs=4 -workers=4
+#   QOR_FUZZ_PRESET=fuzz-oracle fuzz/run.sh 1800 -jobs=4 -workers=4
+#
+# QOR_FUZZ_PRESET=fuzz-oracle builds without the sanitizers (in build/fuzz-oracle): the oracle's checks
+# (the model read back, the reference audit, the consistency check, the errors told) still judge
+# every input, at about four times the inputs a second; memory faults and leaks of memory that no
+# reference holds are the sanitizer build's to find, so CI runs that one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
+preset="${QOR_FUZZ_PRESET:-fuzz}"
 shift || true
 targets="${QOR_FUZZ_TARGETS:-service model-file import}"
 
@@ -30,13 +37,13 @@ if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang
   apt-get install -y clang-14 libclang-rt-14-dev || { apt-get update && apt-get install -y clang-14 libclang-rt-14-dev; }
 fi
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${QOR_FUZZ_BUILD_JOBS:-4}"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "${QOR_FUZZ_BUILD_JOBS:-4}"
 
 # libFuzzer writes the logs of parallel jobs (-jobs=N: fuzz-<job>.log) to the current folder, so the
 # runs take place in the build folder.
 source=$(pwd)
-work="$source/build/fuzz"
+work="$source/build/$preset"
 mkdir -p "$work/artifacts"
 cd "$work"
 # The service fuzzer's inputs make many small allocations (the oracle's states), and the address
