@@ -5,6 +5,11 @@
 // machine than about the code, while a cost per item that grows with the threads shows what
 // they wait for or share.
 //
+// Each thread is held on a processor of its own, the allowed ones (taskset) taken in turn: left to
+// the scheduler, threads woken at once by the start are placed beside the one that woke them and
+// spread over the free processors only some milliseconds later, which in a run of 20 ms showed as
+// 8 threads making 4.8 times one thread's calls with the same processor time per call.
+//
 // A job is a class made, run and destroyed on its own thread: its constructor prepares (a document
 // of its own, say), Run() is what is timed, its destructor gives everything back. Only Run() is in
 // the timing, so the threads' start and end, the preparation and the release are not. Register
@@ -12,6 +17,8 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <atomic>
@@ -31,9 +38,31 @@ inline std::int64_t ThreadCpuNanoseconds() noexcept {
   return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
+// The processors this process may run on, in order (all of them if the set cannot be read).
+inline std::vector<int> AllowedProcessors() {
+  std::vector<int> processors;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) processors.push_back(cpu);
+    }
+  }
+  return processors;
+}
+
+// Holds the calling thread on the given processor; a refusal leaves it where the scheduler puts it.
+inline void HoldOnProcessor(int cpu) noexcept {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+}
+
 template <class Job>
 void RunJobsInParallel(benchmark::State& state, std::int64_t itemsPerJob) {
   const int threads = static_cast<int>(state.range(0));
+  const std::vector<int> processors = AllowedProcessors();
   std::atomic<std::int64_t> cpuNanoseconds{0};
   for (auto _ : state) {
     state.PauseTiming();
@@ -42,7 +71,9 @@ void RunJobsInParallel(benchmark::State& state, std::int64_t itemsPerJob) {
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
-      workers.emplace_back([&meeting, &cpuNanoseconds] {
+      const int cpu = processors.empty() ? -1 : processors[static_cast<std::size_t>(t) % processors.size()];
+      workers.emplace_back([&meeting, &cpuNanoseconds, cpu] {
+        if (cpu >= 0) HoldOnProcessor(cpu);
         std::optional<Job> job(std::in_place);
         meeting.arrive_and_wait();
         meeting.arrive_and_wait();
