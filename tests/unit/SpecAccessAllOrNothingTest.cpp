@@ -299,3 +299,31 @@ TEST_F(SpecAccessAllOrNothing, RefusedCallsChangeNothingBeforeTheirRefusal) {
 }
 
 }  // namespace
+namespace {
+
+// An owning list whose dropped elements only the model holds: when a fault meets the removal of
+// the second, the first has left the model and is kept alive only by the call, which must hold it
+// until its write back is done (the address sanitizer saw the write back read it after its end).
+// What the model is left as then is the open class of docs/RELIABILITY.md section 6 (a removal
+// that went through cannot be undone); here the call must tell the failure and end every run.
+TEST_F(SpecAccessAllOrNothing, DroppedElementsOutliveTheWriteBackOfTheirList) {
+  const auto call = [&] {
+    a_ = ZYMISpecObject_var();
+    b_ = ZYMISpecObject_var();
+    return QORUtSpecAccess::SetFeatureArr(body_, "Holes", ListOf({c_}));
+  };
+  Build();
+  qor::embedded::InjectFault({});
+  ASSERT_EQ(call(), S_OK);
+  qor::embedded::ClearFault();
+  const long long operations = qor::embedded::OperationsCounted();
+  for (long long failAt = 1; failAt <= operations; ++failAt) {
+    Build();
+    SCOPED_TRACE(::testing::Message() << "raises once at operation " << failAt << " of " << operations);
+    qor::embedded::InjectFault({.failAt = failAt, .kind = FaultKind::kThrow});
+    EXPECT_THROW(call(), ZYMError::ThrowSmartPtr);
+    qor::embedded::ClearFault();
+  }
+}
+
+}  // namespace

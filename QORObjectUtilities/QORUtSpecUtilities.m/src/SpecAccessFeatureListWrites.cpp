@@ -278,11 +278,17 @@ HRESULT SetFeatureList(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, co
   if (owning && HoldsARefusedOwnedElement(owner.get(), list)) return E_INVALIDARG;
   const char* narrowName = name.ConvertToChar();
   HRESULT result = S_OK;
+  // The dropped elements are all found before the first leaves the model, so that a failure
+  // there still finds every element of the list to write back; they are held here until the
+  // write back is done, as `found` may only borrow them and one that left the model is kept alive
+  // by nothing else.
+  FeatureList dropped;
   try {
     result = ClearAndWrite(attributes, key, owner, narrowName, owning, found.elements, elements);
-    // The dropped elements are all found before the first leaves the model, so that a failure
-    // there still finds every element of the list to write back.
-    if (ZYMSucceeded(result) && owning) RemoveFromModel(DroppedElements(found, list));
+    if (ZYMSucceeded(result) && owning) {
+      dropped = DroppedElements(found, list);
+      RemoveFromModel(dropped);
+    }
   } catch (...) {
     RestoreList(attributes, key, owner, narrowName, owning, found);
     throw;
