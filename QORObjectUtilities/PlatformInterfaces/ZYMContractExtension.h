@@ -4,9 +4,10 @@
 // when the platform does not define the function (the library refers to it weakly), or the
 // function answers null, the library takes the contract's steps throughout.
 //
-// Every step below but AttributesOf and SpecObjectOf is asked only of an attribute access that
-// AttributesOf has answered: the platform answers those two for the objects it chooses to (its
-// own features), and null elsewhere.
+// Every step below but AttributesOf, SpecObjectOf and PeekContainer is asked only of an attribute
+// access that AttributesOf has answered, and PeekContainer only of a spec object that SpecObjectOf
+// has answered: the platform answers those two for the objects it chooses to (its own features),
+// and null elsewhere.
 #pragma once
 
 #include <vector>
@@ -27,6 +28,10 @@ class ZYMContractExtension {
   // AttributesOf: valid while the caller's reference on object lasts; null when object is not one
   // the extension serves.
   virtual ZYMISpecObject* SpecObjectOf(ZYMBaseUnknown* object) = 0;
+  // What feature->GetFeatContainer() gives, without the reference, for a feature that
+  // SpecObjectOf answered: valid while the caller's reference on the feature lasts and the model
+  // does not change. Null when the feature stands in no container.
+  virtual ZYMIContainer* PeekContainer(ZYMISpecObject* feature) = 0;
   // What attributes->GetSpecObject(name, position) gives, without the reference: valid until the
   // model next changes. Null when there is no feature there.
   virtual ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) = 0;

@@ -9,6 +9,7 @@
 
 #include "ConformanceFixture.h"
 #include "ZYMContractExtension.h"
+#include "ZYMModelInterfaces.h"
 
 // Weak: a platform without the extension does not define it.
 [[gnu::weak]] ZYMContractExtension* ZYMGetContractExtension();
@@ -115,6 +116,24 @@ void PeekedListsAreTheReadsWithoutAReference(ContractExtension& test) {
   EXPECT_GT(ReferenceCount(child), held);
 }
 
+// PeekContainer gives the container GetFeatContainer gives, without a reference, and none once
+// the feature is taken out of its document.
+void PeekedContainersAreTheContainersWithoutAReference(ContractExtension& test) {
+  ZYMISpecObject_var pad = test.Create(kPad);
+  ZYMISpecObject* borrowed = test.extension->SpecObjectOf(pad);
+  ASSERT_TRUE(borrowed);
+  ZYMIContainer_var container = pad->GetFeatContainer();
+  ASSERT_TRUE(container);
+  const ULONG before = ReferenceCount(container);
+  ZYMIContainer* peeked = test.extension->PeekContainer(borrowed);
+  EXPECT_EQ(ReferenceCount(container), before);
+  EXPECT_TRUE(ZYMBaseUnknown_var::equal_to(peeked, container.get()));
+  LifeCycleObject_var lifeCycle(pad);
+  ASSERT_TRUE(lifeCycle);
+  lifeCycle->remove(0);
+  EXPECT_EQ(test.extension->PeekContainer(borrowed), nullptr);
+}
+
 // PeekAttrKey finds the key GetAttrKey finds, with the kind GetAttrKind gives for it, without a
 // reference; a name the feature lacks gives none and leaves the kind as it was. The key serves
 // the writes by key as the counted one does.
@@ -196,6 +215,8 @@ void RegisterContractExtensionTests() {
         Named{"SpecObjectsAreTheCastsWithoutAReference", &SpecObjectsAreTheCastsWithoutAReference, __LINE__},
         Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
         Named{"PeekedListsAreTheReadsWithoutAReference", &PeekedListsAreTheReadsWithoutAReference, __LINE__},
+        Named{"PeekedContainersAreTheContainersWithoutAReference", &PeekedContainersAreTheContainersWithoutAReference,
+              __LINE__},
         Named{"PeekedKeysAreTheLookupsWithoutAReference", &PeekedKeysAreTheLookupsWithoutAReference, __LINE__},
         Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__}}) {
     const Body body = test.body;

@@ -34,13 +34,17 @@ void ReportToSystemLog(const ZYMStackTrace& trace) {
 // Inline into the guard, which derives a model for every element of a whole-list write.
 [[gnu::always_inline]] inline ModelOfFeature::ModelOfFeature(ZYMBaseUnknown* feature) {
   if (!feature) return;
-  if (ZYMContractExtension* extension = ContractExtension()) specObject_ = extension->SpecObjectOf(feature);
-  if (!specObject_) {
-    cast_ = ZYMISpecObject_var(feature);
-    specObject_ = cast_.get();
+  ZYMContractExtension* extension = ContractExtension();
+  if (extension) specObject_ = extension->SpecObjectOf(feature);
+  if (specObject_) {
+    container_ = extension->PeekContainer(specObject_);
+    return;
   }
+  cast_ = ZYMISpecObject_var(feature);
+  specObject_ = cast_.get();
   if (!specObject_) return;
-  container_ = specObject_->GetFeatContainer();
+  heldContainer_ = specObject_->GetFeatContainer();
+  container_ = heldContainer_.get();
 }
 
 const ZYMIPrtPart_var& ModelOfFeature::Part() {
@@ -58,7 +62,7 @@ const ZYMIPrtPart_var& ModelOfFeature::Part() {
 // link into that document must stay refused.
 [[gnu::always_inline]] inline bool ModelOfFeature::IsOtherThan(ModelOfFeature& other) {
   if (!container_ || !other.container_) return false;
-  if (container_.get() == other.container_.get()) return false;
+  if (container_ == other.container_) return false;
   if (Part() && other.Part()) return !ZYMBaseUnknown_var::equal_to(part_, other.part_);
   return !ZYMBaseUnknown_var::equal_to(container_, other.container_);
 }

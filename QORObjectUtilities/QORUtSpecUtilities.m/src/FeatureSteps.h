@@ -52,7 +52,7 @@ class ModelOfFeature {
   // True when the object is a feature (a spec object).
   bool IsFeature() const noexcept { return !!specObject_; }
   // True when the feature stands in a container.
-  bool IsKnown() const noexcept { return !!container_; }
+  bool IsKnown() const noexcept { return container_ != nullptr; }
   // True when both models are known and are not the same.
   bool IsOtherThan(ModelOfFeature& other);
   // The feature as a spec object (null when it is none), without a reference: the cast that found
@@ -70,7 +70,10 @@ class ModelOfFeature {
   // contract's cast, whose reference cast_ holds.
   ZYMISpecObject* specObject_ = nullptr;
   ZYMISpecObject_var cast_;
-  ZYMIContainer_var container_;
+  // The container, borrowed through the extension with the spec object; otherwise the contract's
+  // GetFeatContainer, whose reference heldContainer_ holds.
+  ZYMIContainer* container_ = nullptr;
+  ZYMIContainer_var heldContainer_;
   ZYMIPrtPart_var part_;
   bool partAsked_ = false;
 };

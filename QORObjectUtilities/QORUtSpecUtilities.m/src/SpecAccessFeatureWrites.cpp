@@ -23,9 +23,17 @@ HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
   }
   // For a list attribute the reset concerns the attribute as a whole, not one element.
   if (!value) return attributes->Unset(name.ConvertToChar());
-  const ZYMISpecObject_var cast(value);
-  if (key) return attributes.Extension()->SetSpecObject(attributes, key, cast, position);
-  return attributes->SetSpecObject(name.ConvertToChar(), cast, position, false);
+  if (key) {
+    // The value's spec object is borrowed where the extension serves it: the caller's handle on
+    // the value keeps it for the write.
+    ZYMContractExtension* extension = attributes.Extension();
+    if (ZYMISpecObject* borrowed = extension->SpecObjectOf(value)) {
+      const BorrowedHandle<ZYMISpecObject> held(borrowed);
+      return extension->SetSpecObject(attributes, key, held.Handle(), position);
+    }
+    return extension->SetSpecObject(attributes, key, ZYMISpecObject_var(value), position);
+  }
+  return attributes->SetSpecObject(name.ConvertToChar(), ZYMISpecObject_var(value), position, false);
 }
 
 std::optional<TCKind> ElementTypeOf(ZYMBaseUnknown* feature, const ZYMUnicodeString& name) {

@@ -42,6 +42,9 @@ class EmbeddedContractExtension final : public ZYMContractExtension {
     return InterfaceOfFeature<ZYMISpecAttrAccess>(object);
   }
   ZYMISpecObject* SpecObjectOf(ZYMBaseUnknown* object) override { return InterfaceOfFeature<ZYMISpecObject>(object); }
+  ZYMIContainer* PeekContainer(ZYMISpecObject* feature) override {
+    return static_cast<Feature*>(feature)->PeekContainer();
+  }
   ZYMISpecObject* PeekSpecObject(ZYMISpecAttrAccess* attributes, const char* name, int position) override {
     return FeatureOf(attributes)->PeekSpecObject(name, position);
   }

@@ -173,6 +173,11 @@ ZYMVar<ZYMIContainer> Feature::GetFeatContainer() {
   return ZYMVar<ZYMIContainer>::Adopt(document_);
 }
 
+ZYMIContainer* Feature::PeekContainer() {
+  qor::embedded::FaultPoint(false);
+  return document_;
+}
+
 ZYMISpecObject* Feature::GetFather() {
   qor::embedded::FaultPoint(false);
   if (!father_) return nullptr;
