@@ -10,6 +10,7 @@
 // and null elsewhere.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "ZYMISpecAttrAccess.h"
@@ -50,6 +51,12 @@ class ZYMContractExtension {
   // that attributes->GetAttrKey or PeekAttrKey gave): the same result and the same change.
   virtual HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
                                 int position) = 0;
+  // SetSpecObject(attributes, key, value, 0) of each of values in turn (null values included), up
+  // to the first that fails, whose code it answers, the values before it appended; S_OK when every
+  // value was appended (and for no values). The same result and the same change as those calls one
+  // by one; the caller holds each value for the call.
+  virtual HRESULT AppendSpecObjects(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key,
+                                    std::span<ZYMISpecObject* const> values) = 0;
   // attributes->SetInteger of the attribute whose key is key (one that attributes->GetAttrKey
   // or PeekAttrKey gave): the same result and the same change as the write by the attribute's name.
   virtual HRESULT SetInteger(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, int value, int position) = 0;

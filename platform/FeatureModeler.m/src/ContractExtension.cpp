@@ -59,6 +59,10 @@ class EmbeddedContractExtension final : public ZYMContractExtension {
                         int position) override {
     return FeatureOf(attributes)->SetSpecObjectByKey(key, value, position);
   }
+  HRESULT AppendSpecObjects(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key,
+                            std::span<ZYMISpecObject* const> values) override {
+    return FeatureOf(attributes)->AppendSpecObjectsByKey(key, values);
+  }
   HRESULT SetInteger(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, int value, int position) override {
     return FeatureOf(attributes)->SetIntegerByKey(key, value, position);
   }
