@@ -115,14 +115,6 @@ bool Feature::OffersInterface(const IID& iid) const {
 
 // --- Attributes and keys ---------------------------------------------------------------------
 
-Attribute* Feature::Resolve(ZYMISpecAttrKey* key) {
-  // The feature's own keys are told by their exact type and owner, without a call.
-  Attribute* attribute = ZYMExactImplementation<Attribute>(key);
-  if (attribute && attribute->Owner() == this) [[likely]]
-    return attribute;
-  return key ? ResolveByName(key, attribute) : nullptr;
-}
-
 Attribute* Feature::ResolveByName(ZYMISpecAttrKey* key, const Attribute* modelerKey) {
   // A key of another feature: the attribute of the same name, read without counting an operation.
   return modelerKey ? Find(std::string_view(modelerKey->Name())) : Find(key->GetName());

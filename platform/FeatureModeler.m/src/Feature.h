@@ -182,8 +182,14 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
     return attribute;
   }
   // The attribute that key designates on this feature: the key itself when it is one of this
-  // feature's, else the attribute of the key's name.
-  Attribute* Resolve(ZYMISpecAttrKey* key);
+  // feature's, else the attribute of the key's name. Inline: every operation by key starts with
+  // it, and the feature's own keys are told by their exact type and owner, without a call.
+  Attribute* Resolve(ZYMISpecAttrKey* key) {
+    Attribute* attribute = ZYMExactImplementation<Attribute>(key);
+    if (attribute && attribute->Owner() == this) [[likely]]
+      return attribute;
+    return key ? ResolveByName(key, attribute) : nullptr;
+  }
   // Resolve's path for a key of another feature or of another implementation.
   [[gnu::noinline]] Attribute* ResolveByName(ZYMISpecAttrKey* key, const Attribute* modelerKey);
   // E_INVALIDARG when the name is taken or the description malformed.
