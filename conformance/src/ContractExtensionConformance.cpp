@@ -115,6 +115,38 @@ void PeekedListsAreTheReadsWithoutAReference(ContractExtension& test) {
   EXPECT_GT(ReferenceCount(child), held);
 }
 
+// PeekAttrKey finds the key GetAttrKey finds, with the kind GetAttrKind gives for it, without a
+// reference; a name the feature lacks gives none and leaves the kind as it was. The key serves
+// the writes by key as the counted one does.
+void PeekedKeysAreTheLookupsWithoutAReference(ContractExtension& test) {
+  ZYMISpecObject_var pad = test.Create(kPad);
+  ZYMISpecAttrAccess_var attributes = AttributesOf(pad);
+  ZYMISpecAttrAccess* borrowed = test.extension->AttributesOf(pad);
+  ASSERT_TRUE(borrowed);
+  for (const char* name : {"Count", "Guarded", "Length", "Links"}) {
+    SCOPED_TRACE(name);
+    ZYMISpecAttrKey_var counted = KeyOf(pad, name);
+    ASSERT_TRUE(counted);
+    const ULONG before = ReferenceCount(pad);
+    int kind = -1;
+    ZYMISpecAttrKey* peeked = test.extension->PeekAttrKey(borrowed, name, &kind);
+    EXPECT_EQ(ReferenceCount(pad), before);
+    ASSERT_TRUE(peeked);
+    EXPECT_STREQ(peeked->GetName(), name);
+    EXPECT_EQ(peeked->GetType(), counted->GetType());
+    EXPECT_EQ(kind, attributes->GetAttrKind(counted));
+    EXPECT_EQ(attributes->GetAttrKind(peeked), kind);
+  }
+  int kind = 5;
+  EXPECT_EQ(test.extension->PeekAttrKey(borrowed, "NoSuch", &kind), nullptr);
+  EXPECT_EQ(kind, 5);
+  int countKind = -1;
+  ZYMISpecAttrKey* count = test.extension->PeekAttrKey(borrowed, "Count", &countKind);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(test.extension->SetInteger(borrowed, count, 41, 0), S_OK);
+  EXPECT_EQ(attributes->GetInteger("Count", 0), 41);
+}
+
 // The writes by key answer and change what the writes by name do, refusals included.
 void WritesByKeyAreTheWritesByName(ContractExtension& test) {
   ZYMISpecObject_var byName = test.Create(kPad);
@@ -148,6 +180,72 @@ void WritesByKeyAreTheWritesByName(ContractExtension& test) {
   EXPECT_EQ(keyed->GetInteger("Flag", 0), 1);  // a boolean takes the integer as the write by name does
 }
 
+// AppendSpecObjects answers and changes what SetSpecObject(..., 0) of each value in turn does, up
+// to the first that fails: a link list takes every value, null included; an owning list refuses
+// its owner half way and keeps the values before it; a single value keeps the last; an attribute of
+// no features refuses the first. Each side has features of its own (an owning list takes an
+// element from no other owner), compared by their places.
+void AppendedListsAreTheWritesOneByOne(ContractExtension& test) {
+  ZYMContractExtension& steps = *test.extension;
+  struct Side {
+    ZYMISpecObject_var owner;
+    std::vector<ZYMISpecObject_var> targets;
+    // The place of a feature among the side's values: its owner 0, its targets from 1, null -1.
+    int PlaceOf(ZYMBaseUnknown* feature) const {
+      if (!feature) return -1;
+      if (ZYMBaseUnknown_var::equal_to(feature, owner.get())) return 0;
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (ZYMBaseUnknown_var::equal_to(feature, targets[i].get())) return static_cast<int>(i) + 1;
+      }
+      return -2;
+    }
+    std::vector<ZYMISpecObject*> Values() const {
+      return {targets[0].get(), nullptr, targets[1].get(), owner.get(), targets[0].get()};
+    }
+  };
+  for (const char* name : {"Links", "Children", "Profile", "Count"}) {
+    SCOPED_TRACE(name);
+    const auto make = [&test] { return Side{test.Create(kPad), {test.Create(kPad), test.Create(kPad)}}; };
+    const Side one = make();
+    const Side all = make();
+    ZYMISpecAttrAccess* oneAttributes = steps.AttributesOf(one.owner);
+    ZYMISpecAttrAccess* allAttributes = steps.AttributesOf(all.owner);
+    ZYMISpecAttrKey_var oneKey = KeyOf(one.owner, name);
+    ZYMISpecAttrKey_var allKey = KeyOf(all.owner, name);
+    ASSERT_TRUE(oneAttributes && allAttributes && oneKey && allKey);
+
+    HRESULT oneByOne = S_OK;
+    for (ZYMISpecObject* value : one.Values()) {
+      if (const HRESULT written = steps.SetSpecObject(oneAttributes, oneKey, value, 0); ZYMFailed(written)) {
+        oneByOne = written;
+        break;
+      }
+    }
+    EXPECT_EQ(steps.AppendSpecObjects(allAttributes, allKey, {}), S_OK);
+    EXPECT_EQ(steps.AppendSpecObjects(allAttributes, allKey, all.Values()), oneByOne);
+
+    std::unique_ptr<ZYMListValZYMBaseUnknown_var> oneList(oneAttributes->GetListSpecObject(name, 0));
+    std::unique_ptr<ZYMListValZYMBaseUnknown_var> allList(allAttributes->GetListSpecObject(name, 0));
+    ASSERT_EQ(!!oneList, !!allList);
+    std::vector<int> onePlaces;
+    std::vector<int> allPlaces;
+    if (oneList) {
+      for (const ZYMBaseUnknown_var& element : *oneList) onePlaces.push_back(one.PlaceOf(element.get()));
+      for (const ZYMBaseUnknown_var& element : *allList) allPlaces.push_back(all.PlaceOf(element.get()));
+    }
+    oneList.reset();
+    allList.reset();
+    EXPECT_EQ(allPlaces, onePlaces);
+    for (std::size_t i = 0; i < one.targets.size(); ++i) {
+      EXPECT_EQ(ReferenceCount(all.targets[i]), ReferenceCount(one.targets[i])) << "target " << i + 1;
+      const auto oneFather = ZYMISpecObject_var::Adopt(one.targets[i]->GetFather());
+      const auto allFather = ZYMISpecObject_var::Adopt(all.targets[i]->GetFather());
+      EXPECT_EQ(all.PlaceOf(allFather.get()), one.PlaceOf(oneFather.get())) << "target " << i + 1;
+    }
+    EXPECT_EQ(ReferenceCount(all.owner), ReferenceCount(one.owner));
+  }
+}
+
 }  // namespace
 
 // Registers the tests when the platform offers the extension.
@@ -164,7 +262,9 @@ void RegisterContractExtensionTests() {
         Named{"SpecObjectsAreTheCastsWithoutAReference", &SpecObjectsAreTheCastsWithoutAReference, __LINE__},
         Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
         Named{"PeekedListsAreTheReadsWithoutAReference", &PeekedListsAreTheReadsWithoutAReference, __LINE__},
-        Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__}}) {
+        Named{"PeekedKeysAreTheLookupsWithoutAReference", &PeekedKeysAreTheLookupsWithoutAReference, __LINE__},
+        Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__},
+        Named{"AppendedListsAreTheWritesOneByOne", &AppendedListsAreTheWritesOneByOne, __LINE__}}) {
     const Body body = test.body;
     ::testing::RegisterTest("ContractExtension", test.name, nullptr, nullptr, __FILE__, test.line,
                             [body]() -> ContractExtension* {

@@ -49,7 +49,7 @@ using SpecObjects = std::vector<ZYMISpecObject*>;
 // How far ahead in a list the loops below ask for a feature's memory: each element's first step
 // (a cast or a write) waits on the feature's first cache line, and a request a few elements ahead
 // lets those loads overlap when the features are not in the cache.
-constexpr std::size_t kAhead = 8;
+constexpr std::size_t kAhead = 16;
 
 inline void PrefetchObject(const void* object) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -181,8 +181,9 @@ std::optional<HRESULT> RewriteThroughShapeModeler(ZYMBaseUnknown* feature, const
 // first step that fails stops the writing and is answered. In an owning list every element `held`
 // before the clearing is told first that it is kept, so that the clearing only takes the elements
 // out and none of them leaves the model yet: the list that was there can always be written back.
-// Through the platform's contract extension the elements are appended by the attribute's key, so
-// that the name is not looked up again for each.
+// Through the platform's contract extension the elements are appended in one step by the
+// attribute's key, so that the name is not looked up again for each, and the platform, which sees
+// the whole list, can ask for each target's memory ahead of its turn.
 HRESULT ClearAndWrite(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZYMISpecObject_var& owner,
                       const char* name, bool owning, std::span<ZYMBaseUnknown* const> held, const SpecObjects& list) {
   if (owning) {
@@ -191,13 +192,13 @@ HRESULT ClearAndWrite(const CallAttributes& attributes, ZYMISpecAttrKey* key, ZY
     }
   }
   if (const HRESULT cleared = attributes->RemoveAllListElements(name); ZYMFailed(cleared)) return cleared;
+  if (ZYMContractExtension* extension = attributes.Extension())
+    return extension->AppendSpecObjects(attributes, key, list);
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i + kAhead < list.size()) PrefetchObject(list[i + kAhead]);
     const BorrowedHandle<ZYMISpecObject> element(list[i]);
-    const HRESULT written = attributes.Extension()
-                                ? attributes.Extension()->SetSpecObject(attributes, key, element.Handle(), 0)
-                                : attributes->SetSpecObject(name, element.Handle(), 0, false);
-    if (ZYMFailed(written)) return written;
+    if (const HRESULT written = attributes->SetSpecObject(name, element.Handle(), 0, false); ZYMFailed(written))
+      return written;
   }
   return S_OK;
 }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,10 +134,14 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // --- The contract extension's steps (ZYMContractExtension.h), each with its operation's fault seam ---
   // GetSpecObject without the reference.
   ZYMISpecObject* PeekSpecObject(const char* name, int position);
+  // GetAttrKey without the key's reference, with the attribute's access kind in kind.
+  ZYMISpecAttrKey* PeekAttrKey(const char* name, int* kind);
   // GetListSpecObject without the references.
   bool PeekListSpecObject(const char* name, std::vector<ZYMBaseUnknown*>& features);
   // SetSpecObject, SetInteger, SetReal and SetString of the attribute that key designates.
   HRESULT SetSpecObjectByKey(ZYMISpecAttrKey* key, const ZYMISpecObject_var& value, int position);
+  // SetSpecObjectByKey(key, value, 0) of each value in turn, up to the first that fails.
+  HRESULT AppendSpecObjectsByKey(ZYMISpecAttrKey* key, std::span<ZYMISpecObject* const> values);
   HRESULT SetIntegerByKey(ZYMISpecAttrKey* key, int value, int position);
   HRESULT SetRealByKey(ZYMISpecAttrKey* key, double value, int position);
   HRESULT SetStringByKey(ZYMISpecAttrKey* key, const ZYMUnicodeString& value, int position);
@@ -199,6 +204,19 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   void PrefetchObjectLines(bool withFirst = false) const noexcept;
   // Asks for the lines of the attributes that can hold objects, once the feature's own are in.
   void PrefetchHoldingAttributes() const noexcept;
+  // What a link's write or removal reads of its target: the spec object's table pointer (the
+  // cast), the document, the father and the reverse index, which lie together in 48 bytes, so in
+  // one line or two. A walk over many links asks for them a few targets ahead, so that the loads of
+  // targets that are not in the cache overlap instead of coming one after another.
+  void PrefetchLinkLines() const noexcept { PrefetchLinkLinesAt(static_cast<const ZYMISpecObject*>(this)); }
+  // The same for a value given by its spec object interface, before it is known to be a feature:
+  // the lines are asked for at the place a feature's would be (a hint: no memory is read, so an
+  // object that is no feature costs nothing but the request, and is refused when its turn comes).
+  void PrefetchLinkLinesAt(const ZYMISpecObject* value) const noexcept {
+    const char* const first = reinterpret_cast<const char*>(value);
+    __builtin_prefetch(first, 1);
+    __builtin_prefetch(first + LinkLinesSpan(), 1);
+  }
 
   // The model files read and rebuild every part of a feature's state, around its interfaces.
   friend class ModelFileAccess;
@@ -273,6 +291,12 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Takes element out of the kept notices (it no longer belongs to this feature), in constant time:
   // the last notice moves into its place.
   void ForgetKept(Feature* element);
+  // From the spec object interface to the last byte of the reverse index: the same for every
+  // feature (see PrefetchLinkLines).
+  std::ptrdiff_t LinkLinesSpan() const noexcept {
+    return reinterpret_cast<const char*>(&referrers_) + sizeof(referrers_) - 1 -
+           reinterpret_cast<const char*>(static_cast<const ZYMISpecObject*>(this));
+  }
   void DropPointing();
   void RemoveFromModel();
 

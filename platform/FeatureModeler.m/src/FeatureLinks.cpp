@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -479,6 +480,35 @@ HRESULT Feature::SetSpecObjectByKey(ZYMISpecAttrKey* key, const ZYMISpecObject_v
   Attribute* attribute = Resolve(key);
   if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
   return WriteFeature(attribute, target, position);
+}
+
+// A whole list appended in one call: each value as SetSpecObjectByKey(key, value, 0) would write
+// it, with its fault seam, so the answer and the change are those of the calls one by one. The key
+// is resolved at the first value (resolving changes nothing, and every value writes the same
+// attribute). The walk asks for the link lines of the value 16 places ahead (the values are held
+// by the caller for the call): at 100 000 values the targets are in neither the cache nor the data
+// TLB, and each would otherwise wait on its lines, and often its page, in turn. 16 measured best of
+// 8, 16, 32 and 64 (docs/PERFORMANCE.md).
+HRESULT Feature::AppendSpecObjectsByKey(ZYMISpecAttrKey* key, std::span<ZYMISpecObject* const> values) {
+  constexpr std::size_t kAhead = 16;
+  Attribute* attribute = nullptr;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i + kAhead < values.size() && values[i + kAhead]) PrefetchLinkLinesAt(values[i + kAhead]);
+    if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
+    ZYMISpecObject* const value = values[i];
+    Feature* target = From(value);
+    if (value && !target) return E_INVALIDARG;  // not a feature of this modeler
+    if (i == 0) attribute = Resolve(key);
+    if (!attribute || !HoldsFeatures(*attribute)) return E_INVALIDARG;
+    if (const HRESULT written = WriteFeature(attribute, target, 0); ZYMFailed(written)) return written;
+    // Once the first value is in, the list has the room for the others made at once, rather than
+    // in a dozen steps that each move the whole list.
+    if (i == 0 && attribute->IsList()) {
+      auto& list = attribute->Value<ListOf<Feature*>>();
+      list.reserve(list.size() + values.size() - 1);
+    }
+  }
+  return S_OK;
 }
 
 HRESULT Feature::Unset(const char* name) {

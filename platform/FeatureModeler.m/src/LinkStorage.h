@@ -30,13 +30,24 @@ decltype(auto) VisitLinkStorage(AttributeType& attribute, Visit&& visit) {
   return visit(attribute.template Value<Feature*>());
 }
 
-// A walk over a long list of links touches each target's first cache line (its reference count,
-// document and reverse index); asking for the line of the target a few places ahead lets the
+// A walk that takes a reference on each of a long list of targets touches each target's first
+// cache line, its reference count: asking for the line of the target a few places ahead lets the
 // loads of targets that are not in the cache overlap.
 template <class List>
 void PrefetchAhead(const List& stored, std::size_t position) noexcept {
   constexpr std::size_t kAhead = 8;
   if (position + kAhead < stored.size()) __builtin_prefetch(TargetOf(stored[position + kAhead]), 1);
+}
+
+// A walk over a long list of links reads each target's link lines (Feature::PrefetchLinkLines):
+// asking for those of the target a few places ahead lets the loads of targets that are not in the
+// cache overlap.
+template <class List>
+void PrefetchLinksAhead(const List& stored, std::size_t position) noexcept {
+  constexpr std::size_t kAhead = 16;
+  if (position + kAhead < stored.size()) {
+    if (const auto* target = TargetOf(stored[position + kAhead])) target->PrefetchLinkLines();
+  }
 }
 
 // Calls visit(target) for each value of a linking attribute, in order, nulls included. It only
@@ -46,7 +57,7 @@ void ForEachFeatureValue(const Attribute& attribute, Visit&& visit) {
   VisitLinkStorage(attribute, [&visit](auto& stored) {
     if constexpr (IsList<std::remove_const_t<std::remove_reference_t<decltype(stored)>>>::value) {
       for (std::size_t i = 0; i < stored.size(); ++i) {
-        PrefetchAhead(stored, i);
+        PrefetchLinksAhead(stored, i);
         visit(TargetOf(stored[i]));
       }
     } else {
