@@ -37,7 +37,7 @@ HRESULT WriteAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const Val
   const CallAttributes attributes(feature);
   if (!attributes) return E_INVALIDARG;
   if (ZYMContractExtension* extension = attributes.Extension()) {
-    const auto key = WriteGuardByKey(feature, attributes, name);
+    ZYMISpecAttrKey* const key = WriteGuardByKey(feature, attributes, name);
     if (key) return (extension->*WriteByKey)(attributes, key, *value, position);
   } else {
     WriteGuard(feature, attributes, name);
