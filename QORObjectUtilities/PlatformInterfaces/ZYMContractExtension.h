@@ -4,12 +4,13 @@
 // when the platform does not define the function (the library refers to it weakly), or the
 // function answers null, the library takes the contract's steps throughout.
 //
-// Every step below but AttributesOf, SpecObjectOf and PeekContainer is asked only of an attribute
-// access that AttributesOf has answered, and PeekContainer only of a spec object that SpecObjectOf
+// Every step below but AttributesOf, SpecObjectOf, ReadInteger and PeekContainer is asked only of an
+// attribute access that AttributesOf has answered, and PeekContainer only of a spec object that SpecObjectOf
 // has answered: the platform answers those two for the objects it chooses to (its own features),
 // and null elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,12 @@ class ZYMContractExtension {
   // AttributesOf: valid while the caller's reference on object lasts; null when object is not one
   // the extension serves.
   virtual ZYMISpecObject* SpecObjectOf(ZYMBaseUnknown* object) = 0;
+  // AttributesOf(object)->GetInteger(name, position) in one step, for an object the extension
+  // serves, given the name's length (the library passes a zero-terminated name without a NUL
+  // inside, so the platform need not measure it): true, and the integer in value. False, and value
+  // unchanged, for an object that AttributesOf answers null for (the library then reads as the
+  // contract says).
+  virtual bool ReadInteger(ZYMBaseUnknown* object, const char* name, std::size_t length, int position, int* value) = 0;
   // What feature->GetFeatContainer() gives, without the reference, for a feature that
   // SpecObjectOf answered: valid while the caller's reference on the feature lasts and the model
   // does not change. Null when the feature stands in no container.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ConformanceFixture.h"
@@ -22,6 +24,7 @@ namespace {
 class ContractExtension : public ConformanceTest {
  public:
   using ConformanceTest::Create;
+  using ConformanceTest::document;
   ZYMContractExtension* extension = ZYMGetContractExtension();
 };
 
@@ -114,6 +117,35 @@ void PeekedListsAreTheReadsWithoutAReference(ContractExtension& test) {
   pad->KeepElement(child);
   ASSERT_EQ(attributes->RemoveAllListElements("Children"), S_OK);
   EXPECT_GT(ReferenceCount(child), held);
+}
+
+// ReadInteger reads what GetInteger reads, for every attribute, position and missing name, without
+// a reference; an object that is no feature is not served, and its value is left as it was.
+void IntegersReadInOneStepAreTheReadsByName(ContractExtension& test) {
+  ZYMISpecObject_var pad = test.Create(kPad);
+  ZYMISpecAttrAccess_var attributes = AttributesOf(pad);
+  ASSERT_EQ(attributes->SetInteger("Count", 17, 0), S_OK);
+  ASSERT_EQ(attributes->SetInteger("Values", 4, 0), S_OK);
+  ASSERT_EQ(attributes->SetInteger("Values", 9, 0), S_OK);
+  ASSERT_EQ(attributes->SetReal("Length", 2.5, 0), S_OK);
+  const ULONG before = ReferenceCount(pad);
+  for (const std::string_view name : {"Count", "Values", "Length", "Flag", "NoSuch", "Coun"}) {
+    for (const int position : {0, 1, 2, 3, -1}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(position));
+      const std::string text(name);
+      int value = -7;
+      for (ZYMBaseUnknown* object :
+           {static_cast<ZYMBaseUnknown*>(pad.get()), static_cast<ZYMBaseUnknown*>(attributes.get())}) {
+        EXPECT_TRUE(test.extension->ReadInteger(object, text.c_str(), text.size(), position, &value));
+        EXPECT_EQ(value, attributes->GetInteger(text.c_str(), position));
+      }
+    }
+  }
+  EXPECT_EQ(ReferenceCount(pad), before);
+  int untouched = -7;
+  EXPECT_FALSE(test.extension->ReadInteger(test.document.container, "Count", 5, 0, &untouched));
+  EXPECT_FALSE(test.extension->ReadInteger(nullptr, "Count", 5, 0, &untouched));
+  EXPECT_EQ(untouched, -7);
 }
 
 // PeekContainer gives the container GetFeatContainer gives, without a reference, and none once
@@ -281,6 +313,7 @@ void RegisterContractExtensionTests() {
         Named{"SpecObjectsAreTheCastsWithoutAReference", &SpecObjectsAreTheCastsWithoutAReference, __LINE__},
         Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
         Named{"PeekedListsAreTheReadsWithoutAReference", &PeekedListsAreTheReadsWithoutAReference, __LINE__},
+        Named{"IntegersReadInOneStepAreTheReadsByName", &IntegersReadInOneStepAreTheReadsByName, __LINE__},
         Named{"PeekedContainersAreTheContainersWithoutAReference", &PeekedContainersAreTheContainersWithoutAReference,
               __LINE__},
         Named{"PeekedKeysAreTheLookupsWithoutAReference", &PeekedKeysAreTheLookupsWithoutAReference, __LINE__},

@@ -9,8 +9,10 @@ namespace {
 
 // The positioned read of one value type: guard, resolve, refuse (zeroed value), act, store,
 // return S_OK. A null out pointer is refused before anything else: there is nowhere to put the
-// value. A refused name gives the zero value too, before the guard and the platform run.
-template <auto Read, class Value>
+// value. A refused name gives the zero value too, before the guard and the platform run. Where
+// the platform's contract extension reads the value type in one step (ReadInExtension, else
+// null), the resolve and the read are that step for the features it serves.
+template <auto Read, auto ReadInExtension, class Value>
 HRESULT ReadAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Value* value, int position) {
   if (!value) return E_INVALIDARG;
   if (IsRefusedName(name)) {
@@ -18,6 +20,11 @@ HRESULT ReadAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, Value* val
     return E_INVALIDARG;
   }
   ReadGuard(feature, name);
+  if constexpr (ReadInExtension != nullptr) {
+    ZYMContractExtension* extension = ContractExtension();
+    if (extension && (extension->*ReadInExtension)(feature, name.ConvertToChar(), name.View().size(), position, value))
+      return S_OK;
+  }
   const CallAttributes attributes(feature);
   if (!attributes) {
     *value = Value();
@@ -48,15 +55,15 @@ HRESULT WriteAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const Val
 }  // namespace
 
 HRESULT GetIntAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, int* value, int position) {
-  return ReadAt<&ZYMISpecAttrAccess::GetInteger>(feature, name, value, position);
+  return ReadAt<&ZYMISpecAttrAccess::GetInteger, &ZYMContractExtension::ReadInteger>(feature, name, value, position);
 }
 
 HRESULT GetDoubleAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, double* value, int position) {
-  return ReadAt<&ZYMISpecAttrAccess::GetReal>(feature, name, value, position);
+  return ReadAt<&ZYMISpecAttrAccess::GetReal, nullptr>(feature, name, value, position);
 }
 
 HRESULT GetStringAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, ZYMUnicodeString* value, int position) {
-  return ReadAt<&ZYMISpecAttrAccess::GetString>(feature, name, value, position);
+  return ReadAt<&ZYMISpecAttrAccess::GetString, nullptr>(feature, name, value, position);
 }
 
 HRESULT SetIntAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, const int* value, int position) {

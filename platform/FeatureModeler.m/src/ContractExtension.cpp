@@ -42,6 +42,9 @@ class EmbeddedContractExtension final : public ZYMContractExtension {
     return InterfaceOfFeature<ZYMISpecAttrAccess>(object);
   }
   ZYMISpecObject* SpecObjectOf(ZYMBaseUnknown* object) override { return InterfaceOfFeature<ZYMISpecObject>(object); }
+  bool ReadInteger(ZYMBaseUnknown* object, const char* name, std::size_t length, int position, int* value) override {
+    return Feature::ReadIntegerOf(object, name, length, position, value);
+  }
   ZYMIContainer* PeekContainer(ZYMISpecObject* feature) override {
     return static_cast<Feature*>(feature)->PeekContainer();
   }

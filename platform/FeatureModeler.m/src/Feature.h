@@ -134,6 +134,10 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // --- The contract extension's steps (ZYMContractExtension.h), each with its operation's fault seam ---
   // GetSpecObject without the reference.
   ZYMISpecObject* PeekSpecObject(const char* name, int position);
+  // GetInteger of the feature behind object, with the name's length known: true, and the integer
+  // in value; false, value unchanged, when object is no feature. The test of the object's type and
+  // the read are one call.
+  static bool ReadIntegerOf(ZYMBaseUnknown* object, const char* name, std::size_t length, int position, int* value);
   // GetFeatContainer without the reference.
   ZYMIContainer* PeekContainer();
   // GetAttrKey without the key's reference, with the attribute's access kind in kind.

@@ -2,6 +2,8 @@
 // lists. Reads of a missing attribute, of another kind or out of range give the zero value;
 // writes of that sort are refused with E_INVALIDARG. Scalar reads and writes allocate nothing.
 #include <cstdint>
+#include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,22 @@ inline int Feature::ReadInteger(const char* name, int position) {
   if (!attribute || !IsIntegral(*attribute)) return 0;
   const int* value = ReadAt<int>(*attribute, position);
   return value ? *value : 0;
+}
+
+bool Feature::ReadIntegerOf(ZYMBaseUnknown* object, const char* name, std::size_t length, int position, int* value) {
+  Feature* feature = object && &typeid(*object) == &typeid(Feature) ? static_cast<Feature*>(dynamic_cast<void*>(object))
+                                                                    : From(object);
+  if (!feature) return false;
+  qor::embedded::FaultPoint(false);
+  const Attribute* attribute = feature->Find(std::string_view(name, length));
+  if (!attribute) [[unlikely]] {
+    NoteUnknownAttribute(*feature, name);
+    *value = 0;
+    return true;
+  }
+  const int* read = IsIntegral(*attribute) ? ReadAt<int>(*attribute, position) : nullptr;
+  *value = read ? *read : 0;
+  return true;
 }
 
 bool Feature::GetBoolean(const char* name, int position) {
