@@ -38,8 +38,12 @@ class ZYMContractExtension {
   // (ZYMISpecObject::KeepElement), leave the features in the document and so end none of them.
   virtual bool PeekListSpecObject(ZYMISpecAttrAccess* attributes, const char* name,
                                   std::vector<ZYMBaseUnknown*>& features) = 0;
+  // The key that attributes->GetAttrKey(name) gives, without the reference, and in kind what
+  // attributes->GetAttrKind gives for it: valid while the caller's reference on the feature lasts,
+  // as the counted key is. Null, and kind unchanged, where GetAttrKey gives none.
+  virtual ZYMISpecAttrKey* PeekAttrKey(ZYMISpecAttrAccess* attributes, const char* name, int* kind) = 0;
   // attributes->SetSpecObject(name, value, position, false) of the attribute whose key is key (one
-  // that attributes->GetAttrKey gave): the same result and the same change.
+  // that attributes->GetAttrKey or PeekAttrKey gave): the same result and the same change.
   virtual HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
                                 int position) = 0;
   // SetSpecObject(attributes, key, value, 0) of each of values in turn (null values included), up
@@ -49,7 +53,7 @@ class ZYMContractExtension {
   virtual HRESULT AppendSpecObjects(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key,
                                     std::span<ZYMISpecObject* const> values) = 0;
   // attributes->SetInteger of the attribute whose key is key (one that attributes->GetAttrKey
-  // gave): the same result and the same change as the write by the attribute's name.
+  // or PeekAttrKey gave): the same result and the same change as the write by the attribute's name.
   virtual HRESULT SetInteger(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, int value, int position) = 0;
   // attributes->SetReal by key, as SetInteger.
   virtual HRESULT SetReal(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, double value, int position) = 0;

@@ -115,6 +115,38 @@ void PeekedListsAreTheReadsWithoutAReference(ContractExtension& test) {
   EXPECT_GT(ReferenceCount(child), held);
 }
 
+// PeekAttrKey finds the key GetAttrKey finds, with the kind GetAttrKind gives for it, without a
+// reference; a name the feature lacks gives none and leaves the kind as it was. The key serves
+// the writes by key as the counted one does.
+void PeekedKeysAreTheLookupsWithoutAReference(ContractExtension& test) {
+  ZYMISpecObject_var pad = test.Create(kPad);
+  ZYMISpecAttrAccess_var attributes = AttributesOf(pad);
+  ZYMISpecAttrAccess* borrowed = test.extension->AttributesOf(pad);
+  ASSERT_TRUE(borrowed);
+  for (const char* name : {"Count", "Guarded", "Length", "Links"}) {
+    SCOPED_TRACE(name);
+    ZYMISpecAttrKey_var counted = KeyOf(pad, name);
+    ASSERT_TRUE(counted);
+    const ULONG before = ReferenceCount(pad);
+    int kind = -1;
+    ZYMISpecAttrKey* peeked = test.extension->PeekAttrKey(borrowed, name, &kind);
+    EXPECT_EQ(ReferenceCount(pad), before);
+    ASSERT_TRUE(peeked);
+    EXPECT_STREQ(peeked->GetName(), name);
+    EXPECT_EQ(peeked->GetType(), counted->GetType());
+    EXPECT_EQ(kind, attributes->GetAttrKind(counted));
+    EXPECT_EQ(attributes->GetAttrKind(peeked), kind);
+  }
+  int kind = 5;
+  EXPECT_EQ(test.extension->PeekAttrKey(borrowed, "NoSuch", &kind), nullptr);
+  EXPECT_EQ(kind, 5);
+  int countKind = -1;
+  ZYMISpecAttrKey* count = test.extension->PeekAttrKey(borrowed, "Count", &countKind);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(test.extension->SetInteger(borrowed, count, 41, 0), S_OK);
+  EXPECT_EQ(attributes->GetInteger("Count", 0), 41);
+}
+
 // The writes by key answer and change what the writes by name do, refusals included.
 void WritesByKeyAreTheWritesByName(ContractExtension& test) {
   ZYMISpecObject_var byName = test.Create(kPad);
@@ -230,6 +262,7 @@ void RegisterContractExtensionTests() {
         Named{"SpecObjectsAreTheCastsWithoutAReference", &SpecObjectsAreTheCastsWithoutAReference, __LINE__},
         Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
         Named{"PeekedListsAreTheReadsWithoutAReference", &PeekedListsAreTheReadsWithoutAReference, __LINE__},
+        Named{"PeekedKeysAreTheLookupsWithoutAReference", &PeekedKeysAreTheLookupsWithoutAReference, __LINE__},
         Named{"WritesByKeyAreTheWritesByName", &WritesByKeyAreTheWritesByName, __LINE__},
         Named{"AppendedListsAreTheWritesOneByOne", &AppendedListsAreTheWritesOneByOne, __LINE__}}) {
     const Body body = test.body;

@@ -241,7 +241,9 @@ TEST_F(FeatureModelerDocumentTest, RemovalsInARunNameTheNextMember) {
   for (std::size_t i = 0; i < 300; i += 2) everyOther.push_back(i);
   const std::vector<Case> cases = {
       {"in join order", 300, {range(0, 290, false)}, true},
-      {"in reverse", 300, {range(10, 300, true)}, true},
+      // Runs towards the front stop far enough from it that every member named ahead is one of
+      // these features, not the part or its feature set, which joined first.
+      {"in reverse", 300, {range(20, 300, true)}, true},
       {"a block, then the run before it from its end", 300, {range(100, 260, false), range(20, 100, true)}, true},
       {"a block, then the run before it up to the block", 300, {range(100, 260, false), range(20, 100, false)}, true},
       {"scattered", 300, {everyOther}, false},
@@ -267,6 +269,7 @@ TEST_F(FeatureModelerDocumentTest, RemovalsInARunNameTheNextMember) {
     EXPECT_EQ(document->NextInRun(*feature(0)), nullptr);  // nothing removed yet
     for (const std::vector<std::size_t>& run : c.runs) {
       std::size_t named = 0;
+      std::size_t namedFarthest = 0;  // of the member kObjectsAhead on
       for (std::size_t i = 1; i < run.size(); ++i) {
         LifeCycleObject_var(made[run[i - 1]])->remove(0);
         const int step = run[i] > run[i - 1] ? 1 : -1;
@@ -274,15 +277,23 @@ TEST_F(FeatureModelerDocumentTest, RemovalsInARunNameTheNextMember) {
         if (const Feature* guess = document->NextInRun(*feature(run[i]))) {
           EXPECT_EQ(guess, featureAt(expected)) << "removal " << i;
           ++named;
-          // Two ahead: the member beyond the next one, or nothing.
-          if (const Feature* twoAhead = document->NextInRun(*feature(run[i]), 2)) {
-            EXPECT_EQ(twoAhead, featureAt(nextMember(expected, step))) << "removal " << i << ", two ahead";
+          // Further ahead, as far as the removals ask: the member that many on along the run, or
+          // nothing.
+          std::ptrdiff_t along = expected;
+          for (std::size_t distance = 2; distance <= detail::Document::kObjectsAhead; ++distance) {
+            along = along < 0 ? -1 : nextMember(along, step);
+            if (const Feature* ahead = document->NextInRun(*feature(run[i]), distance)) {
+              EXPECT_EQ(ahead, featureAt(along)) << "removal " << i << ", " << distance << " ahead";
+              if (distance == detail::Document::kObjectsAhead) ++namedFarthest;
+            }
           }
         }
       }
       LifeCycleObject_var(made[run.back()])->remove(0);
       if (c.guessed) {
         EXPECT_GE(named + 4, run.size()) << "named the next member in " << named << " of " << run.size();
+        EXPECT_GE(namedFarthest + 4 + detail::Document::kObjectsAhead, run.size())
+            << "named the farthest member in " << namedFarthest << " of " << run.size();
       } else {
         EXPECT_EQ(named, 0U);
       }

@@ -4,6 +4,7 @@
 
 #include "CallAttributes.h"
 #include "FeatureSteps.h"
+#include "HandlerStore.h"
 #include "QORUtSpecAccess.h"
 #include "SpecAccessGuards.h"
 
@@ -17,22 +18,22 @@ namespace {
   ReadGuard(feature, name);
   const CallAttributes attributes(feature);
   if (!attributes) {
-    ZYMBaseUnknown_var stored = (out = ZYMBaseUnknown_var());
+    StoreInto(out, ZYMBaseUnknown_var());
     return E_INVALIDARG;
   }
   if (ZYMContractExtension* extension = attributes.Extension()) {
     // The feature read is borrowed: the store into the caller's handle takes the one reference
     // the call hands out.
     const BorrowedHandle<> read(extension->PeekSpecObject(attributes, name.ConvertToChar(), position));
-    ZYMBaseUnknown_var stored = (out = read.Handle());
+    StoreInto(out, read.Handle());
     return S_OK;
   }
   // The wrapping handle takes over the reference that the read returned (the same pointer that a
   // copying wrap would hold, with one reference fewer to add and give back).
   const auto wrapped = ZYMBaseUnknown_var::Adopt(attributes->GetSpecObject(name.ConvertToChar(), position));
-  ZYMBaseUnknown_var stored = (out = wrapped);
-  // Given back in reverse order: the store's copy, the read's reference (in the wrapping handle),
-  // the attribute access.
+  StoreInto(out, wrapped);
+  // Given back in reverse order: the read's reference (in the wrapping handle), the attribute
+  // access.
   return S_OK;
 }
 
@@ -48,7 +49,7 @@ namespace {
 
 // A refused argument: the caller's handle is emptied, as without attribute access.
 HRESULT RefuseInto(const QORUtHandlerOut& out) {
-  ZYMBaseUnknown_var stored = (out = ZYMBaseUnknown_var());
+  qor::spec::StoreInto(out, ZYMBaseUnknown_var());
   return E_INVALIDARG;
 }
 

@@ -15,7 +15,7 @@ HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
   // Through the platform's contract extension a value is written by the guard's key, so the name
   // is looked up once; a name the feature does not have is written by name, for the platform's
   // own refusal.
-  ZYMISpecAttrKey_var key;
+  ZYMISpecAttrKey* key = nullptr;
   if (attributes.Extension()) {
     key = WriteGuardByKey(feature, attributes, name);
   } else {

@@ -32,21 +32,27 @@ void ReadGuardBeyondClosedGate(ZYMBaseUnknown* feature, const ZYMUnicodeString& 
 // assertion, both naming the line of the check.
 [[gnu::cold]] void ReportRefusal(Access access);
 
-// The guard's check of one access to the attribute whose key is key (empty: the feature has no
-// such attribute, and the guard does nothing): kind, check cast, the check of the kind.
-inline void CheckAccessByKey(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key,
-                             Access access) {
-  if (!key) return;
-  const int kind = attributes->GetAttrKind(key);
+// The guard's check of one access to an attribute of the given kind: only kinds 1 and 2 are
+// checked, so for any other kind the check cast is not made (it could change nothing).
+inline void CheckAccessOfKind(ZYMBaseUnknown* feature, int kind, Access access) {
+  if (kind != 1 && kind != 2) return;
   QORIUtSpecAccessCheck_var check(feature);
   if (!check) return;
   bool ok = true;
   if (kind == 1) {
     ok = access == Access::kSetting ? check->CheckSetting1() : check->CheckGetting1();
-  } else if (kind == 2) {
+  } else {
     ok = access == Access::kSetting ? check->CheckSetting2() : check->CheckGetting2();
   }
   if (!ok) ReportRefusal(access);
+}
+
+// The guard's check of one access to the attribute whose key is key (empty: the feature has no
+// such attribute, and the guard does nothing): kind, then the check of the kind.
+inline void CheckAccessByKey(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key,
+                             Access access) {
+  if (!key) return;
+  CheckAccessOfKind(feature, attributes->GetAttrKind(key), access);
 }
 
 // The guard's steps once it runs, on the feature's attribute access (null: the feature has none,
@@ -77,13 +83,16 @@ inline void WriteGuard(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes, 
   CheckAccess(feature, attributes, name, Access::kSetting);
 }
 
-// The write guard for a write by key: looks the name up once, checks the access by that key and
-// hands the key back for the write (empty: the feature has no such attribute, and the guard did
-// nothing). attributes must not be null.
-inline ZYMISpecAttrKey_var WriteGuardByKey(ZYMBaseUnknown* feature, ZYMISpecAttrAccess* attributes,
-                                           const ZYMUnicodeString& name) {
-  auto key = KeyOf(attributes, name);
-  CheckAccessByKey(feature, attributes, key, Access::kSetting);
+// The write guard for a write by key, through the platform's contract extension (attributes
+// must have come from it): the extension's key lookup finds the key and its kind at once without
+// a reference, the access is checked by that kind, and the key is handed back for the write (null:
+// the feature has no such attribute, and the guard did nothing). The key stays valid while the
+// caller's reference on the feature lasts.
+inline ZYMISpecAttrKey* WriteGuardByKey(ZYMBaseUnknown* feature, const CallAttributes& attributes,
+                                        const ZYMUnicodeString& name) {
+  int kind = 0;
+  ZYMISpecAttrKey* key = attributes.Extension()->PeekAttrKey(attributes, name.ConvertToChar(), &kind);
+  if (key) CheckAccessOfKind(feature, kind, Access::kSetting);
   return key;
 }
 

@@ -1,6 +1,9 @@
 // Features created from start-ups, sub-features created beside their parent and linked into one
 // of its attributes, and removal of objects from their document.
+#include <utility>
+
 #include "FeatureSteps.h"
+#include "HandlerStore.h"
 #include "QORUtSpecAccess.h"
 #include "QORUtSpecManagement.h"
 #include "SpecAccessSteps.h"
@@ -79,8 +82,9 @@ HRESULT QORUtSpecManagement::CreateFeature(ZYMBaseUnknown* destination, const ZY
   ZYMISpecObject_var created;
   const HRESULT result = Instantiate(destination, startupType, catalog, created);
   // Stored whatever the creation answered: after a failure the caller's handle is empty, not left
-  // with a value it held before. The copy the store returns is given back at once.
-  (void)(out = ZYMBaseUnknown_var(created));
+  // with a value it held before. The caller's handle takes its own reference; the creation's goes
+  // with the handle moved from.
+  qor::spec::StoreInto(out, ZYMBaseUnknown_var(std::move(created)));
   return result;
 }
 

@@ -1,6 +1,6 @@
 // The embedded platform's contract extension (ZYMContractExtension.h): the attribute access of its
-// own features and their spec objects without a reference, the feature and list reads without
-// them, and the scalar writes by key.
+// own features and their spec objects without a reference, the feature and list reads and the key
+// lookup without them, and the scalar writes by key.
 #include "ContractExtension.h"
 
 #include <atomic>
@@ -48,6 +48,9 @@ class EmbeddedContractExtension final : public ZYMContractExtension {
   bool PeekListSpecObject(ZYMISpecAttrAccess* attributes, const char* name,
                           std::vector<ZYMBaseUnknown*>& features) override {
     return FeatureOf(attributes)->PeekListSpecObject(name, features);
+  }
+  ZYMISpecAttrKey* PeekAttrKey(ZYMISpecAttrAccess* attributes, const char* name, int* kind) override {
+    return FeatureOf(attributes)->PeekAttrKey(name, kind);
   }
   HRESULT SetSpecObject(ZYMISpecAttrAccess* attributes, ZYMISpecAttrKey* key, const ZYMISpecObject_var& value,
                         int position) override {

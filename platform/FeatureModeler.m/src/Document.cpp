@@ -94,9 +94,11 @@ void Document::RemoveMember(Feature* feature) {
 }
 
 // The member next along the run is the one beside feature in members_, whichever end of the run
-// grows: the members behind a squeezed run keep their places, but their positions follow on.
-// An empty handle there (a member removed since the last compaction) names nothing, and so does
-// the removal after a renumbering, which forgets the run.
+// grows (and the one at distance, distance handles on): the members behind a squeezed run keep
+// their places, but their positions follow on. An empty handle there (a member removed since the
+// last compaction) names nothing, and so does the removal after a renumbering, which forgets the
+// run. Handles are strong, so a guess is a member even where empty handles lie between (then it
+// is nearer than distance members on).
 Feature* Document::NextInRun(const Feature& feature, std::size_t distance) const noexcept {
   if (lastRemovedPlace_ == kNoPlace || feature.DocumentOf() != this) return nullptr;
   const std::size_t place = feature.MemberIndex();

@@ -36,15 +36,22 @@ class Document final : public ZYMImplementation<ZYMIContainer, ZYMIPrtContainer>
   // A whole set of features usually goes by removals in a run: one member after another, in the
   // order they joined or in reverse. When feature, about to be removed, is next to the member
   // removed last, the members beyond it along the run are likely the next to go: the one at
-  // distance 1 or 2 along the run, or null (no run, or nobody there). A guess that reads only the
-  // members' handles.
+  // distance along the run, or null (no run, or nobody there). A guess that reads only the
+  // members' handles; what it names is always a member.
   Feature* NextInRun(const Feature& feature, std::size_t distance = 1) const noexcept;
-  // Asks for what the next removals of a run read, so that it arrives while this one works: the
-  // lines of the member two ahead, and the attributes of the next one, whose own lines the
-  // removal before this one asked for.
+  // How far ahead along a run a removal asks for what later removals read. A delete at a size
+  // beyond the caches waits on main memory for each line it has not asked for early enough, and
+  // on a busy machine that wait is longer than one removal: the member kObjectsAhead on has its
+  // own lines asked for, and the one kAttributesAhead on, whose own lines were asked for
+  // kObjectsAhead - kAttributesAhead removals ago (so its attribute block's address is in the
+  // cache by now), the attributes that a removal walks.
+  static constexpr std::size_t kObjectsAhead = 12;
+  static constexpr std::size_t kAttributesAhead = 6;
+  // Asks for what the next removals of a run read, so that it arrives while this one and the
+  // few after it work.
   void PrefetchNextInRun(const Feature& feature) const noexcept {
-    if (const Feature* after = NextInRun(feature, 2)) after->PrefetchObjectLines(true);
-    if (const Feature* next = NextInRun(feature, 1)) next->PrefetchHoldingAttributes();
+    if (const Feature* ahead = NextInRun(feature, kObjectsAhead)) ahead->PrefetchObjectLines(true);
+    if (const Feature* next = NextInRun(feature, kAttributesAhead)) next->PrefetchHoldingAttributes();
   }
   void SetPart(Feature* part) noexcept { part_ = part; }
   // The first member that offers iid, with a new reference; or null.

@@ -142,6 +142,14 @@ ZYMISpecAttrKey* Feature::GetAttrKey(const char* name) {
   return attribute;
 }
 
+ZYMISpecAttrKey* Feature::PeekAttrKey(const char* name, int* kind) {
+  qor::embedded::FaultPoint(false);
+  Attribute* attribute = Find(name);
+  if (!attribute) return nullptr;
+  *kind = attribute->AccessKind();
+  return attribute;
+}
+
 int Feature::GetAttrKind(ZYMISpecAttrKey* key) {
   qor::embedded::FaultPoint(false);
   const Attribute* attribute = Resolve(key);

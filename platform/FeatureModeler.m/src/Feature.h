@@ -134,6 +134,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // --- The contract extension's steps (ZYMContractExtension.h), each with its operation's fault seam ---
   // GetSpecObject without the reference.
   ZYMISpecObject* PeekSpecObject(const char* name, int position);
+  // GetAttrKey without the key's reference, with the attribute's access kind in kind.
+  ZYMISpecAttrKey* PeekAttrKey(const char* name, int* kind);
   // GetListSpecObject without the references.
   bool PeekListSpecObject(const char* name, std::vector<ZYMBaseUnknown*>& features);
   // SetSpecObject, SetInteger, SetReal and SetString of the attribute that key designates.
