@@ -50,6 +50,9 @@ using SpecObjects = std::vector<ZYMISpecObject*>;
 // (a cast or a write) waits on the feature's first cache line, and a request a few elements ahead
 // lets those loads overlap when the features are not in the cache.
 constexpr std::size_t kAhead = 16;
+// And how far ahead they ask for its page: a large list's features lie on more pages than the data
+// TLB maps, and a request this far ahead has the page's walk made before the near request needs it.
+constexpr std::size_t kPageAhead = 64;
 
 inline void PrefetchObject(const void* object) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -318,6 +321,9 @@ HRESULT QORUtSpecAccess::SetFeatureArr(ZYMBaseUnknown* feature, const ZYMUnicode
   elements.reserve(static_cast<std::size_t>(list.Size()));
   bool holdsFeatureInNoDocument = false;
   for (int position = 1; position <= list.Size(); ++position) {
+    if (position + static_cast<int>(qor::spec::kPageAhead) <= list.Size()) {
+      qor::spec::PrefetchObject(list[position + static_cast<int>(qor::spec::kPageAhead)].get());
+    }
     if (position + static_cast<int>(qor::spec::kAhead) <= list.Size()) {
       qor::spec::PrefetchObject(list[position + static_cast<int>(qor::spec::kAhead)].get());
     }

@@ -493,6 +493,7 @@ HRESULT Feature::AppendSpecObjectsByKey(ZYMISpecAttrKey* key, std::span<ZYMISpec
   constexpr std::size_t kAhead = 16;
   Attribute* attribute = nullptr;
   for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i + kPageAhead < values.size()) __builtin_prefetch(values[i + kPageAhead]);
     if (i + kAhead < values.size() && values[i + kAhead]) PrefetchLinkLinesAt(values[i + kAhead]);
     if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
     ZYMISpecObject* const value = values[i];

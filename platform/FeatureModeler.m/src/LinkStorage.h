@@ -39,12 +39,19 @@ void PrefetchAhead(const List& stored, std::size_t position) noexcept {
   if (position + kAhead < stored.size()) __builtin_prefetch(TargetOf(stored[position + kAhead]), 1);
 }
 
+// How far ahead a walk over many features asks for a feature's page. At 100 000 features they lie
+// on more 4 KiB pages than the data TLB maps, and a request for a line waits on its page's walk as a
+// load does: a request this far ahead has the walk made early, so that the requests for the lines
+// a few places ahead find the page mapped and overlap (docs/PERFORMANCE.md).
+inline constexpr std::size_t kPageAhead = 64;
+
 // A walk over a long list of links reads each target's link lines (Feature::PrefetchLinkLines):
-// asking for those of the target a few places ahead lets the loads of targets that are not in the
-// cache overlap.
+// asking for those of the target a few places ahead, and for its page further ahead, lets the
+// loads of targets that are not in the cache overlap.
 template <class List>
 void PrefetchLinksAhead(const List& stored, std::size_t position) noexcept {
   constexpr std::size_t kAhead = 16;
+  if (position + kPageAhead < stored.size()) __builtin_prefetch(TargetOf(stored[position + kPageAhead]));
   if (position + kAhead < stored.size()) {
     if (const auto* target = TargetOf(stored[position + kAhead])) target->PrefetchLinkLines();
   }
