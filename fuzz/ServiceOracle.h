@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModelSnapshot.h"
@@ -110,18 +111,20 @@ class Step {
   std::string Name(const std::string& own) const { return given_.TextFor(own).value_or(own); }
   std::string Text(const std::string& own) const { return given_.TextFor(own).value_or(own); }
 
+  // Each ends the prediction: the step's state is handed over, not copied (a step predicts once,
+  // and the state success must leave holds the copies of what the call changes).
   Prediction Unknown() {
     prediction.expect = Expect::kUnknown;
-    return prediction;
+    return std::move(prediction);
   }
   Prediction MustFail(std::string why) {
     prediction.expect = Expect::kMustFail;
     prediction.why = std::move(why);
-    return prediction;
+    return std::move(prediction);
   }
   Prediction Modeled() {
     prediction.expect = Expect::kModeled;
-    return prediction;
+    return std::move(prediction);
   }
 
   // The subject's attribute `name`, when the subject is a feature of the documents with such an
@@ -154,7 +157,7 @@ inline bool IsIntegerType(TCKind type) { return type == tk_long || type == tk_bo
 // A single value written: `types` are the attribute types that take it.
 inline Prediction WriteSingle(Step& step, const std::string& name, std::vector<TCKind> types, std::string value) {
   AttributeState* attribute = nullptr;
-  if (auto early = step.Resolve(name, attribute)) return *early;
+  if (auto early = step.Resolve(name, attribute)) return std::move(*early);
   if (attribute->list || std::find(types.begin(), types.end(), attribute->type) == types.end()) return step.Unknown();
   attribute->values = {std::move(value)};
   attribute->assigned = true;
@@ -165,7 +168,7 @@ inline Prediction WriteSingle(Step& step, const std::string& name, std::vector<T
 inline Prediction WriteList(Step& step, const std::string& name, std::vector<TCKind> types,
                             std::vector<std::string> values) {
   AttributeState* attribute = nullptr;
-  if (auto early = step.Resolve(name, attribute)) return *early;
+  if (auto early = step.Resolve(name, attribute)) return std::move(*early);
   if (!attribute->list || std::find(types.begin(), types.end(), attribute->type) == types.end()) return step.Unknown();
   attribute->values = std::move(values);
   return step.Modeled();
@@ -174,7 +177,7 @@ inline Prediction WriteList(Step& step, const std::string& name, std::vector<TCK
 // Element `index` (0-based) of a list written; an index outside the list cannot be written.
 inline Prediction WriteElement(Step& step, const std::string& name, std::vector<TCKind> types, std::string value) {
   AttributeState* attribute = nullptr;
-  if (auto early = step.Resolve(name, attribute)) return *early;
+  if (auto early = step.Resolve(name, attribute)) return std::move(*early);
   if (!attribute->list || std::find(types.begin(), types.end(), attribute->type) == types.end()) return step.Unknown();
   const int index = step.Index().value_or(0);
   if (index < 0) return step.MustFail("a negative index");
@@ -192,7 +195,7 @@ inline bool IsModeledFeature(const std::string& label) { return ObjectLabels::Is
 inline Prediction SetLink(Step& s, const std::string& own, const char* fixedValue = nullptr) {
   AttributeState* attribute = nullptr;
   FeatureState* feature = nullptr;
-  if (auto early = s.Resolve(s.Name(own), attribute, &feature)) return *early;
+  if (auto early = s.Resolve(s.Name(own), attribute, &feature)) return std::move(*early);
   if (attribute->list || attribute->type != tk_specobject) return s.Unknown();
   const std::string value = fixedValue ? fixedValue : s.ValueLabel();
   if (value == "-") {
@@ -223,7 +226,7 @@ inline std::optional<Prediction> ResolveLinkList(Step& s, AttributeState*& attri
 inline Prediction SetLinkElement(Step& s) {
   AttributeState* attribute = nullptr;
   FeatureState* feature = nullptr;
-  if (auto early = ResolveLinkList(s, attribute, &feature)) return *early;
+  if (auto early = ResolveLinkList(s, attribute, &feature)) return std::move(*early);
   const int index = s.Index().value_or(0);
   if (index < 0) return s.MustFail("a negative index");
   const std::string value = s.ValueLabel();
@@ -241,7 +244,7 @@ inline Prediction SetLinkElement(Step& s) {
 // The whole list rewritten with the given features, less those of another document.
 inline Prediction SetLinkList(Step& s) {
   AttributeState* attribute = nullptr;
-  if (auto early = ResolveLinkList(s, attribute, nullptr)) return *early;
+  if (auto early = ResolveLinkList(s, attribute, nullptr)) return std::move(*early);
   std::vector<std::string> accepted;
   for (const std::string& element : s.ListLabels()) {
     if (!IsModeledFeature(element)) return s.Unknown();
@@ -265,7 +268,7 @@ inline std::optional<Prediction> ResolveListEdit(Step& s, AttributeState*& attri
 inline Prediction AppendLink(Step& s) {
   AttributeState* attribute = nullptr;
   std::string value;
-  if (auto early = ResolveListEdit(s, attribute, value)) return *early;
+  if (auto early = ResolveListEdit(s, attribute, value)) return std::move(*early);
   attribute->values.push_back(value);
   return s.Modeled();
 }
@@ -275,7 +278,7 @@ inline Prediction AppendLink(Step& s) {
 inline Prediction RemoveLink(Step& s) {
   AttributeState* attribute = nullptr;
   std::string value;
-  if (auto early = ResolveListEdit(s, attribute, value)) return *early;
+  if (auto early = ResolveListEdit(s, attribute, value)) return std::move(*early);
   auto found = std::find(attribute->values.begin(), attribute->values.end(), value);
   if (found == attribute->values.end()) return s.MustFail("the list does not hold the value");
   attribute->values.erase(found);
@@ -289,7 +292,7 @@ inline Prediction MarkUpToDate(Step& s, bool upToDate) {
   FeatureState* feature = s.Changed(subject);
   if (!feature) {
     s.prediction.expect = Expect::kUnchanged;
-    return s.prediction;
+    return std::move(s.prediction);
   }
   s.prediction.aspect = Aspect::kUpToDate;
   feature->upToDate = upToDate;
@@ -315,10 +318,10 @@ inline std::optional<Prediction> ResolveExternal(Step& s, const std::string& own
 // The object appended to the list (or written as the single value).
 inline Prediction AppendExternal(Step& s) {
   AttributeState* attribute = nullptr;
-  if (auto early = s.Resolve(s.Name("Tools"), attribute)) return *early;
+  if (auto early = s.Resolve(s.Name("Tools"), attribute)) return std::move(*early);
   if (attribute->type != tk_external) return s.Unknown();
   std::string value;
-  if (auto refused = ResolveExternalValue(s, value)) return *refused;
+  if (auto refused = ResolveExternalValue(s, value)) return std::move(*refused);
   if (attribute->list) {
     attribute->values.push_back(value);
   } else {
@@ -331,7 +334,7 @@ inline Prediction AppendExternal(Step& s) {
 // The whole list of external objects rewritten with the given objects.
 inline Prediction SetExternalList(Step& s) {
   AttributeState* attribute = nullptr;
-  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return *early;
+  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return std::move(*early);
   std::vector<std::string> values = s.ListLabels();
   for (const std::string& value : values) {
     if (value.rfind("ext:", 0) != 0) return s.Unknown();
@@ -343,9 +346,9 @@ inline Prediction SetExternalList(Step& s) {
 // The first position holding the object taken out; none holding it: refused.
 inline Prediction RemoveExternalByObject(Step& s) {
   AttributeState* attribute = nullptr;
-  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return *early;
+  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return std::move(*early);
   std::string value;
-  if (auto refused = ResolveExternalValue(s, value)) return *refused;
+  if (auto refused = ResolveExternalValue(s, value)) return std::move(*refused);
   auto found = std::find(attribute->values.begin(), attribute->values.end(), value);
   if (found == attribute->values.end()) return s.MustFail("the list does not hold the object");
   attribute->values.erase(found);
@@ -355,7 +358,7 @@ inline Prediction RemoveExternalByObject(Step& s) {
 // The object at a 1-based position taken out; a position that designates none: refused.
 inline Prediction RemoveExternalByIndex(Step& s) {
   AttributeState* attribute = nullptr;
-  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return *early;
+  if (auto early = ResolveExternal(s, "Tools", true, attribute)) return std::move(*early);
   const int index = s.Index().value_or(1);
   if (index <= 0 || index > static_cast<int>(attribute->values.size())) return s.MustFail("no object at the index");
   attribute->values.erase(attribute->values.begin() + (index - 1));
@@ -365,7 +368,7 @@ inline Prediction RemoveExternalByIndex(Step& s) {
 // The single external link reset; a list is refused.
 inline Prediction UnsetExternal(Step& s) {
   AttributeState* attribute = nullptr;
-  if (auto early = s.Resolve(s.Name("Tool"), attribute)) return *early;
+  if (auto early = s.Resolve(s.Name("Tool"), attribute)) return std::move(*early);
   if (attribute->type != tk_external) return s.Unknown();
   if (attribute->list) return s.MustFail("a list cannot be unset as a link");
   attribute->values = {"-"};
@@ -377,7 +380,7 @@ inline Prediction UnsetExternal(Step& s) {
 // value or appended to the list; a value that is no feature, or has no such attribute, is refused.
 inline Prediction SetReference(Step& s, const std::string& own) {
   AttributeState* attribute = nullptr;
-  if (auto early = s.Resolve(s.Name(own), attribute)) return *early;
+  if (auto early = s.Resolve(s.Name(own), attribute)) return std::move(*early);
   if (attribute->type != tk_attrref) return s.Unknown();
   const std::string value = s.ValueLabel();
   if (value.rfind("outside:", 0) == 0) return s.Unknown();
@@ -424,7 +427,7 @@ inline const std::map<std::string, Predict>& Predictions() {
       {"QORUtSpecAccess::RemoveFromArr",
        [](Step& s) {
          AttributeState* attribute = nullptr;
-         if (auto early = s.Resolve(s.Name("Ints"), attribute)) return *early;
+         if (auto early = s.Resolve(s.Name("Ints"), attribute)) return std::move(*early);
          // Removing an owned element takes it out of the model: not modeled.
          if (!attribute->list || attribute->type == tk_component) return s.Unknown();
          const int index = s.Index().value_or(0);
@@ -436,7 +439,7 @@ inline const std::map<std::string, Predict>& Predictions() {
       {"QORUtSpecAccess::RemoveAll",
        [](Step& s) {
          AttributeState* attribute = nullptr;
-         if (auto early = s.Resolve(s.Name("Ints"), attribute)) return *early;
+         if (auto early = s.Resolve(s.Name("Ints"), attribute)) return std::move(*early);
          if (!attribute->list || attribute->type == tk_component) return s.Unknown();
          attribute->values.clear();
          return s.Modeled();
