@@ -80,6 +80,12 @@ class ZYMContractExtension {
   ZYMContractExtension& operator=(const ZYMContractExtension&) = default;  // the table has no state
 };
 
-// The platform's contract extension, or null. Defined by a platform that offers the extension;
-// the same answer for the life of the process.
-ZYMContractExtension* ZYMGetContractExtension();
+// The revision of the table above. It changes whenever a step is added, removed or changed, since
+// a caller and a table built from different revisions would agree on no slot past the first change.
+inline constexpr unsigned kZYMContractExtensionRevision = 1;
+
+// The platform's contract extension for the table of the given revision, or null: a platform
+// answers null for any revision but the one it was built with, so a library built from another
+// revision of this header takes the contract's steps. Defined by a platform that offers the
+// extension; the same answer for the life of the process.
+ZYMContractExtension* ZYMGetContractExtension(unsigned revision);

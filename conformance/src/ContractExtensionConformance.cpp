@@ -14,7 +14,7 @@
 #include "ZYMModelInterfaces.h"
 
 // Weak: a platform without the extension does not define it.
-[[gnu::weak]] ZYMContractExtension* ZYMGetContractExtension();
+[[gnu::weak]] ZYMContractExtension* ZYMGetContractExtension(unsigned revision);
 
 namespace qor::conformance {
 namespace {
@@ -25,8 +25,19 @@ class ContractExtension : public ConformanceTest {
  public:
   using ConformanceTest::Create;
   using ConformanceTest::document;
-  ZYMContractExtension* extension = ZYMGetContractExtension();
+  ZYMContractExtension* extension = ZYMGetContractExtension(kZYMContractExtensionRevision);
 };
+
+// The table is offered for the revision of the header the platform was built with, the same one
+// every time, and for no other: a caller built from another revision must get null, not a table
+// whose slots it would misread.
+void OnlyTheBuiltRevisionIsOffered(ContractExtension& test) {
+  EXPECT_EQ(ZYMGetContractExtension(kZYMContractExtensionRevision), test.extension);
+  for (const unsigned other : {0U, kZYMContractExtensionRevision - 1, kZYMContractExtensionRevision + 1, ~0U}) {
+    if (other == kZYMContractExtensionRevision) continue;
+    EXPECT_EQ(ZYMGetContractExtension(other), nullptr) << "revision " << other;
+  }
+}
 
 // AttributesOf gives the very interface the cast gives, and takes no reference.
 void AttributesAreTheCastsWithoutAReference(ContractExtension& test) {
@@ -301,7 +312,7 @@ void AppendedListsAreTheWritesOneByOne(ContractExtension& test) {
 
 // Registers the tests when the platform offers the extension.
 void RegisterContractExtensionTests() {
-  if (&ZYMGetContractExtension == nullptr || ZYMGetContractExtension() == nullptr) return;
+  if (&ZYMGetContractExtension == nullptr || ZYMGetContractExtension(kZYMContractExtensionRevision) == nullptr) return;
   using Body = void (*)(ContractExtension&);
   struct Named {
     const char* name;
@@ -310,6 +321,7 @@ void RegisterContractExtensionTests() {
   };
   for (const Named& test :
        {Named{"AttributesAreTheCastsWithoutAReference", &AttributesAreTheCastsWithoutAReference, __LINE__},
+        Named{"OnlyTheBuiltRevisionIsOffered", &OnlyTheBuiltRevisionIsOffered, __LINE__},
         Named{"SpecObjectsAreTheCastsWithoutAReference", &SpecObjectsAreTheCastsWithoutAReference, __LINE__},
         Named{"PeekedFeaturesAreTheReadsWithoutAReference", &PeekedFeaturesAreTheReadsWithoutAReference, __LINE__},
         Named{"PeekedListsAreTheReadsWithoutAReference", &PeekedListsAreTheReadsWithoutAReference, __LINE__},

@@ -38,4 +38,7 @@ ZYM_DEFINE_INTERFACE(QORIMoFeatureSet, ZYMBaseUnknown, FM_COMPONENT,
 
 // Defined beside the interfaces' identifiers, which every user of the feature modeler needs, so
 // that a static link that takes the modeler also takes the extension the library refers to weakly.
-ZYMContractExtension* ZYMGetContractExtension() { return qor::embedded::detail::EmbeddedContractExtensionOrNull(); }
+// A table of another revision than this platform's is not offered.
+ZYMContractExtension* ZYMGetContractExtension(unsigned revision) {
+  return revision == kZYMContractExtensionRevision ? qor::embedded::detail::EmbeddedContractExtensionOrNull() : nullptr;
+}
