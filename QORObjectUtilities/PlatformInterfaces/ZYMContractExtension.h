@@ -5,9 +5,9 @@
 // function answers null, the library takes the contract's steps throughout.
 //
 // Every step below but AttributesOf, SpecObjectOf, ReadInteger and PeekContainer is asked only of an
-// attribute access that AttributesOf has answered, and PeekContainer only of a spec object that SpecObjectOf
-// has answered: the platform answers those two for the objects it chooses to (its own features),
-// and null elsewhere.
+// attribute access that AttributesOf has answered, and PeekContainer only of a ZYMISpecObject interface that
+// SpecObjectOf has answered: the platform answers those two for the objects it chooses to (its own features), and null
+// elsewhere.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// A feature of the feature modeler (a spec object).
+// A feature of the feature modeler (a ZYMISpecObject).
 #pragma once
 
 #include "ZYMLists.h"

@@ -129,7 +129,7 @@ TEST_F(CrossModelGuard, StoreIsRefusedOnlyWhenBothModelsAreKnownAndDiffer) {
     EXPECT_BALANCED(EXPECT_EQ(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", c.value), c.result));
     EXPECT_EQ(sandbox_.DefaultLogLines().size() - before, refused ? 1u : 0u);
   }
-  // A feature that is not a spec object, or outside any model, is never refused either.
+  // A feature that offers no ZYMISpecObject, or outside any model, is never refused either.
   for (auto feature : {MakeSpecObject({.specObject = false}), MakeSpecObject()}) {
     EXPECT_BALANCED(QORUtSpecAccess::SetFeature(feature->AsFeature(), "Profile", In(there_)->AsValue()));
   }

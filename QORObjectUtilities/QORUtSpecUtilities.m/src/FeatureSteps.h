@@ -49,13 +49,13 @@ inline bool HoldsFeatures(std::optional<TCKind> elementType) {
 class ModelOfFeature {
  public:
   explicit ModelOfFeature(ZYMBaseUnknown* feature);
-  // True when the object is a feature (a spec object).
+  // True when the object is a feature (a ZYMISpecObject).
   bool IsFeature() const noexcept { return !!specObject_; }
   // True when the feature stands in a container.
   bool IsKnown() const noexcept { return container_ != nullptr; }
   // True when both models are known and are not the same.
   bool IsOtherThan(ModelOfFeature& other);
-  // The feature as a spec object (null when it is none), without a reference: the cast that found
+  // The feature as a ZYMISpecObject interface (null when it is none), without a reference: the cast that found
   // the model, for a caller that would otherwise cast the same object again; valid while the
   // caller's own reference on the object lasts.
   ZYMISpecObject* SpecObject() const noexcept { return specObject_; }
@@ -70,7 +70,7 @@ class ModelOfFeature {
   // contract's cast, whose reference cast_ holds.
   ZYMISpecObject* specObject_ = nullptr;
   ZYMISpecObject_var cast_;
-  // The container, borrowed through the extension with the spec object; otherwise the contract's
+  // The container, borrowed through the extension with the ZYMISpecObject interface; otherwise the contract's
   // GetFeatContainer, whose reference heldContainer_ holds.
   ZYMIContainer* container_ = nullptr;
   ZYMIContainer_var heldContainer_;
@@ -86,7 +86,7 @@ class CrossModelGuard {
   CrossModelGuard(ZYMBaseUnknown* feature, const ZYMUnicodeString& name);
   // True when value belongs to another model than the feature; the refusal is then already logged
   // (the event line, and the system-log report in a development stage). When castOut is given, it
-  // receives value cast to ZYMISpecObject (null for an empty value or one that is no spec object),
+  // receives value cast to ZYMISpecObject (null for an empty value or one that offers no ZYMISpecObject),
   // without a reference: valid while the caller's own reference on value lasts.
   // When inNoDocument is given, it is set to whether value is a feature that stands in no container
   // (one taken out of its document), which the feature modeler refuses as a link value.

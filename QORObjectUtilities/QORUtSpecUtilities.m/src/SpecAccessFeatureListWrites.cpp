@@ -40,7 +40,7 @@ class FeatureIdentities {
 };
 
 // The elements of a list cast to ZYMISpecObject, in the list's order (null for an element that
-// is no spec object, which is written all the same), without references: each element's object
+// offers no ZYMISpecObject, which is written all the same), without references: each element's object
 // is held by a list of the caller's for the length of the call, and a cast interface lives as long
 // as its object. So each cast's reference is given back at once, while the element is at hand,
 // rather than by a second pass over every element at the end.

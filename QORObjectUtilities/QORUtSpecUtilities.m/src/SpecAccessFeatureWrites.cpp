@@ -24,7 +24,7 @@ HRESULT SetFeatureAt(ZYMBaseUnknown* feature, const ZYMUnicodeString& name, cons
   // For a list attribute the reset concerns the attribute as a whole, not one element.
   if (!value) return attributes->Unset(name.ConvertToChar());
   if (key) {
-    // The value's spec object is borrowed where the extension serves it: the caller's handle on
+    // The value's ZYMISpecObject interface is borrowed where the extension serves it: the caller's handle on
     // the value keeps it for the write.
     ZYMContractExtension* extension = attributes.Extension();
     if (ZYMISpecObject* borrowed = extension->SpecObjectOf(value)) {

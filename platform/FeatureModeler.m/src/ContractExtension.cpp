@@ -1,5 +1,5 @@
 // The embedded platform's contract extension (ZYMContractExtension.h): the attribute access of its
-// own features and their spec objects without a reference, the feature and list reads and the key
+// own features and their ZYMISpecObject interfaces without a reference, the feature and list reads and the key
 // lookup without them, and the scalar writes by key.
 #include "ContractExtension.h"
 
