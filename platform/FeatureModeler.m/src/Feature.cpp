@@ -92,10 +92,8 @@ Feature::~Feature() { UnlinkAll(); }
 // Any interface pointer of a feature is told at once by its type's one type_info object (the
 // modeler's: no other library defines the class); anything else, an extension of a feature say,
 // by the exact type of its implementation object.
-Feature* Feature::From(ZYMBaseUnknown* object) {
+Feature* Feature::FromOtherInterface(ZYMBaseUnknown* object) {
   if (!object) return nullptr;
-  if (&typeid(*object) == &typeid(Feature)) [[likely]]
-    return static_cast<Feature*>(dynamic_cast<void*>(object));
   return ZYMExactImplementation<Feature>(object->GetImpl(0));
 }
 

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "Attribute.h"
@@ -53,8 +54,13 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   Feature(const Startup& startup, FeatureName name, Role role);
   ~Feature() override;
 
-  // The embedded feature behind object (any of its interfaces), or null.
-  static Feature* From(ZYMBaseUnknown* object);
+  // The embedded feature behind object (any of its interfaces), or null. Inline: most objects
+  // asked about are features given by their first interface, told by their dynamic type alone.
+  static Feature* From(ZYMBaseUnknown* object) {
+    if (object && &typeid(*object) == &typeid(Feature)) [[likely]]
+      return static_cast<Feature*>(dynamic_cast<void*>(object));
+    return FromOtherInterface(object);
+  }
   // A new reference on feature as a handle.
   static ZYMVar<Feature> Retain(Feature* feature);
 
@@ -194,6 +200,8 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
       return attribute;
     return key ? ResolveByName(key, attribute) : nullptr;
   }
+  // From's path for an object that is no feature, null, or a feature given by another interface.
+  [[gnu::noinline]] static Feature* FromOtherInterface(ZYMBaseUnknown* object);
   // Resolve's path for a key of another feature or of another implementation.
   [[gnu::noinline]] Attribute* ResolveByName(ZYMISpecAttrKey* key, const Attribute* modelerKey);
   // E_INVALIDARG when the name is taken or the description malformed.
@@ -216,12 +224,12 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   void PrefetchObjectLines(bool withFirst = false) const noexcept;
   // Asks for the lines of the attributes that can hold objects, once the feature's own are in.
   void PrefetchHoldingAttributes() const noexcept;
-  // What a link's write or removal reads of its target: the spec object's table pointer (the
+  // What a link's write or removal reads of its target: the ZYMISpecObject interface's table pointer (the
   // cast), the document, the father and the reverse index, which lie together in 48 bytes, so in
   // one line or two. A walk over many links asks for them a few targets ahead, so that the loads of
   // targets that are not in the cache overlap instead of coming one after another.
   void PrefetchLinkLines() const noexcept { PrefetchLinkLinesAt(static_cast<const ZYMISpecObject*>(this)); }
-  // The same for a value given by its spec object interface, before it is known to be a feature:
+  // The same for a value given by its ZYMISpecObject interface, before it is known to be a feature:
   // the lines are asked for at the place a feature's would be (a hint: no memory is read, so an
   // object that is no feature costs nothing but the request, and is refused when its turn comes).
   void PrefetchLinkLinesAt(const ZYMISpecObject* value) const noexcept {
@@ -240,9 +248,9 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   friend class ConsistencyCheck;
 
  private:
-  // The read of GetInteger and GetBoolean.
+  // The read of GetInteger, GetBoolean and ReadIntegerOf, on the attribute found (null: none).
   // Inline: the read is the whole of GetInteger, which then calls nothing but strlen.
-  [[gnu::always_inline]] inline int ReadInteger(const char* name, int position);
+  [[gnu::always_inline]] inline int ReadInteger(const Attribute* attribute, int position);
   // The writes of SetInteger, SetReal and SetString and of their forms by key, on the attribute
   // found (null: none): E_INVALIDARG for none or one of another kind.
   [[gnu::always_inline]] inline HRESULT WriteInteger(Attribute* attribute, int value, int position);
@@ -303,7 +311,7 @@ class Feature final : public ZYMImplementation<ZYMISpecObject, ZYMISpecAttrAcces
   // Takes element out of the kept notices (it no longer belongs to this feature), in constant time:
   // the last notice moves into its place.
   void ForgetKept(Feature* element);
-  // From the spec object interface to the last byte of the reverse index: the same for every
+  // From the ZYMISpecObject interface to the last byte of the reverse index: the same for every
   // feature (see PrefetchLinkLines).
   std::ptrdiff_t LinkLinesSpan() const noexcept {
     return reinterpret_cast<const char*>(&referrers_) + sizeof(referrers_) - 1 -

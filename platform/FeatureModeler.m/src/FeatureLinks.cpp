@@ -485,16 +485,15 @@ HRESULT Feature::SetSpecObjectByKey(ZYMISpecAttrKey* key, const ZYMISpecObject_v
 // A whole list appended in one call: each value as SetSpecObjectByKey(key, value, 0) would write
 // it, with its fault seam, so the answer and the change are those of the calls one by one. The key
 // is resolved at the first value (resolving changes nothing, and every value writes the same
-// attribute). The walk asks for the link lines of the value 16 places ahead (the values are held
-// by the caller for the call): at 100 000 values the targets are in neither the cache nor the data
-// TLB, and each would otherwise wait on its lines, and often its page, in turn. 16 measured best of
-// 8, 16, 32 and 64 (docs/PERFORMANCE.md).
+// attribute). The walk asks for the link lines of the value kLinksAhead places ahead and for its
+// page further ahead (the values are held by the caller for the call): at 100 000 values the
+// targets are in neither the cache nor the data TLB, and each would otherwise wait on its lines,
+// and often its page, in turn.
 HRESULT Feature::AppendSpecObjectsByKey(ZYMISpecAttrKey* key, std::span<ZYMISpecObject* const> values) {
-  constexpr std::size_t kAhead = 16;
   Attribute* attribute = nullptr;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i + kPageAhead < values.size()) __builtin_prefetch(values[i + kPageAhead]);
-    if (i + kAhead < values.size() && values[i + kAhead]) PrefetchLinkLinesAt(values[i + kAhead]);
+    if (i + kLinksAhead < values.size() && values[i + kLinksAhead]) PrefetchLinkLinesAt(values[i + kLinksAhead]);
     if (const HRESULT fault = qor::embedded::FaultPoint(true); fault != S_OK) return fault;
     ZYMISpecObject* const value = values[i];
     Feature* target = From(value);

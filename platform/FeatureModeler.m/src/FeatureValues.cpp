@@ -3,7 +3,6 @@
 // writes of that sort are refused with E_INVALIDARG. Scalar reads and writes allocate nothing.
 #include <cstdint>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -48,37 +47,31 @@ HRESULT StoreList(Attribute& attribute, const List& values) {
 
 }  // namespace
 
-inline int Feature::ReadInteger(const char* name, int position) {
-  const Attribute* attribute = Find(name);
+inline int Feature::ReadInteger(const Attribute* attribute, int position) {
   if (!attribute || !IsIntegral(*attribute)) return 0;
   const int* value = ReadAt<int>(*attribute, position);
   return value ? *value : 0;
 }
 
 bool Feature::ReadIntegerOf(ZYMBaseUnknown* object, const char* name, std::size_t length, int position, int* value) {
-  Feature* feature = object && &typeid(*object) == &typeid(Feature) ? static_cast<Feature*>(dynamic_cast<void*>(object))
-                                                                    : From(object);
+  Feature* feature = From(object);
   if (!feature) return false;
   qor::embedded::FaultPoint(false);
   const Attribute* attribute = feature->Find(std::string_view(name, length));
-  if (!attribute) [[unlikely]] {
+  if (!attribute) [[unlikely]]
     NoteUnknownAttribute(*feature, name);
-    *value = 0;
-    return true;
-  }
-  const int* read = IsIntegral(*attribute) ? ReadAt<int>(*attribute, position) : nullptr;
-  *value = read ? *read : 0;
+  *value = feature->ReadInteger(attribute, position);
   return true;
 }
 
 bool Feature::GetBoolean(const char* name, int position) {
   qor::embedded::FaultPoint(false);
-  return ReadInteger(name, position) != 0;
+  return ReadInteger(Find(name), position) != 0;
 }
 
 int Feature::GetInteger(const char* name, int position) {
   qor::embedded::FaultPoint(false);
-  return ReadInteger(name, position);
+  return ReadInteger(Find(name), position);
 }
 
 double Feature::GetReal(const char* name, int position) {

@@ -45,15 +45,18 @@ void PrefetchAhead(const List& stored, std::size_t position) noexcept {
 // a few places ahead find the page mapped and overlap (docs/PERFORMANCE.md).
 inline constexpr std::size_t kPageAhead = 64;
 
-// A walk over a long list of links reads each target's link lines (Feature::PrefetchLinkLines):
-// asking for those of the target a few places ahead, and for its page further ahead, lets the
-// loads of targets that are not in the cache overlap.
+// How far ahead a walk over many links asks for a target's link lines (Feature::PrefetchLinkLines):
+// 16 measured best of 8, 16, 32 and 64 (docs/PERFORMANCE.md).
+inline constexpr std::size_t kLinksAhead = 16;
+
+// A walk over a long list of links reads each target's link lines: asking for those of the target
+// kLinksAhead places ahead, and for its page further ahead, lets the loads of targets that are not
+// in the cache overlap.
 template <class List>
 void PrefetchLinksAhead(const List& stored, std::size_t position) noexcept {
-  constexpr std::size_t kAhead = 16;
   if (position + kPageAhead < stored.size()) __builtin_prefetch(TargetOf(stored[position + kPageAhead]));
-  if (position + kAhead < stored.size()) {
-    if (const auto* target = TargetOf(stored[position + kAhead])) target->PrefetchLinkLines();
+  if (position + kLinksAhead < stored.size()) {
+    if (const auto* target = TargetOf(stored[position + kLinksAhead])) target->PrefetchLinkLines();
   }
 }
 
