@@ -1,4 +1,4 @@
-// The feature's identity, its spec-object operations, aliases, UUIDs, keys and the attributes
+// The feature's identity, its ZYMISpecObject operations, aliases, UUIDs, keys and the attributes
 // added at run time.
 #include "Feature.h"
 
